@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Set-up, build, then the main job: a host loads the maintenance module and drives it
+# through its whole life cycle.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)"
+
+bin=build/default/bin
+echo "=== wex2-host: the module's life cycle"
+"$bin/wex2-host" "$bin/$(cd "$bin" && ls libkels_maintenance.so 2>/dev/null || echo kels_maintenance.dll)"
+if [ -x "$bin/bootrom-classify" ]; then
+  echo "=== bootrom-classify: a sample console capture"
+  "$bin/bootrom-classify" examples/console-firmware-download.log
+fi
