@@ -17,6 +17,19 @@
 
 #include "platform_export.h"
 
+// Lets the compiler check format texts against their arguments. mingw's GCC checks the
+// plain "printf" archetype against Microsoft's dialect, which knows neither %zu nor %lld;
+// the library formats with mingw's C99 printf (see mav_log.cpp), so it is checked as that.
+#if defined(__MINGW32__)
+#define ORX_MAV_PRINTF(format_index, first_arg) \
+  __attribute__((format(gnu_printf, format_index, first_arg)))
+#elif defined(__GNUC__)
+#define ORX_MAV_PRINTF(format_index, first_arg) \
+  __attribute__((format(printf, format_index, first_arg)))
+#else
+#define ORX_MAV_PRINTF(format_index, first_arg)
+#endif
+
 #if defined(ORX_MAV_BUILDING)
 #define ORX_MAV_API ZIB_EXPORT
 #else
@@ -31,18 +44,11 @@ extern "C" {
 typedef struct mav_message* mav_msg;
 
 ORX_MAV_API int trace_enabled(int level);
-ORX_MAV_API mav_msg mav_trc_msg(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+ORX_MAV_API mav_msg mav_trc_msg(const char* format, ...) ORX_MAV_PRINTF(1, 2);
 ORX_MAV_API int mav_trc_log(const char* file, int line, const char* function, const char* domain,
                             mav_msg message);
 ORX_MAV_API mav_msg mav_sds_fatal(int severity, int code, const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 3, 4)))
-#endif
-    ;
+    ORX_MAV_PRINTF(3, 4);
 ORX_MAV_API int mav_sds_log(const char* file, int line, const char* function, const char* domain,
                             mav_msg message);
 

@@ -11,6 +11,12 @@
 
 #include "mav_control.h"
 
+// mav_log.h declares the format texts as C99 printf's; on mingw that holds only with its
+// own printf family, which libstdc++ selects (the default is the C run time's dialect).
+#if defined(__MINGW32__) && !__USE_MINGW_ANSI_STDIO
+#error "mingw builds of the logging library need __USE_MINGW_ANSI_STDIO"
+#endif
+
 struct mav_message {
   enum class Kind { Trace, Fatal } kind;
   int level;

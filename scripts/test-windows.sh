@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The Windows leg: cross-compiles the 32-bit Windows build (preset "windows", Debian's
+# mingw-w64) and runs the whole suite under Wine through ctest. Installs what it needs
+# first (as root), like scripts/setup.sh.
+#
+#   scripts/test-windows.sh          set up, build, test
+#   KELS_JOBS=4 scripts/test-windows.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# wine32 is an i386 package: dpkg must know that architecture before it can be installed.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "the i386 architecture is missing; add it with: sudo dpkg --add-architecture i386" >&2
+    exit 1
+  fi
+  dpkg --add-architecture i386
+  apt-get update -qq
+fi
+scripts/setup.sh g++-mingw-w64-i686 googletest wine wine32
+
+jobs=${KELS_JOBS:-$(nproc)}
+start=$SECONDS
+echo "=== windows: build and test"
+
+# One Wine prefix of our own, 32-bit, and the same environment as the ctest preset.
+export WINEPREFIX=$PWD/build/wine-prefix WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+mkdir -p build
+wine_log=build/wine-server.log
+
+# A persistent wineserver and the prefix's services, started here with their input and
+# output away from ours: otherwise Wine's background processes inherit ctest's pipes and
+# ctest waits for them forever, and every test pays for starting Wine afresh.
+stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+wineserver -p </dev/null >"$wine_log" 2>&1
+wineboot -i </dev/null >>"$wine_log" 2>&1
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs"
+echo "=== windows: passed in $((SECONDS - start)) s"
