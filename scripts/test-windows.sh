@@ -26,8 +26,8 @@ echo "=== windows: build and test"
 # One Wine prefix of our own, 32-bit, and the same environment as the ctest preset.
 export WINEPREFIX=$PWD/build/wine-prefix WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
-mkdir -p build
-wine_log=build/wine-server.log
+mkdir -p "$WINEPREFIX"
+wine_log=build/wine.log
 
 # A persistent wineserver and the prefix's services, started here with their input and
 # output away from ours: otherwise Wine's background processes inherit ctest's pipes and

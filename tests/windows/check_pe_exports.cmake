@@ -1,9 +1,10 @@
 # Reads the export table of a Windows DLL with the cross toolchain's objdump and fails
 # unless the DLL is a 32-bit PE (PE32, i386) that exports exactly the names given, with
-# no other entry, named or by ordinal only.
+# no other entry, named or by ordinal only; with -DMODE=INCLUDES, unless it exports at
+# least those names, exactly as written (no decoration).
 #
 #   cmake -DOBJDUMP=i686-w64-mingw32-objdump -DDLL=module.dll -DEXPORTS=GetWex2Module
-#         -P check_pe_exports.cmake
+#         [-DMODE=INCLUDES] -P check_pe_exports.cmake
 cmake_policy(VERSION 3.25)
 foreach(var OBJDUMP DLL EXPORTS)
   if(NOT DEFINED ${var})
@@ -48,6 +49,16 @@ foreach(line IN LISTS lines)
     set(section "")
   endif()
 endforeach()
+
+if(MODE STREQUAL "INCLUDES")
+  set(missing ${EXPORTS})
+  list(REMOVE_ITEM missing ${names})
+  if(missing)
+    message(FATAL_ERROR "${DLL} does not export [${missing}]; it exports [${names}]")
+  endif()
+  message(STATUS "${DLL}: exports [${EXPORTS}]")
+  return()
+endif()
 
 list(LENGTH EXPORTS expected)
 if(NOT names STREQUAL EXPORTS OR NOT addresses EQUAL expected)
