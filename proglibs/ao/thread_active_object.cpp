@@ -4,12 +4,16 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <future>
 #include <mutex>
 
 #include "ao_registry.h"
 #include "mav_log.h"
 #include "thread_name.h"
+
+#if defined(_WIN32)
+#include <pthread.h>
+#include <windows.h>
+#endif
 
 namespace zib::iface::ao {
 
@@ -48,12 +52,49 @@ void workerLoop(const std::shared_ptr<ActiveObjectShared>& s) {
     lock.lock();
     s->running = false;
     ++s->ran;
+    if (s->stop) s->wake.notify_all();  // the destructor may wait for this task (finish)
     if (s->queue.empty()) {
       lock.unlock();
       registry().notifyIdle();
       lock.lock();
     }
   }
+}
+
+#if defined(_WIN32)
+// Keeps this library loaded until the process ends, as a host keeps its own framework.
+// Its threads may outlive the library that made their active object (see finish): a
+// thread that ends after that library unloads still runs code of this one.
+void pinThisLibrary() {
+  static const bool pinned = [] {
+    HMODULE self = nullptr;
+    return GetModuleHandleExW(
+               GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+               reinterpret_cast<LPCWSTR>(reinterpret_cast<const void*>(&workerLoop)), &self) != 0;
+  }();
+  (void)pinned;
+}
+#endif
+
+// Waits until the thread has run its last task, then lets it go. `stop` is set: no task
+// starts any more.
+void finish(ActiveObjectShared& s, std::thread& thread) {
+#if defined(_WIN32)
+  // An active object usually ends inside DllMain, as a global object of a library that
+  // unloads. A thread takes the loader lock to start and to end, and that lock is held
+  // there, so joining would never return: wait only for the task that runs, if any, and
+  // let the thread end by itself. At process exit every other thread has already ended.
+  if (WaitForSingleObject(pthread_gethandle(thread.native_handle()), 0) == WAIT_TIMEOUT) {
+    std::unique_lock lock(s.mutex);
+    s.wake.wait(lock, [&] { return !s.running; });
+    lock.unlock();
+    thread.detach();
+    return;
+  }
+#else
+  (void)s;
+#endif
+  thread.join();
 }
 
 }  // namespace
@@ -63,13 +104,14 @@ IActiveObject::~IActiveObject() = default;
 ThreadActiveObject::ThreadActiveObject(const std::string& name)
     : shared_(std::make_shared<ActiveObjectShared>()) {
   shared_->name = name;
-  std::promise<std::thread::id> started;
-  auto id = started.get_future();
-  thread_ = std::thread([s = shared_, &started] {
-    started.set_value(std::this_thread::get_id());
-    workerLoop(s);
-  });
-  shared_->thread = id.get();
+#if defined(_WIN32)
+  pinThisLibrary();
+#endif
+  // The id comes from the std::thread, not from the new thread itself: an active object
+  // made while a library loads (a global object) is made under the Windows loader lock,
+  // which a new thread must take before it runs, so waiting for it would never end.
+  thread_ = std::thread([s = shared_] { workerLoop(s); });
+  shared_->thread = thread_.get_id();
   registry().add(shared_);
 }
 
@@ -85,7 +127,7 @@ ThreadActiveObject::~ThreadActiveObject() {
   if (std::this_thread::get_id() == shared_->thread) {
     thread_.detach();
   } else {
-    thread_.join();
+    finish(*shared_, thread_);
   }
   // `discarded` goes here, outside every lock: what the tasks held is released.
 }
