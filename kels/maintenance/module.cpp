@@ -25,6 +25,7 @@ struct Module::PhaseStep {
   enum class Order { DataThenTrace, TraceThenData };
   const char* name;
   Order order;
+  void (Module::*work)(InnerData&);
   void (Base::*confirm)();
 };
 
@@ -32,36 +33,54 @@ namespace {
 
 using Order = Module::PhaseStep::Order;
 
-constexpr Module::PhaseStep kInit{"initModule", Order::DataThenTrace, &Base::confirmInitModule};
-constexpr Module::PhaseStep kRegister{"registerModule", Order::DataThenTrace,
-                                      &Base::confirmRegisterModule};
-constexpr Module::PhaseStep kConnect{"connectModule", Order::TraceThenData,
-                                     &Base::confirmConnectModule};
-constexpr Module::PhaseStep kPrepare{"prepareModule", Order::TraceThenData,
-                                     &Base::confirmPrepareModule};
-constexpr Module::PhaseStep kStop{"stopModule", Order::TraceThenData, &Base::confirmStopModule};
-constexpr Module::PhaseStep kDisconnect{"disconnectModule", Order::TraceThenData,
-                                        &Base::confirmDisconnectModule};
-constexpr Module::PhaseStep kTerminate{"terminateModule", Order::TraceThenData,
-                                       &Base::confirmTerminateModule};
+// A phase run without the object it works on (before initModule, after terminateModule)
+// skips its work and says so; it is still confirmed, so the host is not left waiting.
+bool present(const void* object, const char* phase) {
+  if (object) return true;
+  mav_sds_log(__FILE__, __LINE__, "zib::telvik::kels::maintenance::Module::runPhase", "KELS",
+              mav_sds_fatal(1, 11504, "%s without its working object: the work is skipped", phase));
+  return false;
+}
 
 }  // namespace
+
+struct Module::PhaseTable {
+  static constexpr Module::PhaseStep kInit{"initModule", Order::DataThenTrace,
+                                           &Module::createObjects, &Base::confirmInitModule};
+  static constexpr Module::PhaseStep kRegister{"registerModule", Order::DataThenTrace,
+                                               &Module::registerServer,
+                                               &Base::confirmRegisterModule};
+  static constexpr Module::PhaseStep kConnect{"connectModule", Order::TraceThenData,
+                                              &Module::connectEngine, &Base::confirmConnectModule};
+  static constexpr Module::PhaseStep kPrepare{
+      "prepareModule", Order::TraceThenData, &Module::notifyObservers, &Base::confirmPrepareModule};
+  static constexpr Module::PhaseStep kStop{"stopModule", Order::TraceThenData,
+                                           &Module::clearObservers, &Base::confirmStopModule};
+  static constexpr Module::PhaseStep kDisconnect{"disconnectModule", Order::TraceThenData,
+                                                 &Module::disconnectEngine,
+                                                 &Base::confirmDisconnectModule};
+  static constexpr Module::PhaseStep kTerminate{"terminateModule", Order::TraceThenData,
+                                                &Module::releaseObjects,
+                                                &Base::confirmTerminateModule};
+};
 
 Module::Module() : Base(kModuleName), activeObject(makeActiveObject()), inner(activeObject) {}
 
 Module::Module(std::shared_ptr<IActiveObject> activeObject)
     : Base(kModuleName), activeObject(std::move(activeObject)), inner(this->activeObject) {}
 
-// Members go in reverse order: the record, the guard's owner, then activeObject.
+// The record's references go first (engineClient, server, state: the reverse of its
+// field order), then the guard's owner, then activeObject. The Server's registration is
+// not withdrawn here.
 Module::~Module() = default;
 
-void Module::initModule() { post<kInit>(); }
-void Module::registerModule() { post<kRegister>(); }
-void Module::connectModule() { post<kConnect>(); }
-void Module::prepareModule() { post<kPrepare>(); }
-void Module::stopModule() { post<kStop>(); }
-void Module::disconnectModule() { post<kDisconnect>(); }
-void Module::terminateModule() { post<kTerminate>(); }
+void Module::initModule() { post<PhaseTable::kInit>(); }
+void Module::registerModule() { post<PhaseTable::kRegister>(); }
+void Module::connectModule() { post<PhaseTable::kConnect>(); }
+void Module::prepareModule() { post<PhaseTable::kPrepare>(); }
+void Module::stopModule() { post<PhaseTable::kStop>(); }
+void Module::disconnectModule() { post<PhaseTable::kDisconnect>(); }
+void Module::terminateModule() { post<PhaseTable::kTerminate>(); }
 
 template <const Module::PhaseStep& Step>
 void Module::post() {
@@ -78,9 +97,44 @@ void Module::runPhase(const PhaseStep& step) {
     }
   };
   if (step.order == Order::TraceThenData) trace();
-  [[maybe_unused]] InnerData& d = inner.get();
+  InnerData& d = inner.get();
   if (step.order == Order::DataThenTrace) trace();
+  (this->*step.work)(d);
   (this->*step.confirm)();
+}
+
+void Module::createObjects(InnerData& d) {
+  // Each store releases what an earlier initModule left.
+  d.state = std::make_shared<State>(activeObject);
+  d.server = std::make_shared<Server>(activeObject, d.state);
+  d.engineClient = std::make_shared<EngineClient>(activeObject, d.state);
+}
+
+void Module::registerServer(InnerData& d) {
+  if (present(d.server.get(), "registerModule")) d.server->registerServer();
+}
+
+void Module::connectEngine(InnerData& d) {
+  if (present(d.engineClient.get(), "connectModule")) d.engineClient->connect();
+}
+
+void Module::notifyObservers(InnerData& d) {
+  if (present(d.state.get(), "prepareModule")) d.state->notifyObservers();
+}
+
+void Module::clearObservers(InnerData& d) {
+  if (present(d.state.get(), "stopModule")) d.state->clearObservers();
+}
+
+void Module::disconnectEngine(InnerData& d) {
+  if (present(d.engineClient.get(), "disconnectModule")) d.engineClient->disconnect();
+}
+
+void Module::releaseObjects(InnerData& d) {
+  d.engineClient = nullptr;
+  if (present(d.server.get(), "terminateModule")) d.server->unregisterServer();
+  d.server = nullptr;
+  d.state = nullptr;
 }
 
 }  // namespace zib::telvik::kels::maintenance

@@ -11,11 +11,13 @@
 #include <memory>
 
 #include "active_object.h"
+#include "engine_client.h"
+#include "module_name.h"
+#include "server.h"
+#include "state.h"
 #include "wex2_module.h"
 
 namespace zib::telvik::kels::maintenance {
-
-inline constexpr const char* kModuleName = "KELS_MAINTENANCE";
 
 class Module final : public zib::iface::wex2::Module {
  public:
@@ -33,15 +35,31 @@ class Module final : public zib::iface::wex2::Module {
   void disconnectModule() override;
   void terminateModule() override;
 
-  // The module's references to its working objects; touched only by the phase tasks.
-  struct InnerData {};
+  // The module's references to its working objects, held from the initialise phase to
+  // the terminate phase; touched only by the phase tasks.
+  struct InnerData {
+    std::shared_ptr<State> state;
+    std::shared_ptr<Server> server;
+    std::shared_ptr<EngineClient> engineClient;
+  };
 
   struct PhaseStep;
 
  private:
+  struct PhaseTable;  // the seven phases' steps
+  friend struct PhaseTable;
+
   template <const PhaseStep& Step>
   void post();
   void runPhase(const PhaseStep& step);
+
+  void createObjects(InnerData& d);
+  void registerServer(InnerData& d);
+  void connectEngine(InnerData& d);
+  void notifyObservers(InnerData& d);
+  void clearObservers(InnerData& d);
+  void disconnectEngine(InnerData& d);
+  void releaseObjects(InnerData& d);
 
   std::shared_ptr<zib::iface::ao::IActiveObject> activeObject;
   zib::iface::ao::Inner<InnerData> inner;

@@ -18,6 +18,9 @@ using zib::iface::wex2::Phase;
 using zib::iface::wex2::phaseName;
 using zib::telvik::kels::maintenance::Module;
 
+constexpr const char* kModuleGet =
+    "zib::iface::ao::Inner<struct zib::telvik::kels::maintenance::Module::InnerData>::get";
+
 IModule& handle() { return *zib::iface::wex2::Module::GetModule("KELS_MAINTENANCE"); }
 
 struct TraceOn : ::testing::Test {
@@ -50,7 +53,12 @@ TEST_F(TraceOn, EachOwnPhasePostsOneTaskThatFetchesTracesAndConfirmsInItsOrder) 
 
     mav::Recorder recorder;
     ao->runAll();
-    const auto records = recorder.records();
+    // The guard's report and the trace record; the phases after initModule also report
+    // that their working object is missing, which is not looked at here.
+    std::vector<mav::Record> records;
+    for (const auto& r : recorder.records()) {
+      if (r.kind == mav::Record::Kind::Trace || r.function == kModuleGet) records.push_back(r);
+    }
     ASSERT_EQ(records.size(), 2u);
     const auto& trace = records[own.dataFirst ? 1 : 0];
     const auto& fatal = records[own.dataFirst ? 0 : 1];
@@ -59,9 +67,7 @@ TEST_F(TraceOn, EachOwnPhasePostsOneTaskThatFetchesTracesAndConfirmsInItsOrder) 
     EXPECT_EQ(trace.domain, "KELS");
     EXPECT_EQ(trace.message, phaseName(own.phase));
     EXPECT_EQ(fatal.kind, mav::Record::Kind::Fatal);
-    EXPECT_EQ(fatal.function,
-              "zib::iface::ao::Inner<struct "
-              "zib::telvik::kels::maintenance::Module::InnerData>::get");
+    EXPECT_EQ(fatal.message, "Illegal access: active object thread required");
     EXPECT_EQ(handle().confirmationCount(own.phase), 1u);
   }
 }
@@ -74,10 +80,16 @@ TEST(ModulePhases, WithTraceOffNothingIsFormattedAndThePhaseIsStillConfirmed) {
     mav::Recorder recorder;
     handle().callPhase(own.phase);
     ao->runAll();
-    const auto calls = recorder.calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].function, mav::Function::TraceEnabled);
-    EXPECT_EQ(calls[0].level, 1);
+    std::vector<mav::Call> traceCalls;
+    for (const auto& c : recorder.calls()) {
+      if (c.function == mav::Function::TraceEnabled || c.function == mav::Function::TrcMsg ||
+          c.function == mav::Function::TrcLog) {
+        traceCalls.push_back(c);
+      }
+    }
+    ASSERT_EQ(traceCalls.size(), 1u);
+    EXPECT_EQ(traceCalls[0].function, mav::Function::TraceEnabled);
+    EXPECT_EQ(traceCalls[0].level, 1);
     EXPECT_EQ(handle().confirmationCount(own.phase), 1u);
   }
 }
