@@ -35,8 +35,9 @@ class Inner {
 
   T& get() {
     if (!owner) {
-      mav_sds_log(__FILE__, __LINE__, functionName(), "KELS",
-                  mav_sds_fatal(1, 11504, "The inner data is not associated with an active object."));
+      mav_sds_log(
+          __FILE__, __LINE__, functionName(), "KELS",
+          mav_sds_fatal(1, 11504, "The inner data is not associated with an active object."));
       // Without an owner there is no thread to test: hand out the record as it is.
       return data;
     }

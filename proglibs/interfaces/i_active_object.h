@@ -26,17 +26,17 @@ using Task = std::function<void()>;
 
 class ZIB_AO_API IActiveObject {
  public:
-  virtual ~IActiveObject();                                    // 1
-  virtual const std::string& getName() const = 0;              // 2
-  virtual std::size_t getQueueLength() const = 0;              // 3
-  virtual bool isIdle() const = 0;                             // 4
-  virtual void post(const Task& task) = 0;                     // 5: copies the task, returns at once
-  virtual bool isAoThread() const = 0;                         // 6
+  virtual ~IActiveObject();                        // 1
+  virtual const std::string& getName() const = 0;  // 2
+  virtual std::size_t getQueueLength() const = 0;  // 3
+  virtual bool isIdle() const = 0;                 // 4
+  virtual void post(const Task& task) = 0;         // 5: copies the task, returns at once
+  virtual bool isAoThread() const = 0;             // 6
 };
 
 class ZIB_AO_API IObjectFactory {
  public:
-  virtual ~IObjectFactory();                                                              // 1
+  virtual ~IObjectFactory();                                                               // 1
   virtual std::shared_ptr<IActiveObject> createActiveObject(const std::string& name) = 0;  // 2
 
   static std::shared_ptr<IObjectFactory> GetObjectFactory();

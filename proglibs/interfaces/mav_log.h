@@ -54,8 +54,8 @@ ORX_MAV_API int mav_sds_log(const char* file, int line, const char* function, co
 
 // The two signatures as seen by code that looks the functions up by name.
 typedef mav_msg (*mav_sds_fatal_fn)(int severity, int code, const char* format, ...);
-typedef int (*mav_sds_log_fn)(const char* file, int line, const char* function,
-                              const char* domain, mav_msg message);
+typedef int (*mav_sds_log_fn)(const char* file, int line, const char* function, const char* domain,
+                              mav_msg message);
 
 #ifdef __cplusplus
 }

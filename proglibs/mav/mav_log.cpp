@@ -160,11 +160,16 @@ int write(Record::Kind kind, const char* file, int line, const char* function, c
 
 const char* functionName(Function f) {
   switch (f) {
-    case Function::TraceEnabled: return "trace_enabled";
-    case Function::TrcMsg: return "mav_trc_msg";
-    case Function::TrcLog: return "mav_trc_log";
-    case Function::SdsFatal: return "mav_sds_fatal";
-    case Function::SdsLog: return "mav_sds_log";
+    case Function::TraceEnabled:
+      return "trace_enabled";
+    case Function::TrcMsg:
+      return "mav_trc_msg";
+    case Function::TrcLog:
+      return "mav_trc_log";
+    case Function::SdsFatal:
+      return "mav_sds_fatal";
+    case Function::SdsLog:
+      return "mav_sds_log";
   }
   return "?";
 }
@@ -176,8 +181,7 @@ std::string formatRecord(const Record& r) {
   } else {
     s << "mav FATAL(" << r.severity << "," << r.code << ")";
   }
-  s << " " << r.domain << " " << r.function << " [" << r.file << ":" << r.line << "] "
-    << r.message;
+  s << " " << r.domain << " " << r.function << " [" << r.file << ":" << r.line << "] " << r.message;
   return s.str();
 }
 
@@ -215,6 +219,7 @@ bool parseTraceLevels(const std::string& text, std::vector<int>& levels, bool& a
   levels.clear();
   all = text == "all";
   if (all) return true;
+  if (text.empty() || text.back() == ',') return false;
   std::istringstream in(text);
   std::string item;
   while (std::getline(in, item, ',')) {
@@ -297,7 +302,8 @@ int trace_enabled(int level) {
 mav_msg mav_trc_msg(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  auto* m = new mav_message{mav_message::Kind::Trace, mav::lastEnabledLevel, 0, 0, mav::vformat(format, args)};
+  auto* m = new mav_message{mav_message::Kind::Trace, mav::lastEnabledLevel, 0, 0,
+                            mav::vformat(format, args)};
   va_end(args);
   Call c;
   c.function = Function::TrcMsg;
@@ -315,7 +321,8 @@ int mav_trc_log(const char* file, int line, const char* function, const char* do
 mav_msg mav_sds_fatal(int severity, int code, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  auto* m = new mav_message{mav_message::Kind::Fatal, 0, severity, code, mav::vformat(format, args)};
+  auto* m =
+      new mav_message{mav_message::Kind::Fatal, 0, severity, code, mav::vformat(format, args)};
   va_end(args);
   Call c;
   c.function = Function::SdsFatal;

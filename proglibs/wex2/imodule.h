@@ -39,11 +39,20 @@ enum class Phase {
 inline constexpr std::size_t kPhaseCount = 14;
 
 inline constexpr std::array<Phase, kPhaseCount> kPhaseOrder = {
-    Phase::initModule,          Phase::infraRegisterModule,      Phase::registerModule,
-    Phase::connectModule,       Phase::recoverInternalModule,    Phase::recoverSynchronizeModule,
-    Phase::recoverCleanupModule, Phase::startupExternalModule,   Phase::prepareModule,
-    Phase::startModule,         Phase::stopModule,               Phase::infraStopModule,
-    Phase::disconnectModule,    Phase::terminateModule,
+    Phase::initModule,
+    Phase::infraRegisterModule,
+    Phase::registerModule,
+    Phase::connectModule,
+    Phase::recoverInternalModule,
+    Phase::recoverSynchronizeModule,
+    Phase::recoverCleanupModule,
+    Phase::startupExternalModule,
+    Phase::prepareModule,
+    Phase::startModule,
+    Phase::stopModule,
+    Phase::infraStopModule,
+    Phase::disconnectModule,
+    Phase::terminateModule,
 };
 
 ZIB_WEX2_API const char* phaseName(Phase phase);

@@ -8,20 +8,20 @@
 #include "imodule.h"
 
 // The fourteen phases; the ones marked OWN have a confirmation a module calls itself.
-#define ZIB_WEX2_PHASES(OWN, BASE)                                                     \
-  OWN(initModule, InitModule)                                                          \
-  BASE(infraRegisterModule)                                                            \
-  OWN(registerModule, RegisterModule)                                                  \
-  OWN(connectModule, ConnectModule)                                                    \
-  BASE(recoverInternalModule)                                                          \
-  BASE(recoverSynchronizeModule)                                                       \
-  BASE(recoverCleanupModule)                                                           \
-  BASE(startupExternalModule)                                                          \
-  OWN(prepareModule, PrepareModule)                                                    \
-  BASE(startModule)                                                                    \
-  OWN(stopModule, StopModule)                                                          \
-  BASE(infraStopModule)                                                                \
-  OWN(disconnectModule, DisconnectModule)                                              \
+#define ZIB_WEX2_PHASES(OWN, BASE)        \
+  OWN(initModule, InitModule)             \
+  BASE(infraRegisterModule)               \
+  OWN(registerModule, RegisterModule)     \
+  OWN(connectModule, ConnectModule)       \
+  BASE(recoverInternalModule)             \
+  BASE(recoverSynchronizeModule)          \
+  BASE(recoverCleanupModule)              \
+  BASE(startupExternalModule)             \
+  OWN(prepareModule, PrepareModule)       \
+  BASE(startModule)                       \
+  OWN(stopModule, StopModule)             \
+  BASE(infraStopModule)                   \
+  OWN(disconnectModule, DisconnectModule) \
   OWN(terminateModule, TerminateModule)
 
 namespace zib::iface::wex2 {
@@ -61,8 +61,8 @@ class ModuleHandle final : public IModule {
   bool waitConfirmations(Phase phase, std::size_t count,
                          std::chrono::milliseconds timeout) override {
     std::unique_lock lock(mutex_);
-    return confirmed_.wait_for(
-        lock, timeout, [&] { return counts_[static_cast<std::size_t>(phase)] >= count; });
+    return confirmed_.wait_for(lock, timeout,
+                               [&] { return counts_[static_cast<std::size_t>(phase)] >= count; });
   }
 
   std::vector<Confirmation> confirmations() const override {
@@ -132,7 +132,7 @@ IModule* Module::GetModule(const std::string& name) {
 }
 
 // A phase the module does not override is answered at once by the base.
-#define ZIB_WEX2_DEFINE_OWN(name, Cap) \
+#define ZIB_WEX2_DEFINE_OWN(name, Cap)    \
   void Module::name() { confirm##Cap(); } \
   void Module::confirm##Cap() { handle_->confirm(Phase::name); }
 #define ZIB_WEX2_DEFINE_BASE(name) \

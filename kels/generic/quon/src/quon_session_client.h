@@ -1,0 +1,32 @@
+// Receives the engine link's three session callbacks, on any thread, and turns each
+// into a task on the active object that calls the subscribed handler.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "active_object.h"
+#include "quoni.h"
+
+namespace zib::telvik::kels {
+
+struct QuonSessionClient : zib::iface::quoni::ISessionClient,
+                           std::enable_shared_from_this<QuonSessionClient> {
+  struct InnerData {
+    std::function<void(zib::iface::quoni::ConnectionMode)> connectionModeHandler;
+    std::function<void(zib::iface::quoni::ConnectionStatus)> connectionStatusHandler;
+    std::function<void()> connectionLostHandler;
+  };
+
+  explicit QuonSessionClient(std::shared_ptr<zib::iface::ao::IActiveObject> activeObject);
+  ~QuonSessionClient() override;
+
+  void connectionStatusChanged(zib::iface::quoni::ConnectionStatus status) override;
+  void connectionModeChanged(zib::iface::quoni::ConnectionMode mode) override;
+  void connectionLost() override;
+
+  const std::shared_ptr<zib::iface::ao::IActiveObject> activeObject;
+  zib::iface::ao::Inner<InnerData> inner;
+};
+
+}  // namespace zib::telvik::kels

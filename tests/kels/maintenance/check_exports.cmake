@@ -1,0 +1,17 @@
+# Fails unless the library's dynamic symbol table defines exactly one function,
+# GetWex2Module. Called as: cmake -DNM=... -DLIB=... -P check_exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(functions "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]* [TtWwi] (.+)$")
+    list(APPEND functions "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(NOT functions STREQUAL "GetWex2Module")
+  message(FATAL_ERROR "exported functions: '${functions}', expected only GetWex2Module")
+endif()
+message(STATUS "only GetWex2Module is exported")

@@ -1,0 +1,60 @@
+// Loads the built module library the way the host does and drives it.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ao_control.h"
+#include "imodule.h"
+#include "mav_control.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using zib::iface::wex2::IModule;
+using zib::iface::wex2::kPhaseOrder;
+using zib::iface::wex2::Phase;
+using Entry = IModule* (*)(const std::string&);
+
+struct LoadedModule : ::testing::Test {
+  void SetUp() override {
+    library = dlopen(KELS_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    entry = reinterpret_cast<Entry>(dlsym(library, "GetWex2Module"));
+    ASSERT_NE(entry, nullptr);
+  }
+  void TearDown() override {
+    mav::setAllTraceLevels(false);
+    if (library) dlclose(library);
+  }
+  void* library = nullptr;
+  Entry entry = nullptr;
+};
+
+TEST_F(LoadedModule, GetWex2ModuleReturnsWhatTheFrameworkReturnsForAnyName) {
+  for (const std::string name : {"KELS_MAINTENANCE", "kels_maintenance", "", "OTHER"}) {
+    EXPECT_EQ(entry(name), zib::iface::wex2::Module::GetModule(name)) << name;
+  }
+  EXPECT_NE(entry("KELS_MAINTENANCE"), nullptr);
+}
+
+TEST_F(LoadedModule, AHostDrivesAllFourteenPhasesAndSeesTheModulesTraceRecords) {
+  mav::setTraceLevels({1});
+  mav::Recorder recorder;
+  IModule* module = entry("KELS_MAINTENANCE");
+  ASSERT_NE(module, nullptr);
+  for (auto phase : kPhaseOrder) {
+    EXPECT_TRUE(runPhase(*module, phase, 5s).confirmed) << phaseName(phase);
+  }
+  std::vector<std::string> traced;
+  for (const auto& r : recorder.records()) traced.push_back(r.message);
+  EXPECT_EQ(traced, (std::vector<std::string>{"initModule", "registerModule", "connectModule",
+                                              "prepareModule", "stopModule", "disconnectModule",
+                                              "terminateModule"}));
+  // The module's active object was made at load, under the module's name.
+  bool found = false;
+  for (const auto& c : zib::iface::ao::control::creations()) found |= c.name == "KELS_MAINTENANCE";
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
