@@ -56,6 +56,9 @@ int runPhases(zib::iface::wex2::IModule& module, const Options& options) {
 
 int main(int argc, char** argv) {
   CLI::App app{kDescription, "wex2-host"};
+  // Same options on every platform: on Windows CLI11 would also take "/x" for an option,
+  // and so swallow an absolute path such as Wine's "/home/.../module.dll".
+  app.allow_windows_style_options(false);
   Options options;
   app.add_option("library", options.library, "path of the module library to load")->required();
   app.add_option("--module", options.moduleName, "module name to ask the entry point for")

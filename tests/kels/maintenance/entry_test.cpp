@@ -1,8 +1,13 @@
 // Loads the built module library the way the host does and drives it.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 #include "ao_control.h"
 #include "imodule.h"
@@ -16,16 +21,34 @@ using zib::iface::wex2::kPhaseOrder;
 using zib::iface::wex2::Phase;
 using Entry = IModule* (*)(const std::string&);
 
+// The platform's loader, as the host uses it.
+#if defined(_WIN32)
+void* openLibrary(const char* path) { return reinterpret_cast<void*>(LoadLibraryA(path)); }
+void* findSymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+std::string loaderError() { return "Windows error " + std::to_string(GetLastError()); }
+#else
+void* openLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+void* findSymbol(void* library, const char* name) { return dlsym(library, name); }
+void closeLibrary(void* library) { dlclose(library); }
+std::string loaderError() {
+  const char* e = dlerror();
+  return e ? e : "";
+}
+#endif
+
 struct LoadedModule : ::testing::Test {
   void SetUp() override {
-    library = dlopen(KELS_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    entry = reinterpret_cast<Entry>(dlsym(library, "GetWex2Module"));
+    library = openLibrary(KELS_MODULE_PATH);
+    ASSERT_NE(library, nullptr) << loaderError();
+    entry = reinterpret_cast<Entry>(findSymbol(library, "GetWex2Module"));
     ASSERT_NE(entry, nullptr);
   }
   void TearDown() override {
     mav::setAllTraceLevels(false);
-    if (library) dlclose(library);
+    if (library) closeLibrary(library);
   }
   void* library = nullptr;
   Entry entry = nullptr;
