@@ -3,8 +3,9 @@
 # mingw-w64) and runs the whole suite under Wine through ctest. Installs what it needs
 # first (as root), like scripts/setup.sh.
 #
-#   scripts/test-windows.sh          set up, build, test
-#   KELS_JOBS=4 scripts/test-windows.sh
+#   scripts/test-windows.sh                set up, build, test
+#   scripts/test-windows.sh -R windows\.   the same, with these arguments for ctest
+#   KELS_JOBS=4 scripts/test-windows.sh    jobs for the build and ctest (default: nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,5 +40,5 @@ wineboot -i </dev/null >>"$wine_log" 2>&1
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-ctest --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs" "$@"
 echo "=== windows: passed in $((SECONDS - start)) s"
