@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine_simulator.h"
 #include "exit_codes.h"
 #include "module_library.h"
 #include "player.h"
@@ -53,6 +54,7 @@ struct Options {
   std::string scenario;
   std::string traceLevels;
   bool json = false;
+  bool verbose = false;
   int timeoutMs = 5000;
 };
 
@@ -74,6 +76,8 @@ int parseCommandLine(int argc, char** argv, Options& options) {
   app.add_option("library", options.library, "path of the module library to load")->required();
   app.add_option("--scenario", options.scenario, "scenario file to play, - for standard input");
   app.add_flag("--json", options.json, "write JSON Lines, one object per happening");
+  app.add_flag("--verbose", options.verbose,
+               "also show what the module did to the engine link (sessions, registrations)");
   app.add_option("--trace", options.traceLevels,
                  "trace levels to turn on in the logging library, e.g. 1 or 1,2");
   app.add_option("--module", options.moduleName, "module name to ask the entry point for")
@@ -150,6 +154,9 @@ int main(int argc, char** argv) {
   if (allLevels) mav::setAllTraceLevels(true);
   if (!levels.empty()) mav::setTraceLevels(levels);
 
+  auto& engine = zib::iface::quoni::sim::EngineSimulator::instance();
+  if (options.verbose) engine.setJournal([&](const std::string& line) { reporter.link(line); });
+
   Player player(*module, reporter, std::chrono::milliseconds(options.timeoutMs));
   if (!player.play(scenario.lines)) {
     std::cerr << "wex2-host: phase " << zib::iface::wex2::phaseName(player.unconfirmed())
@@ -159,5 +166,6 @@ int main(int argc, char** argv) {
   // A module that has not terminated may still be reached by the host's libraries: it
   // stays loaded until the process ends.
   if (player.terminated()) library.close();
+  engine.setJournal(nullptr);
   return kOk;
 }

@@ -66,4 +66,8 @@ void Reporter::note(const std::string& message) {
   write({{"event", "note"}, {"message", message}}, "note " + message);
 }
 
+void Reporter::link(const std::string& message) {
+  write({{"event", "link"}, {"message", message}}, "link " + message);
+}
+
 }  // namespace wex2host

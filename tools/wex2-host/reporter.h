@@ -23,7 +23,9 @@ class Reporter {
   void subscribe(const std::string& observer);
   void engine(const std::string& callback, const nlohmann::json& args);
   void record(const mav::Record& record);
-  void note(const std::string& message);  // anything else worth a line, e.g. a refusal
+  void note(const std::string& message);
+  void link(const std::string& message);  // the engine link's own account, with --verbose  //
+                                          // anything else worth a line, e.g. a refusal
 
  private:
   void write(const nlohmann::json& event, const std::string& text);
