@@ -10,6 +10,8 @@
 #endif
 
 #include "ao_control.h"
+#include "broker_directory.h"
+#include "engine_simulator.h"
 #include "imodule.h"
 #include "mav_control.h"
 
@@ -74,6 +76,12 @@ TEST_F(LoadedModule, AHostDrivesAllFourteenPhasesAndSeesTheModulesTraceRecords) 
   EXPECT_EQ(traced, (std::vector<std::string>{"initModule", "registerModule", "connectModule",
                                               "prepareModule", "stopModule", "disconnectModule",
                                               "terminateModule"}));
+  // The module registered its broker and opened its session, and has let go of both.
+  EXPECT_EQ(zib::iface::kelimaintenance::registeredBroker(), nullptr);
+  const auto sessions = zib::iface::quoni::sim::EngineSimulator::instance().sessions();
+  ASSERT_FALSE(sessions.empty());
+  EXPECT_EQ(sessions.back().clientName, "KELS_MAINTENANCE");
+  EXPECT_TRUE(sessions.back().closed);
   // The module's active object was made at load, under the module's name.
   bool found = false;
   for (const auto& c : zib::iface::ao::control::creations()) found |= c.name == "KELS_MAINTENANCE";

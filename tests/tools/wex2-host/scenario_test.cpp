@@ -1,0 +1,77 @@
+#include "scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace wex2host;
+namespace sim = zib::iface::quoni::sim;
+
+TEST(Scenario, ReadsEveryCommandSkippingCommentsAndBlankLines) {
+  const auto s = parseScenario(
+      "# a comment\n"
+      "\n"
+      "phase initModule   # trailing comment\n"
+      "phases\n"
+      "subscribe A\n"
+      "query\n"
+      "engine status 2\n"
+      "engine mode -3\n"
+      "engine lost\n"
+      "engine startup2 true\n"
+      "engine startup6 7  two words \n"
+      "engine startup7\n"
+      "settle\n"
+      "sleep 5\n");
+  ASSERT_TRUE(s.errors.empty()) << s.errors[0].message;
+  ASSERT_EQ(s.lines.size(), 12u);
+  EXPECT_EQ(s.lines[0].number, 3);
+  EXPECT_EQ(std::get<PhaseCommand>(s.lines[0].command).phase, zib::iface::wex2::Phase::initModule);
+  EXPECT_EQ(std::get<SubscribeCommand>(s.lines[2].command).observer, "A");
+  const auto mode = std::get<EngineCommand>(s.lines[5].command).event;
+  EXPECT_EQ(mode.callback, sim::Callback::connectionModeChanged);
+  EXPECT_EQ(mode.value, -3);
+  const auto flag = std::get<EngineCommand>(s.lines[7].command).event;
+  EXPECT_EQ(flag.callback, sim::Callback::startupEvent2);
+  EXPECT_EQ(flag.value, 1);
+  const auto text = std::get<EngineCommand>(s.lines[8].command).event;
+  EXPECT_EQ(text.callback, sim::Callback::startupEvent6);
+  EXPECT_EQ(text.value, 7);
+  EXPECT_EQ(text.text, "two words");
+  EXPECT_EQ(std::get<SleepCommand>(s.lines[11].command).milliseconds, 5);
+}
+
+TEST(Scenario, NamesTheLineAndTheFaultOfEveryBadCommand) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"phase initmodule", "unknown phase 'initmodule'"},
+      {"phase", "'phase' needs more arguments"},
+      {"jump", "unknown command 'jump'"},
+      {"engine status two", "bad number 'two'"},
+      {"engine status 99999999999", "bad number '99999999999'"},
+      {"engine mode", "'engine' needs more arguments"},
+      {"engine lost now", "unexpected 'now'"},
+      {"engine startup9 true", "unknown engine callback 'startup9'"},
+      {"engine startup3 yes", "bad flag 'yes'"},
+      {"engine startup6 x text", "bad number 'x'"},
+      {"sleep -5", "bad number '-5'"},
+      {"subscribe A B", "unexpected 'B'"},
+      {"query now", "unexpected 'now'"},
+  };
+  for (const auto& c : cases) {
+    const auto s = parseScenario(std::string("settle\n") + c.line + "\n");
+    ASSERT_EQ(s.errors.size(), 1u) << c.line;
+    EXPECT_EQ(s.errors[0].line, 2) << c.line;
+    EXPECT_EQ(s.errors[0].message.rfind(c.message, 0), 0u)
+        << c.line << " gave: " << s.errors[0].message;
+  }
+}
+
+TEST(Scenario, TheBuiltInScenarioIsValid) {
+  EXPECT_TRUE(parseScenario(kDefaultScenario).errors.empty());
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// Plays a scenario against a loaded module: phases through the module's handle,
+// subscriptions and queries as a maintenance client of the registered broker, engine
+// callbacks through the engine link simulator.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "imodule.h"
+#include "kelimaintenance.h"
+#include "reporter.h"
+#include "scenario.h"
+
+namespace wex2host {
+
+class Player {
+ public:
+  Player(zib::iface::wex2::IModule& module, Reporter& reporter, std::chrono::milliseconds timeout)
+      : module_(module), reporter_(reporter), timeout_(timeout) {}
+
+  // False when a phase was not confirmed in time; the run ends there.
+  bool play(const std::vector<ScenarioLine>& lines);
+  bool terminated() const { return ran_.count(zib::iface::wex2::Phase::terminateModule) > 0; }
+  // The phase that was not confirmed, after play() returned false.
+  zib::iface::wex2::Phase unconfirmed() const { return unconfirmed_; }
+
+ private:
+  bool run(const Command& command);
+  bool runPhase(zib::iface::wex2::Phase phase);
+  void subscribe(const std::string& id);
+  void query();
+  void engine(const zib::iface::quoni::sim::Event& event);
+  void settle();
+
+  zib::iface::wex2::IModule& module_;
+  Reporter& reporter_;
+  const std::chrono::milliseconds timeout_;
+  std::set<zib::iface::wex2::Phase> ran_;
+  zib::iface::wex2::Phase unconfirmed_{};
+  std::map<std::string, std::shared_ptr<zib::iface::kelimaintenance::IMaintenanceObserver>>
+      observers_;
+};
+
+}  // namespace wex2host
