@@ -34,8 +34,15 @@ void Registry::notifyIdle() {
   idle_.notify_all();
 }
 
+void Registry::notePost() { ++posts_; }
+
 bool Registry::allIdleLocked() const {
-  return std::all_of(live_.begin(), live_.end(), [](const auto& o) { return o->idle(); });
+  // The objects are looked at one after the other: a task may post to one already looked
+  // at and end before its own object's turn. A post during the look means work goes on.
+  const auto posts = posts_.load();
+  const bool idle =
+      std::all_of(live_.begin(), live_.end(), [](const auto& o) { return o->idle(); });
+  return idle && posts_.load() == posts;
 }
 
 bool Registry::waitAllIdle(std::chrono::milliseconds timeout) {

@@ -2,7 +2,9 @@
 // and the registry of live objects that waitAllIdle and the statistics read.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -40,6 +42,7 @@ class Registry {
   void remove(const std::shared_ptr<ActiveObjectShared>& object, std::size_t discarded);
   void recordCreation(control::Creation creation);
   void notifyIdle();
+  void notePost();
   bool waitAllIdle(std::chrono::milliseconds timeout);
   std::vector<control::Creation> creations();
   std::vector<control::Stats> liveStats();
@@ -53,6 +56,7 @@ class Registry {
   std::vector<std::shared_ptr<ActiveObjectShared>> live_;
   std::vector<control::Creation> creations_;
   std::size_t discarded_ = 0;
+  std::atomic<std::uint64_t> posts_{0};  // every post ever, to see one during a look
 };
 
 // Never destroyed: active objects may end while the process unloads its libraries.

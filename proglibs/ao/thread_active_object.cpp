@@ -150,6 +150,7 @@ void ThreadActiveObject::post(const Task& task) {
     shared_->queue.push_back(task);
     ++shared_->posted;
   }
+  registry().notePost();
   shared_->wake.notify_one();
 }
 
