@@ -37,6 +37,9 @@ stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 wineserver -p </dev/null >"$wine_log" 2>&1
 wineboot -i </dev/null >>"$wine_log" 2>&1
+# A program that crashes (a death test's child may) just ends, without Wine's debugger.
+wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+  </dev/null >>"$wine_log" 2>&1 || true
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
