@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <thread>
 
 #include "mav_control.h"
@@ -45,6 +46,18 @@ TEST_F(LevelsOff, ARecorderSeesEveryCallInOrderWithItsArgumentsAndThread) {
   EXPECT_EQ(records[0].level, 2);
   EXPECT_EQ(mav::formatRecord(records[0]), "mav TRACE(2) RALOS ns::f [f.cpp:7] [n=5]");
   EXPECT_EQ(mav::formatRecord(records[1]), "mav FATAL(1,11504) KELS ns::g [g.cpp:9] bad thing");
+}
+
+// Format texts are C99 printf's on every platform, sizes and 64-bit values included
+// (the C run time that mingw uses by default knows neither %zu nor %lld).
+TEST(MessageFormat, SizesAndLongLongsPrintAsC99Says) {
+  mav::Recorder recorder;
+  mav_sds_log(
+      "h.cpp", 1, "ns::h", "KELS",
+      mav_sds_fatal(1, 11504, "%zu %lld %s", std::size_t{4000000000u}, -9000000000LL, "end"));
+  const auto records = recorder.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].message, "4000000000 -9000000000 end");
 }
 
 TEST(TraceLevelSetting, ParsesListsAndAllAndRefusesTheRest) {
