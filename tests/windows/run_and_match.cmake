@@ -19,6 +19,7 @@ endif()
 
 execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc
                 TIMEOUT 120)
+string(REPLACE "\r\n" "\n" out "${out}")  # Windows programs end their lines with CR LF
 message("${out}")
 if(NOT rc STREQUAL "0")
   message(FATAL_ERROR "exit code ${rc} from: ${command}")
