@@ -17,8 +17,8 @@ bool loadAskUnload(const char* path) {
     std::printf("cannot load %s: error %lu\n", path, GetLastError());
     return false;
   }
-  auto entry = reinterpret_cast<Entry>(
-      reinterpret_cast<void*>(GetProcAddress(library, "GetWex2Module")));
+  auto entry =
+      reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(library, "GetWex2Module")));
   const bool found = entry && entry("KELS_MAINTENANCE") != nullptr;
   std::printf("module KELS_MAINTENANCE %s\n", found ? "found" : "missing");
   FreeLibrary(library);
