@@ -35,7 +35,7 @@ wine_log=build/wine.log
 # ctest waits for them forever, and every test pays for starting Wine afresh.
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
-wineserver -p </dev/null >"$wine_log" 2>&1
+wineserver -p </dev/null >"$wine_log" 2>&1 || true  # fails only when one already runs
 wineboot -i </dev/null >>"$wine_log" 2>&1
 # A program that crashes (a death test's child may) just ends, without Wine's debugger.
 wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
