@@ -87,8 +87,6 @@ TEST_F(EngineClientTest, ConnectionEventsDriveTheMaintenanceState) {
 }
 
 TEST_F(EngineClientTest, AnyStatusAndAnyModeCountAsAConnection) {
-  using zib::iface::quoni::ConnectionMode;
-  using zib::iface::quoni::ConnectionStatus;
   client->connect();
   for (std::int32_t value : {0, 1, 2, 3, -1, 4711}) {
     for (auto callback : {Callback::connectionStatusChanged, Callback::connectionModeChanged}) {
