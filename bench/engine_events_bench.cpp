@@ -1,8 +1,8 @@
 // Engine callbacks per second through the module's path: the link library's call on
 // the session sink, the task it posts, the EngineClient's handler and the State with
-// one observer; beside it, the floor: the same active object running empty tasks. The
-// engine link is the stand-in's simulator: its deliverNow is the library's side of
-// each callback and is counted in the module's figure.
+// one observer; beside it, the floor: the same active object running empty tasks. Each
+// benchmark thread calls the session sink the way a link library's thread does, so the
+// figure holds the module's work and none of the simulator's.
 // Each benchmark thread is one link thread; an iteration hands the active object a
 // batch and waits until the batch has run.
 #include <benchmark/benchmark.h>
@@ -19,9 +19,7 @@
 namespace {
 
 using zib::iface::ao::IActiveObject;
-using zib::iface::quoni::sim::Callback;
 using zib::iface::quoni::sim::EngineSimulator;
-using zib::iface::quoni::sim::Event;
 using zib::telvik::kels::maintenance::EngineClient;
 using zib::telvik::kels::maintenance::State;
 
@@ -75,13 +73,11 @@ void waitForBatch(IActiveObject& ao) {
 // observer at (nearly) every callback.
 void BM_EngineCallbacks(benchmark::State& st) {
   Rig& rig = Rig::get();
-  auto& engine = EngineSimulator::instance();
-  const Event status{Callback::connectionStatusChanged, 2, {}};
-  const Event lost{Callback::connectionLost, 0, {}};
+  auto sink = EngineSimulator::instance().sessionClient(0);
   for (auto _ : st) {
     for (int i = 0; i < kBatch; i += 2) {
-      engine.deliverNow(status);
-      engine.deliverNow(lost);
+      sink->connectionStatusChanged(zib::iface::quoni::ConnectionStatus_Connected);
+      sink->connectionLost();
     }
     waitForBatch(*rig.ao);
   }
