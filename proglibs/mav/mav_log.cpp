@@ -290,12 +290,15 @@ extern "C" {
 int trace_enabled(int level) {
   const bool on = level >= 0 && level < mav::kLevelCount &&
                   (mav::globals().levels.load(std::memory_order_relaxed) >> level & 1u);
-  Call c;
-  c.function = Function::TraceEnabled;
-  c.level = level;
-  c.result = on ? 1 : 0;
   if (on) mav::lastEnabledLevel = level;
-  mav::record(c);
+  // The common case, nobody observing, costs one atomic load and builds nothing.
+  if (mav::globals().observers.load(std::memory_order_acquire) != 0) {
+    Call c;
+    c.function = Function::TraceEnabled;
+    c.level = level;
+    c.result = on ? 1 : 0;
+    mav::record(c);
+  }
   return on ? 1 : 0;
 }
 

@@ -338,6 +338,11 @@ std::vector<RegistrationRecord> EngineSimulator::registrations() const {
   return out;
 }
 
+std::shared_ptr<ISessionClient> EngineSimulator::sessionClient(std::size_t index) const {
+  std::lock_guard lock(impl_->mutex);
+  return index < impl_->sessions.size() ? impl_->sessions[index]->client : nullptr;
+}
+
 std::size_t EngineSimulator::connectCalls() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->connectCalls;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -91,6 +92,9 @@ class ZIB_QUONI_API EngineSimulator {
   std::vector<SessionRecord> sessions() const;
   std::vector<RegistrationRecord> registrations() const;
   std::size_t connectCalls() const;
+  // The client the library holds for session `index` of sessions(), empty once closed:
+  // what a link library calls its callbacks on.
+  std::shared_ptr<ISessionClient> sessionClient(std::size_t index) const;
   // Callbacks made so far, per callback, counting each client called.
   std::size_t callbacksMade(Callback callback) const;
 

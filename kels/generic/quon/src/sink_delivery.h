@@ -13,8 +13,10 @@ void deliverToHandler(Sink& sink, Handler Sink::InnerData::*slot, Args... args) 
   // The shared reference keeps the sink, and so its handlers, until the task has run,
   // also when the client and the library have both let go of it meanwhile.
   sink.activeObject->post([self = sink.shared_from_this(), slot, args...] {
-    auto& d = self->inner.get();
-    if (d.*slot) (d.*slot)(args...);
+    // The handler runs from a copy: it may subscribe anew to its own event while it
+    // runs, which replaces (and so would destroy) the callable in the slot.
+    const Handler handler = self->inner.get().*slot;
+    if (handler) handler(args...);
   });
 }
 
