@@ -1,0 +1,57 @@
+#include "record_printing.h"
+
+#include <sstream>
+
+#include "bootrom.h"
+
+namespace zib::telvik::quon {
+
+namespace {
+
+std::string quoted(const std::string& text) {
+  std::ostringstream s;
+  s << '"';
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      s << '\\' << c;
+    } else if (u < 0x20 || u >= 0x7f) {
+      static const char digits[] = "0123456789abcdef";
+      s << "\\x" << digits[u >> 4] << digits[u & 15];
+    } else {
+      s << c;
+    }
+  }
+  s << '"';
+  return s.str();
+}
+
+}  // namespace
+
+void PrintTo(const ParsedMessage& record, std::ostream* out) {
+  const auto name = Bootrom::messageTypeNames.find(record.type);
+  *out << "{" << (name == Bootrom::messageTypeNames.end() ? "?" : name->second) << " [";
+  const char* separator = "";
+  for (const std::string& s : record.submatches) {
+    *out << separator << quoted(s);
+    separator = ", ";
+  }
+  *out << "]" << (record.succeeded ? " succeeded" : "") << (record.failed ? " failed" : "") << "}";
+}
+
+namespace testing {
+
+std::vector<std::string> describeCalls(const std::vector<mav::Call>& calls) {
+  std::vector<std::string> lines;
+  for (const mav::Call& c : calls) {
+    std::ostringstream s;
+    s << mav::functionName(c.function) << " level=" << c.level << " result=" << c.result
+      << " severity=" << c.severity << " code=" << c.code << " format=" << quoted(c.format)
+      << " text=" << quoted(c.text) << " function=" << c.functionName << " domain=" << c.domain;
+    lines.push_back(s.str());
+  }
+  return lines;
+}
+
+}  // namespace testing
+}  // namespace zib::telvik::quon

@@ -1,0 +1,23 @@
+// Readable test failures for classifier records, and a way to compare what two runs
+// wrote to the logging library.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "mav_control.h"
+#include "parsed_message.h"
+
+namespace zib::telvik::quon {
+
+void PrintTo(const ParsedMessage& record, std::ostream* out);
+
+namespace testing {
+
+// Each call as one line, without the calling statement's file and line (they differ
+// between two implementations) and without the thread.
+std::vector<std::string> describeCalls(const std::vector<mav::Call>& calls);
+
+}  // namespace testing
+}  // namespace zib::telvik::quon
