@@ -21,6 +21,7 @@ namespace {
 
 using testing::ConsoleCorpus;
 using testing::describeCalls;
+using testing::firstDifference;
 using testing::literalParse;
 
 struct Outcome {
@@ -82,7 +83,7 @@ TEST_F(Differential, SameRecordsAndTraceCallsAsTheLiteralAlgorithm) {
     const Outcome expected = run(literalParse, message);
     const Outcome actual = run(&Bootrom::parse, message);
     ASSERT_EQ(actual.exception, expected.exception) << "message " << index;
-    ASSERT_EQ(actual.records, expected.records) << "message " << index;
+    ASSERT_EQ(firstDifference(actual.records, expected.records), "") << "message " << index;
     ASSERT_EQ(actual.calls, expected.calls) << "message " << index;
     ++index;
   }
@@ -91,7 +92,7 @@ TEST_F(Differential, SameRecordsAndTraceCallsAsTheLiteralAlgorithm) {
 TEST_F(Differential, SameRecordsWithTracingOff) {
   for (const std::string& message : corpusMessages()) {
     const Outcome actual = run(&Bootrom::parse, message);
-    ASSERT_EQ(actual.records, literalParse(message));
+    ASSERT_EQ(firstDifference(actual.records, literalParse(message)), "");
     ASSERT_EQ(
         actual.calls.size(),
         1 + [&] {  // trace_enabled once per trace point, nothing formatted
@@ -119,7 +120,9 @@ TEST_F(Differential, ManyThreadsAtOnceGetTheSameRecords) {
   for (std::thread& thread : threads) thread.join();
   for (std::size_t i = 0, e = 0; i < messages.size(); i += kStride, ++e) {
     const std::list<ParsedMessage> expected = literalParse(messages[i]);
-    for (std::size_t t = 0; t < kThreads; ++t) ASSERT_EQ(results[t][e], expected) << i;
+    for (std::size_t t = 0; t < kThreads; ++t) {
+      ASSERT_EQ(firstDifference(results[t][e], expected), "") << "message " << i;
+    }
   }
 }
 

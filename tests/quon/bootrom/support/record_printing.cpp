@@ -8,10 +8,12 @@ namespace zib::telvik::quon {
 
 namespace {
 
+// Long texts are cut to their beginning and their length, to keep failures readable.
 std::string quoted(const std::string& text) {
+  constexpr std::size_t kShown = 120;
   std::ostringstream s;
   s << '"';
-  for (const char c : text) {
+  for (const char c : text.substr(0, kShown)) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       s << '\\' << c;
@@ -23,6 +25,7 @@ std::string quoted(const std::string& text) {
     }
   }
   s << '"';
+  if (text.size() > kShown) s << "...(" << text.size() << " bytes)";
   return s.str();
 }
 
@@ -40,6 +43,29 @@ void PrintTo(const ParsedMessage& record, std::ostream* out) {
 }
 
 namespace testing {
+
+std::string firstDifference(const std::list<ParsedMessage>& actual,
+                            const std::list<ParsedMessage>& expected) {
+  auto a = actual.begin();
+  auto e = expected.begin();
+  for (std::size_t i = 0;; ++i, ++a, ++e) {
+    if (a == actual.end() && e == expected.end()) return "";
+    std::ostringstream s;
+    s << "record " << i << ": ";
+    if (a == actual.end() || e == expected.end() || *a != *e) {
+      if (a == actual.end())
+        s << "none";
+      else
+        PrintTo(*a, &s);
+      s << " where expected ";
+      if (e == expected.end())
+        s << "none";
+      else
+        PrintTo(*e, &s);
+      return s.str();
+    }
+  }
+}
 
 std::vector<std::string> describeCalls(const std::vector<mav::Call>& calls) {
   std::vector<std::string> lines;

@@ -2,6 +2,7 @@
 // wrote to the logging library.
 #pragma once
 
+#include <list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@ namespace zib::telvik::quon {
 void PrintTo(const ParsedMessage& record, std::ostream* out);
 
 namespace testing {
+
+// "" when both lists are equal, else the first record in which they differ.
+std::string firstDifference(const std::list<ParsedMessage>& actual,
+                            const std::list<ParsedMessage>& expected);
 
 // Each call as one line, without the calling statement's file and line (they differ
 // between two implementations) and without the thread.
