@@ -14,7 +14,7 @@
 #include "console_corpus.h"
 #include "literal_parse.h"
 #include "mav_control.h"
-#include "record_printing.h"
+#include "recorded_parse.h"
 
 namespace zib::telvik::quon {
 namespace {
@@ -23,32 +23,15 @@ using testing::ConsoleCorpus;
 using testing::describeCalls;
 using testing::firstDifference;
 using testing::literalParse;
-
-struct Outcome {
-  std::list<ParsedMessage> records;
-  std::string exception;  // what() of an exception, if one came
-  std::vector<std::string> calls;
-};
-
-template <typename Parse>
-Outcome run(Parse parse, const std::string& message) {
-  Outcome outcome;
-  mav::Recorder recorder;
-  try {
-    outcome.records = parse(message);
-  } catch (const std::exception& e) {
-    outcome.exception = e.what();
-  }
-  outcome.calls = describeCalls(recorder.calls());
-  return outcome;
-}
+using testing::RecordedParse;
+using testing::recordParse;
 
 // Several thousand lines: every type, near-misses of each, random bytes, empty lines
 // and lines of many kilobytes, in messages of one to forty lines.
 const std::vector<std::string>& corpusMessages() {
   static const std::vector<std::string> messages = [] {
     ConsoleCorpus corpus(20240607);
-    std::vector<std::string> lines = corpus.differentialLines(6000);
+    std::vector<std::string> lines = corpus.differentialLines(10000);
     for (MessageType type : ConsoleCorpus::patternTypes()) {
       for (int i = 0; i < 40; ++i) lines.push_back(corpus.nearMiss(type));
     }
@@ -80,18 +63,16 @@ TEST_F(Differential, SameRecordsAndTraceCallsAsTheLiteralAlgorithm) {
   mav::setTraceLevels({2});
   std::size_t index = 0;
   for (const std::string& message : corpusMessages()) {
-    const Outcome expected = run(literalParse, message);
-    const Outcome actual = run(&Bootrom::parse, message);
-    ASSERT_EQ(actual.exception, expected.exception) << "message " << index;
-    ASSERT_EQ(firstDifference(actual.records, expected.records), "") << "message " << index;
-    ASSERT_EQ(actual.calls, expected.calls) << "message " << index;
+    const RecordedParse expected = recordParse(literalParse, message);
+    const RecordedParse actual = recordParse(&Bootrom::parse, message);
+    ASSERT_EQ(firstDifference(actual, expected), "") << "message " << index;
     ++index;
   }
 }
 
 TEST_F(Differential, SameRecordsWithTracingOff) {
   for (const std::string& message : corpusMessages()) {
-    const Outcome actual = run(&Bootrom::parse, message);
+    const RecordedParse actual = recordParse(&Bootrom::parse, message);
     ASSERT_EQ(firstDifference(actual.records, literalParse(message)), "");
     ASSERT_EQ(
         actual.calls.size(),

@@ -1,8 +1,10 @@
 #include "record_printing.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "bootrom.h"
+#include "recorded_parse.h"
 
 namespace zib::telvik::quon {
 
@@ -77,6 +79,21 @@ std::vector<std::string> describeCalls(const std::vector<mav::Call>& calls) {
     lines.push_back(s.str());
   }
   return lines;
+}
+
+std::string firstDifference(const RecordedParse& actual, const RecordedParse& expected) {
+  if (actual.exception != expected.exception) {
+    return "exception \"" + actual.exception + "\" where expected \"" + expected.exception + "\"";
+  }
+  if (std::string records = firstDifference(actual.records, expected.records); !records.empty()) {
+    return records;
+  }
+  for (std::size_t i = 0; i < std::max(actual.calls.size(), expected.calls.size()); ++i) {
+    const std::string a = i < actual.calls.size() ? actual.calls[i] : "none";
+    const std::string e = i < expected.calls.size() ? expected.calls[i] : "none";
+    if (a != e) return "call " + std::to_string(i) + ": " + a + " where expected " + e;
+  }
+  return "";
 }
 
 }  // namespace testing
