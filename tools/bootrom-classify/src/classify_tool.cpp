@@ -56,7 +56,7 @@ class Tool {
       : options(options), standardInput(standardInput), out(out), err(err), classify(classify) {
     if (!this->classify) {
       this->classify = [](std::string_view line, std::list<ParsedMessage>& records) {
-        Bootrom::parseLine(line, records);
+        Bootrom::parseLine(line, records, /*traced=*/false);
       };
     }
   }

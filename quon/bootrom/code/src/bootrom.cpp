@@ -31,15 +31,17 @@ const char* typeName(MessageType type) {
   return found == Bootrom::messageTypeNames.end() ? "UNKNOWN" : found->second.c_str();
 }
 
-ParsedMessage makeRecord(MessageType type, const boost::cmatch& match) {
+ParsedMessage makeRecord(MessageType type, const boost::cmatch& match, bool traced = true) {
   ParsedMessage record(type);
-  if (trace_enabled(kTraceLevel)) {
+  if (traced && trace_enabled(kTraceLevel)) {
     mav_trc_log(__FILE__, __LINE__, kFunction, kDomain,
                 mav_trc_msg("[MessageType=%s]", typeName(type)));
   }
   for (std::size_t i = 1; i < match.size(); ++i) {
-    std::string text = match[i].matched ? match[i].str() : std::string();
-    if (trace_enabled(kTraceLevel)) {
+    // The same text as sub_match::str(), without its appending byte by byte.
+    std::string text =
+        match[i].matched ? std::string(match[i].first, match[i].second) : std::string();
+    if (traced && trace_enabled(kTraceLevel)) {
       mav_trc_log(__FILE__, __LINE__, kFunction, kDomain,
                   mav_trc_msg("[Submatch[%d]=%s]", static_cast<int>(i), text.c_str()));
     }
@@ -91,11 +93,11 @@ void Bootrom::parseNumbered(const std::string& message, const NumberedSink& sink
   });
 }
 
-void Bootrom::parseLine(std::string_view line, std::list<ParsedMessage>& out) {
-  CompiledPatterns::instance().forEachMatch(line,
-                                            [&out](MessageType type, const boost::cmatch& match) {
-                                              out.push_back(makeRecord(type, match));
-                                            });
+void Bootrom::parseLine(std::string_view line, std::list<ParsedMessage>& out, bool traced) {
+  CompiledPatterns::instance().forEachMatch(
+      line, [&out, traced](MessageType type, const boost::cmatch& match) {
+        out.push_back(makeRecord(type, match, traced));
+      });
 }
 
 }  // namespace zib::telvik::quon

@@ -43,8 +43,10 @@ class Bootrom {
                             std::uint64_t* currentLine = nullptr);
 
   // Classifies one line (without its line feed) and appends its records to `out`.
-  // Writes the records' trace records but not the message's own.
-  static void parseLine(std::string_view line, std::list<ParsedMessage>& out);
+  // Writes the records' trace records but not the message's own; with `traced` false,
+  // none at all (not even the test whether they are wanted), for callers that never
+  // want them.
+  static void parseLine(std::string_view line, std::list<ParsedMessage>& out, bool traced = true);
 };
 
 }  // namespace zib::telvik::quon

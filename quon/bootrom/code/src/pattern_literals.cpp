@@ -1,4 +1,4 @@
-#include "pattern_prefix.h"
+#include "pattern_literals.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,6 +74,47 @@ bool readLeadingAlternatives(const std::string& p, std::size_t& pos,
   return pos >= p.size() || !isQuantifier(p[pos]);
 }
 
+// Moves past a bracket expression that starts at `pos`; false if it does not end.
+bool skipSet(const std::string& p, std::size_t& pos) {
+  ++pos;
+  if (pos < p.size() && p[pos] == '^') ++pos;
+  if (pos < p.size() && p[pos] == ']') ++pos;  // a leading bracket stands for itself
+  while (pos < p.size()) {
+    if (p[pos] == ']') {
+      ++pos;
+      return true;
+    }
+    if (p[pos] == '[' && pos + 1 < p.size() &&
+        std::string_view(":.=").find(p[pos + 1]) != std::string_view::npos) {
+      const std::size_t close = p.find(std::string{p[pos + 1], ']'}, pos + 2);
+      if (close == std::string::npos) return false;
+      pos = close + 2;
+    } else {
+      pos += p[pos] == '\\' ? 2 : 1;
+    }
+  }
+  return false;
+}
+
+// Moves past a complete "{n}", "{n,}" or "{n,m}" at `pos`.
+bool skipBraces(const std::string& p, std::size_t& pos) {
+  std::size_t i = pos + 1;
+  const std::size_t digitsFrom = i;
+  while (i < p.size() && std::isdigit(static_cast<unsigned char>(p[i]))) ++i;
+  if (i == digitsFrom) return false;
+  if (i < p.size() && p[i] == ',') {
+    for (++i; i < p.size() && std::isdigit(static_cast<unsigned char>(p[i]));) ++i;
+  }
+  if (i >= p.size() || p[i] != '}') return false;
+  pos = i + 1;
+  return true;
+}
+
+// Escapes that stand for one class or assertion and nothing more.
+bool isPlainEscape(char c) {
+  return std::string_view("dDwWsSbB<>AzZ`'G").find(c) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> leadingTexts(const std::string& pattern) {
@@ -97,6 +138,62 @@ std::vector<std::string> leadingTexts(const std::string& pattern) {
   }
   for (std::string& text : texts) text += common;
   return texts;
+}
+
+std::string requiredText(const std::string& p) {
+  std::string best, run;
+  auto endRun = [&] {
+    if (run.size() > best.size()) best = run;
+    run.clear();
+  };
+  int depth = 0;
+  for (std::size_t pos = 0; pos < p.size();) {
+    // One element: is it a literal character, and which?
+    bool literal = false;
+    char c = p[pos];
+    if (c == '\\') {
+      if (pos + 1 >= p.size()) return "";
+      c = p[pos + 1];
+      pos += 2;
+      literal = isSpecial(c) || c == '/';
+      if (!literal && !isPlainEscape(c)) return "";  // \Q, \x41, \1 ... change what follows
+    } else if (c == '[') {
+      if (!skipSet(p, pos)) return "";
+    } else if (c == '(') {
+      const bool plainGroup = p.compare(pos, 3, "(?:") == 0;
+      if (!plainGroup && p.compare(pos, 2, "(?") == 0) return "";  // flags, look-arounds
+      ++depth;
+      pos += plainGroup ? 3 : 1;
+    } else if (c == ')') {
+      if (depth-- == 0) return "";
+      ++pos;
+    } else if (c == '|') {
+      if (depth == 0) return "";  // another alternative for the whole line
+      ++pos;
+    } else if (c == '{') {
+      return "";
+    } else {
+      literal = !isSpecial(c);
+      ++pos;
+    }
+    // A repeat makes the element optional or of unknown count.
+    bool repeated = false;
+    while (pos < p.size() && isQuantifier(p[pos])) {
+      if (p[pos] != '{') {
+        ++pos;
+      } else if (!skipBraces(p, pos)) {
+        return "";  // Boost would read the brace as a literal: too unsure
+      }
+      repeated = true;
+    }
+    if (literal && !repeated && depth == 0) {
+      run += c;
+    } else {
+      endRun();
+    }
+  }
+  endRun();
+  return depth == 0 ? best : "";
 }
 
 }  // namespace zib::telvik::quon
