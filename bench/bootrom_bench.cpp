@@ -46,8 +46,18 @@ void classify(benchmark::State& state, Parse parse) {
 void BM_Parse(benchmark::State& state) { classify(state, &Bootrom::parse); }
 void BM_LiteralParse(benchmark::State& state) { classify(state, literalParse); }
 
-BENCHMARK(BM_Parse)->Name("Parse/compiled_once")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiteralParse)->Name("Parse/literal")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Medians of five runs each: the machine may be shared.
+BENCHMARK(BM_Parse)
+    ->Name("Parse/compiled_once")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LiteralParse)
+    ->Name("Parse/literal")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 std::string binDirectory() {
   return std::filesystem::canonical("/proc/self/exe").parent_path().string();
@@ -136,12 +146,16 @@ BENCHMARK(BM_Tool)
     ->Apply(toolJobs)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Grep)
     ->Name("Tool/grep_count")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "batch_reader.h"
 #include "bootrom.h"
@@ -18,6 +19,7 @@
 namespace bootrom_classify {
 
 using zib::telvik::quon::Bootrom;
+using zib::telvik::quon::MessageType;
 using zib::telvik::quon::ParsedMessage;
 
 namespace {
@@ -53,7 +55,13 @@ class Tool {
  public:
   Tool(const Options& options, std::FILE* standardInput, std::ostream& out, std::ostream& err,
        const LineClassifier& classify)
-      : options(options), standardInput(standardInput), out(out), err(err), classify(classify) {
+      : options(options),
+        standardInput(standardInput),
+        out(out),
+        err(err),
+        classify(classify),
+        // Counting needs no records: the types of the matches are enough.
+        countOnly(options.count && !classify) {
     if (!this->classify) {
       this->classify = [](std::string_view line, std::list<ParsedMessage>& records) {
         Bootrom::parseLine(line, records, /*traced=*/false);
@@ -134,18 +142,28 @@ class Tool {
     BatchResult result;
     std::string_view text = batch.text;
     std::list<ParsedMessage> records;
+    std::vector<MessageType> types;
+    const std::function<void(MessageType)> addType = [&types](MessageType t) {
+      types.push_back(t);
+    };
     for (std::uint64_t number = batch.firstLine; !text.empty(); ++number) {
       const std::size_t end = std::min(text.find('\n'), text.size());
       const std::string_view line = text.substr(0, end);
       text.remove_prefix(std::min(end + 1, text.size()));
       ++result.counts.lines;
       records.clear();
+      types.clear();
       try {
-        classify(line, records);
+        if (countOnly) {
+          Bootrom::matchTypes(line, addType);
+        } else {
+          classify(line, records);
+        }
       } catch (const std::runtime_error& e) {
         reportLineFailure(result.errors, input, number, e.what());
         continue;
       }
+      for (const MessageType type : types) result.counts.add(type);
       for (const ParsedMessage& record : records) add(result, input, number, record);
     }
     return result;
@@ -171,7 +189,7 @@ class Tool {
 
   void add(BatchResult& result, const Input& input, std::uint64_t line,
            const ParsedMessage& record) const {
-    result.counts.add(record);
+    result.counts.add(record.type);
     if (!options.count) appendRecord(result.output, options.format, {input.label, line}, record);
   }
 
@@ -190,6 +208,7 @@ class Tool {
   std::ostream& out;
   std::ostream& err;
   LineClassifier classify;
+  const bool countOnly;
   int status = 0;
 };
 

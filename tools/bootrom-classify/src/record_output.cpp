@@ -80,8 +80,8 @@ void appendRecord(std::string& out, Format format, const Origin& origin,
   out += '\n';
 }
 
-void Counts::add(const ParsedMessage& record) {
-  const auto index = static_cast<std::size_t>(record.type);
+void Counts::add(MessageType type) {
+  const auto index = static_cast<std::size_t>(type);
   if (index < byType.size()) ++byType[index];
   ++records;
 }

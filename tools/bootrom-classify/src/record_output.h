@@ -37,7 +37,7 @@ struct Counts {
   std::uint64_t records = 0;
   std::uint64_t lines = 0;
 
-  void add(const zib::telvik::quon::ParsedMessage& record);
+  void add(zib::telvik::quon::MessageType type);
   Counts& operator+=(const Counts& other);
 };
 

@@ -100,4 +100,9 @@ void Bootrom::parseLine(std::string_view line, std::list<ParsedMessage>& out, bo
       });
 }
 
+void Bootrom::matchTypes(std::string_view line, const std::function<void(MessageType)>& onType) {
+  CompiledPatterns::instance().forEachMatch(
+      line, [&onType](MessageType type, const boost::cmatch&) { onType(type); });
+}
+
 }  // namespace zib::telvik::quon

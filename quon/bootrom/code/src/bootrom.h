@@ -47,6 +47,10 @@ class Bootrom {
   // none at all (not even the test whether they are wanted), for callers that never
   // want them.
   static void parseLine(std::string_view line, std::list<ParsedMessage>& out, bool traced = true);
+
+  // Calls onType with the type of each pattern that matches the line, in ascending
+  // order, without building records or writing trace records: for callers that count.
+  static void matchTypes(std::string_view line, const std::function<void(MessageType)>& onType);
 };
 
 }  // namespace zib::telvik::quon
