@@ -1,10 +1,12 @@
 // Bootrom::parse against the literal algorithm (every pattern compiled for every line,
 // every pattern tried) over a large generated console: the same records, the same calls
 // into the logging library, the same exceptions.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <list>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -81,6 +83,27 @@ TEST_F(Differential, SameRecordsWithTracingOff) {
           for (const ParsedMessage& r : actual.records) points += 1 + r.submatches.size();
           return points;
         }());
+  }
+}
+
+// What the command-line tool uses: the types alone, and records without tracing.
+TEST_F(Differential, LineWiseEntryPointsAgreeWithParse) {
+  mav::setTraceLevels({2});
+  for (const std::string& message : corpusMessages()) {
+    std::vector<MessageType> types;
+    std::list<ParsedMessage> untraced;
+    mav::Recorder recorder;
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);) {
+      Bootrom::matchTypes(line, [&types](MessageType t) { types.push_back(t); });
+      Bootrom::parseLine(line, untraced, /*traced=*/false);
+    }
+    EXPECT_THAT(recorder.calls(), ::testing::IsEmpty());
+    const std::list<ParsedMessage> parsed = literalParse(message);
+    ASSERT_EQ(firstDifference(untraced, parsed), "");
+    std::vector<MessageType> parsedTypes;
+    for (const ParsedMessage& r : parsed) parsedTypes.push_back(r.type);
+    ASSERT_EQ(types, parsedTypes);
   }
 }
 
