@@ -1,0 +1,108 @@
+#include "bootrom.h"
+
+#include <utility>
+
+#include "compiled_patterns.h"
+#include "mav_log.h"
+
+namespace zib::telvik::quon {
+
+namespace {
+
+constexpr int kTraceLevel = 2;
+constexpr const char* kFunction = "zib::telvik::quon::Bootrom::parse";
+constexpr const char* kDomain = "RALOS";
+
+bool contains(const std::string& text, const char* word) {
+  return text.find(word) != std::string::npos;
+}
+
+// The outcome that a second submatch reports: failure words first, then success.
+void setOutcome(ParsedMessage& record) {
+  if (record.submatches.size() != 2) return;
+  const std::string& s = record.submatches.back();
+  const bool upgraded = contains(s, "Upgrading complete");
+  record.failed = contains(s, "NG") || contains(s, "NOK") || contains(s, "error");
+  record.succeeded = record.failed ? upgraded : (contains(s, "OK") || upgraded);
+}
+
+const char* typeName(MessageType type) {
+  const auto found = Bootrom::messageTypeNames.find(type);
+  return found == Bootrom::messageTypeNames.end() ? "UNKNOWN" : found->second.c_str();
+}
+
+ParsedMessage makeRecord(MessageType type, const boost::cmatch& match, bool traced = true) {
+  ParsedMessage record(type);
+  if (traced && trace_enabled(kTraceLevel)) {
+    mav_trc_log(__FILE__, __LINE__, kFunction, kDomain,
+                mav_trc_msg("[MessageType=%s]", typeName(type)));
+  }
+  for (std::size_t i = 1; i < match.size(); ++i) {
+    // The same text as sub_match::str(), without its appending byte by byte.
+    std::string text =
+        match[i].matched ? std::string(match[i].first, match[i].second) : std::string();
+    if (traced && trace_enabled(kTraceLevel)) {
+      mav_trc_log(__FILE__, __LINE__, kFunction, kDomain,
+                  mav_trc_msg("[Submatch[%d]=%s]", static_cast<int>(i), text.c_str()));
+    }
+    record.submatches.push_back(std::move(text));
+  }
+  setOutcome(record);
+  return record;
+}
+
+// Calls onLine with each line of `message` and its number. Like reading lines from a
+// stream: a message that ends with a line feed has an empty last line.
+template <typename OnLine>
+void forEachLine(std::string_view message, OnLine&& onLine) {
+  std::uint64_t number = 1;
+  for (;;) {
+    const std::size_t end = message.find('\n');
+    onLine(message.substr(0, end), number++);
+    if (end == std::string_view::npos) return;
+    message.remove_prefix(end + 1);
+  }
+}
+
+void traceMessage(const std::string& message) {
+  if (trace_enabled(kTraceLevel)) {
+    mav_trc_log(__FILE__, __LINE__, kFunction, kDomain,
+                mav_trc_msg("[message=%s]", message.c_str()));
+  }
+}
+
+}  // namespace
+
+std::list<ParsedMessage> Bootrom::parse(std::string message) {
+  traceMessage(message);
+  std::list<ParsedMessage> result;
+  forEachLine(message,
+              [&result](std::string_view line, std::uint64_t) { parseLine(line, result); });
+  return result;
+}
+
+void Bootrom::parseNumbered(const std::string& message, const NumberedSink& sink,
+                            std::uint64_t* currentLine) {
+  traceMessage(message);
+  forEachLine(message, [&](std::string_view line, std::uint64_t number) {
+    if (currentLine) *currentLine = number;
+    CompiledPatterns::instance().forEachMatch(line,
+                                              [&](MessageType type, const boost::cmatch& match) {
+                                                sink(number, makeRecord(type, match));
+                                              });
+  });
+}
+
+void Bootrom::parseLine(std::string_view line, std::list<ParsedMessage>& out, bool traced) {
+  CompiledPatterns::instance().forEachMatch(
+      line, [&out, traced](MessageType type, const boost::cmatch& match) {
+        out.push_back(makeRecord(type, match, traced));
+      });
+}
+
+void Bootrom::matchTypes(std::string_view line, const std::function<void(MessageType)>& onType) {
+  CompiledPatterns::instance().forEachMatch(
+      line, [&onType](MessageType type, const boost::cmatch&) { onType(type); });
+}
+
+}  // namespace zib::telvik::quon

@@ -1,0 +1,31 @@
+// ILibraryLoader loads a dynamic library by file name and looks functions up in it by
+// name: LoadLibraryA and GetProcAddress on Windows, dlopen and dlsym elsewhere.
+//
+//   ILibraryLoader& loader = platformLibraryLoader();
+//   if (void* library = loader.load("orx.mav.dll")) {
+//     auto fn = reinterpret_cast<mav_sds_log_fn>(loader.lookUp(library, "mav_sds_log"));
+//   }
+//
+// File names are given in their Windows form; elsewhere "NAME.dll" stands for
+// "libNAME.so", found by the loader's usual search (the binaries' run path is their own
+// folder). A library is never unloaded: each successful load adds one reference that
+// lasts until the process ends. Tests put a loader of their own in its place.
+#pragma once
+
+namespace zib::telvik::quon {
+
+// Any exported function; the caller casts it to the function's real type.
+using LibraryFunction = void (*)();
+
+class ILibraryLoader {
+ public:
+  virtual ~ILibraryLoader() = default;
+  // The library's handle, or nullptr when it cannot be loaded.
+  virtual void* load(const char* fileName) = 0;
+  // The exported function, or nullptr when the library has none of that name.
+  virtual LibraryFunction lookUp(void* library, const char* name) = 0;
+};
+
+ILibraryLoader& platformLibraryLoader();
+
+}  // namespace zib::telvik::quon

@@ -1,0 +1,60 @@
+// Generated boot-ROM console text for tests and benchmarks, the same for a given seed.
+//
+//   ConsoleCorpus corpus(42);
+//   std::string line = corpus.recognised(MessageType_FileProgress);
+//   std::vector<std::string> lines = corpus.differentialLines(20000);
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "message_type.h"
+
+namespace zib::telvik::quon::testing {
+
+class ConsoleCorpus {
+ public:
+  explicit ConsoleCorpus(std::uint32_t seed) : random(seed) {}
+
+  // A line that the pattern of `type` recognises, with varied fields.
+  std::string recognised(MessageType type);
+  // A recognised line with one small change (a character dropped, added, replaced or
+  // changed in case, a blank or carriage return added, a slash or bracket put inside
+  // the brackets, a NUL or non-ASCII byte put in): it may or may not still match.
+  std::string nearMiss(MessageType type);
+  // Everything at once: recognised lines and near-misses of all thirteen types, random
+  // bytes, empty lines and lines of many kilobytes.
+  std::vector<std::string> differentialLines(std::size_t count);
+  // A console capture as it looks in the field: mostly lines that no pattern or one
+  // pattern recognises; each line ends with a line feed.
+  std::string fieldCapture(std::size_t lines);
+
+  // Joins lines into messages of 1 to maxLines lines, some with a final line feed.
+  std::vector<std::string> messages(const std::vector<std::string>& lines, std::size_t maxLines);
+
+  // The thirteen types that have a pattern.
+  static const std::vector<MessageType>& patternTypes();
+
+ private:
+  std::size_t below(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  }
+  bool chance(double p) { return std::bernoulli_distribution(p)(random); }
+  template <typename T>
+  const T& pick(const std::vector<T>& from) {
+    return from[below(from.size())];
+  }
+  std::string prefix();
+  std::string repeat(char c, std::size_t least);
+  std::string word(std::size_t maxLength);
+  std::string path();
+  std::string progressText();
+  std::string randomBytes(std::size_t length);
+  std::string longLine();
+
+  std::mt19937 random;
+};
+
+}  // namespace zib::telvik::quon::testing
