@@ -113,7 +113,8 @@ TEST(PlatformLibraryLoader, FindsTheLoggingLibraryByItsWindowsName) {
 }
 
 // Matching with an expression that was never compiled fails Boost's own assertion; the
-// report reaches standard error, then Boost's code goes on and crashes.
+// report reaches standard error, then Boost's code goes on and crashes. The pattern keeps
+// to what gtest's regular expressions take on every platform (Windows: no brackets).
 TEST(AssertionHookDeathTest, BoostRegexReportsItsFailedAssertion) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
@@ -123,7 +124,7 @@ TEST(AssertionHookDeathTest, BoostRegexReportsItsFailedAssertion) {
         boost::cmatch match;
         boost::regex_match("DLM,DEEPSLEEP IN", match, neverCompiled);
       },
-      "mav FATAL\\(1,11504\\) BOOST .*basic_regex\\.hpp:[0-9]+\\] "
+      "mav FATAL\\(1,11504\\) BOOST .*basic_regex\\.hpp:.+\\] "
       "assertion \\(0 != m_pimpl\\.get\\(\\)\\) failed: ");
 }
 

@@ -47,6 +47,9 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
                                     std::ostream& err, int& exitCode) {
   Options options;
   CLI::App app(kDescription, "bootrom-classify");
+  // Same options on every platform: on Windows CLI11 would also take "/x" for an option,
+  // and so refuse an absolute path such as Wine's "/home/.../console.log".
+  app.allow_windows_style_options(false);
   app.footer(kFooter);
   app.add_option("FILE", options.inputs, "Console captures to classify (- for standard input)")
       ->type_name("");

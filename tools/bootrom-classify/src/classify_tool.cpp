@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -103,6 +104,12 @@ class Tool {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
     std::FILE* stream = standardInput;
     if (input.name != "-") {
+      // A folder is never an input. Some systems open it and fail at the first read, others
+      // (Windows) refuse to open it with "Permission denied": name it the same everywhere.
+      std::error_code notAFolder;
+      if (std::filesystem::is_directory(input.name, notAFolder)) {
+        return inputFailed("cannot read " + describe(input.name), EISDIR);
+      }
       errno = 0;
       file.reset(std::fopen(input.name.c_str(), "rb"));
       if (!file) return inputFailed("cannot open " + describe(input.name), errno);

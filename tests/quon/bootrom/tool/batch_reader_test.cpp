@@ -2,18 +2,35 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "batch_reader.h"
+#include "temporary_stream.h"
 
 namespace bootrom_classify {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using zib::telvik::quon::testing::TemporaryStream;
+
+void closeDescriptor(std::FILE* stream) {
+#if defined(_WIN32)
+  _close(_fileno(stream));
+#else
+  close(fileno(stream));
+#endif
+}
 
 struct Read {
   std::vector<std::string> texts;
@@ -21,9 +38,7 @@ struct Read {
 };
 
 Read readAll(const std::string& content, std::size_t batchBytes) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
-  std::fwrite(content.data(), 1, content.size(), file.get());
-  std::rewind(file.get());
+  TemporaryStream file(content);
   BatchReader reader(file.get(), batchBytes);
   Read read;
   for (Batch batch; reader.next(batch);) {
@@ -61,13 +76,15 @@ TEST(BatchReader, HoldsALineLongerThanABatchWhole) {
 TEST(BatchReader, EmptyInputGivesNoBatch) { EXPECT_THAT(readAll("", 8).texts, IsEmpty()); }
 
 TEST(BatchReader, ReportsAReadError) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> directory(std::fopen(".", "rb"), &std::fclose);
-  ASSERT_NE(directory, nullptr);
-  BatchReader reader(directory.get());
+  // The stream's file descriptor is closed under it: every read fails, on every platform.
+  TemporaryStream file("abc\n");
+  ASSERT_NE(file.get(), nullptr);
+  closeDescriptor(file.get());
+  BatchReader reader(file.get());
   Batch batch;
   EXPECT_FALSE(reader.next(batch));
   EXPECT_TRUE(reader.failed());
-  EXPECT_EQ(reader.error(), "Is a directory");
+  EXPECT_EQ(reader.error(), std::strerror(EBADF));
 }
 
 }  // namespace

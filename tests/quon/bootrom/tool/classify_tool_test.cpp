@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +17,7 @@
 #include "classify_tool.h"
 #include "console_corpus.h"
 #include "mav_control.h"
+#include "temporary_stream.h"
 
 namespace bootrom_classify {
 namespace {
@@ -56,9 +56,7 @@ class ClassifyTool : public ::testing::Test {
     args.insert(args.begin(), "bootrom-classify");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::tmpfile(), &std::fclose);
-    std::fwrite(standardInput.data(), 1, standardInput.size(), in.get());
-    std::rewind(in.get());
+    zib::telvik::quon::testing::TemporaryStream in(standardInput);
     std::ostringstream out, err;
     ToolRun result;
     result.status =
