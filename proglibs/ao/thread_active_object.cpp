@@ -13,6 +13,7 @@
 #if defined(_WIN32)
 #include <pthread.h>
 #include <windows.h>
+#include <winternl.h>
 #endif
 
 namespace zib::iface::ao {
@@ -74,17 +75,35 @@ void pinThisLibrary() {
   }();
   (void)pinned;
 }
+
+// Whether the calling thread holds the loader lock, as it does inside DllMain. The lock's
+// address is kept in the process environment block, at an offset that Windows has kept
+// since NT and that Wine follows.
+bool holdsLoaderLock() {
+  constexpr std::size_t kLoaderLockOffset = sizeof(void*) == 4 ? 0xA0 : 0x110;
+  // GCC 12 takes the segment-relative read inside NtCurrentTeb for an access out of bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+  const auto* peb = reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+#pragma GCC diagnostic pop
+  const auto* lock = *reinterpret_cast<RTL_CRITICAL_SECTION* const*>(peb + kLoaderLockOffset);
+  return lock && lock->OwningThread ==
+                     reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(GetCurrentThreadId()));
+}
 #endif
 
-// Waits until the thread has run its last task, then lets it go. `stop` is set: no task
-// starts any more.
+// Waits until the thread has run its last task and ended. `stop` is set: no task starts
+// any more.
 void finish(ActiveObjectShared& s, std::thread& thread) {
 #if defined(_WIN32)
-  // An active object usually ends inside DllMain, as a global object of a library that
-  // unloads. A thread takes the loader lock to start and to end, and that lock is held
-  // there, so joining would never return: wait only for the task that runs, if any, and
-  // let the thread end by itself. At process exit every other thread has already ended.
-  if (WaitForSingleObject(pthread_gethandle(thread.native_handle()), 0) == WAIT_TIMEOUT) {
+  // An active object often ends inside DllMain, as a global object of a library that
+  // unloads. A thread takes the loader lock to end, and that lock is held there, so
+  // joining would never return: wait only for the task that runs, if any, and let the
+  // thread end by itself once the lock is free. At process exit the system has already
+  // ended every other thread, and joining returns at once.
+  const bool ended =
+      WaitForSingleObject(pthread_gethandle(thread.native_handle()), 0) == WAIT_OBJECT_0;
+  if (!ended && holdsLoaderLock()) {
     std::unique_lock lock(s.mutex);
     s.wake.wait(lock, [&] { return !s.running; });
     lock.unlock();
