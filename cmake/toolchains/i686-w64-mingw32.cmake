@@ -20,6 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# ctest, gtest_discover_tests and add_test(COMMAND <target>) run programs through Wine.
+# ctest, gtest_discover_tests and add_test(COMMAND <target>) run programs through Wine,
+# by way of a wrapper that runs a program again only when Wine itself crashed.
 find_program(KELS_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KELS_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-emulator.sh)
