@@ -17,10 +17,7 @@ QuonClient::QuonClient(std::shared_ptr<zib::iface::ao::IActiveObject> activeObje
 QuonClient::~QuonClient() = default;
 
 void QuonClient::requireAoThread(const char* function) const {
-  if (!activeObject->isAoThread()) {
-    mav_sds_log(__FILE__, __LINE__, function, "KELS",
-                mav_sds_fatal(1, 11504, "This call must be scheduled in ao thread"));
-  }
+  if (!activeObject->isAoThread()) KELS_FATAL(function, "This call must be scheduled in ao thread");
 }
 
 void QuonClient::wex2_connect(const std::string& clientName) {
