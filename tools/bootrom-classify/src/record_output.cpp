@@ -58,6 +58,7 @@ void appendRecord(std::string& out, Format format, const Origin& origin,
     Json object;
     if (!origin.file.empty()) object["file"] = origin.file;
     object["line"] = origin.line;
+    if (!origin.time.empty()) object["time"] = origin.time;
     object["type"] = typeName(record.type);
     object["submatches"] = Json::array();
     for (const std::string& s : record.submatches) object["submatches"].push_back(s);
@@ -65,6 +66,10 @@ void appendRecord(std::string& out, Format format, const Origin& origin,
     object["failed"] = record.failed;
     appendJson(out, object);
     return;
+  }
+  if (!origin.time.empty()) {
+    out += origin.time;
+    out += ' ';
   }
   if (!origin.file.empty()) out += origin.file + ":";
   out += std::to_string(origin.line) + ": " + typeName(record.type);

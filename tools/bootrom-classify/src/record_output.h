@@ -1,20 +1,21 @@
 // How bootrom-classify writes records and counts: readable text, or JSON Lines.
 //
-// Text, one line a record:  [FILE:]LINE: TYPE "SUBMATCH"... [ok|failed|ok,failed]
+// Text, one line a record:  [TIME ][FILE:]LINE: TYPE "SUBMATCH"... [ok|failed|ok,failed]
 // Submatches are quoted; a quote, a backslash, control characters and every byte
 // outside ASCII are escaped (\" \\ \r \t \xHH), so each record stays on one line.
 //
 // JSON, one object a record:
-//   {"file":..., "line":N, "type":"MessageType_...", "submatches":[...],
+//   {"file":..., "line":N, "time":..., "type":"MessageType_...", "submatches":[...],
 //    "succeeded":B, "failed":B}
-// ("file" only with more than one input). Valid UTF-8 passes unchanged; every byte
-// that is not part of a valid UTF-8 sequence is written as U+FFFD, the replacement
-// character; control characters as JSON escapes.
+// ("file" only with more than one input, "time" only when the line carried a time stamp). Valid
+// UTF-8 passes unchanged; every byte that is not part of a valid UTF-8 sequence is written as
+// U+FFFD, the replacement character; control characters as JSON escapes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "parsed_message.h"
 
@@ -22,10 +23,12 @@ namespace bootrom_classify {
 
 enum class Format { Text, Jsonl };
 
-// Where a record was found. `file` is empty when there is only one input.
+// Where a record was found. `file` is empty when there is only one input, `time` when the
+// line carried no time stamp.
 struct Origin {
   const std::string& file;
   std::uint64_t line;
+  std::string_view time = {};
 };
 
 void appendRecord(std::string& out, Format format, const Origin& origin,
