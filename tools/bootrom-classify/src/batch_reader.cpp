@@ -26,6 +26,8 @@ void BatchReader::fill(Batch& batch) {
   text.swap(carry);
   batch.overlongLines.clear();
   batch.firstLine = nextLine;
+  batch.continued = lineGoesOn;
+  batch.continues = lineGoesOn = false;
   restarted = false;
   std::size_t scanned = 0;    // bytes of `text` already searched for line feeds
   std::size_t lineStart = 0;  // where the last, unfinished line begins
@@ -54,6 +56,15 @@ void BatchReader::fill(Batch& batch) {
     }
     const bool haveLine = lineStart > 0;
     if (haveLine && (source.live() || text.size() >= batchBytes)) break;
+    if (!haveLine && cutAtCr && source.live() && !skipping) {
+      const std::size_t cr = text.rfind('\r');
+      if (cr != std::string::npos) {
+        carry.assign(text, cr + 1, std::string::npos);
+        text.resize(cr + 1);
+        batch.continues = lineGoesOn = true;
+        return;
+      }
+    }
     if (atEnd || restarted) break;
     readMore(batch);
   }

@@ -5,7 +5,9 @@
 // its place and its number is listed in the batch.
 //
 // From a live source a batch is handed on as soon as it holds one whole line, so that
-// its records can be written while the writer of the input goes on.
+// its records can be written while the writer of the input goes on. Where carriage
+// returns end lines too (console line mode), a live batch is also handed on at a CR: a
+// progress line redrawn step by step shows each step as it comes, long before its LF.
 //
 //   BatchReader reader(source);
 //   for (Batch batch; reader.next(batch);) classify(batch.text, batch.firstLine);
@@ -27,6 +29,10 @@ struct Batch {
   std::uint64_t firstLine = 1;  // the 1-based number of the batch's first line
   // Lines longer than the limit, by number; each left out, an empty line in its place.
   std::vector<std::uint64_t> overlongLines;
+  // The last line stops after a CR and goes on in the next batch (live sources only).
+  bool continues = false;
+  // The first line is the rest of the previous batch's last one (same line number).
+  bool continued = false;
 };
 
 class BatchReader {
@@ -37,6 +43,9 @@ class BatchReader {
   explicit BatchReader(ByteSource& source, std::size_t batchBytes = kBatchBytes,
                        std::size_t maxLine = kDefaultMaxLine)
       : source(source), batchBytes(batchBytes), maxLine(maxLine) {}
+
+  // Hand live batches on at a carriage return too.
+  void cutAtCarriageReturns(bool cut) { cutAtCr = cut; }
 
   // The next batch; false at the end of the input or after a read error (what was read
   // before the error has been handed out).
@@ -54,7 +63,9 @@ class BatchReader {
   std::size_t maxLine;
   std::string carry;  // the beginning of a line whose end has not been read yet
   std::uint64_t nextLine = 1;
-  bool skipping = false;  // dropping the rest of an overlong line
+  bool cutAtCr = false;
+  bool lineGoesOn = false;  // the last batch handed out ended inside a line
+  bool skipping = false;    // dropping the rest of an overlong line
   bool restarted = false;
   bool atEnd = false;
   std::string readError;

@@ -55,6 +55,8 @@ struct Input {
 struct InputBatch {
   Batch batch;
   const TimePrefix* prefix = nullptr;
+  // With batch.continued: the time stamp of the physical line that the first line ends.
+  std::optional<TimeStamp> lineStamp;
 };
 
 // A record kept for the record hook.
@@ -226,26 +228,53 @@ class Tool {
                           : options.jobs != 0 ? options.jobs
                                               : std::max(1u, std::thread::hardware_concurrency());
     PrefixDetector detector(options.prefix);
+    bool readerStarved = false;
+    reader.cutAtCarriageReturns(options.lines == LineMode::Console);
+    std::optional<TimeStamp> goingOnStamp;  // of a physical line cut at a CR
     runInOrder<InputBatch, BatchResult>(
         jobs,
         [&](InputBatch& next) {
-          if (!reader.next(next.batch)) return false;
+          try {
+            if (!reader.next(next.batch)) return false;
+          } catch (const std::bad_alloc&) {
+            // Stop reading; what is in work still gets written.
+            readerStarved = true;
+            return false;
+          }
           detector.look(next.batch.text);
           next.prefix = detector.current();
+          if (next.batch.continued) next.lineStamp = goingOnStamp;
+          if (next.batch.continues) goingOnStamp = stampOfLastLine(next);
           return true;
         },
         [&](const InputBatch& batch) { return classifyBatch(input, batch); },
         [&](BatchResult&& result) { write(input, result, live, counts); });
+    if (readerStarved) {
+      problem(input.name + ": out of memory while reading; the rest of it is not classified");
+    }
   }
 
   // Calls onLine(piece, stamp) for each line to classify in one physical line.
   template <typename OnLine>
-  void linesOf(std::string_view physicalLine, const TimePrefix* prefix, OnLine&& onLine) const {
+  void linesOf(std::string_view physicalLine, const TimePrefix* prefix,
+               const Continuation* continued, OnLine&& onLine) const {
     if (options.lines == LineMode::Exact) {
       exactLine(physicalLine, prefix, onLine);
     } else {
-      consoleSegments(physicalLine, prefix, onLine);
+      consoleSegments(physicalLine, prefix, onLine, continued);
     }
+  }
+
+  // The time stamp of the batch's last physical line, which goes on in the next batch.
+  static std::optional<TimeStamp> stampOfLastLine(const InputBatch& work) {
+    const std::string& text = work.batch.text;
+    const std::size_t feed = text.rfind('\n');
+    if (feed == std::string::npos && work.batch.continued) return work.lineStamp;
+    std::string_view line(text);
+    line.remove_prefix(feed == std::string::npos ? 0 : feed + 1);
+    TimeStamp stamp;
+    if (work.prefix != nullptr && work.prefix->strip(line, stamp)) return stamp;
+    return std::nullopt;
   }
 
   BatchResult classifyBatch(const Input& input, const InputBatch& work) const {
@@ -262,32 +291,37 @@ class Tool {
       const std::size_t end = std::min(text.find('\n'), text.size());
       const std::string_view line = text.substr(0, end);
       text.remove_prefix(std::min(end + 1, text.size()));
-      ++result.counts.lines;
+      // A line that goes on in the next batch is counted there.
+      if (!(text.empty() && work.batch.continues)) ++result.counts.lines;
+      const bool continuesEarlier = number == work.batch.firstLine && work.batch.continued;
+      const Continuation continuation{work.lineStamp ? &*work.lineStamp : nullptr};
       // Nothing of a line that fails is kept: its records go out only once it is done.
       lineOutput.clear();
       lineCounts = Counts();
       lineFound.clear();
       try {
-        linesOf(line, work.prefix, [&](std::string_view piece, const TimeStamp* stamp) {
-          if (countOnly) {
-            Bootrom::matchTypes(piece, addType);
-            return;
-          }
-          records.clear();
-          hooks.classify(piece, records);
-          for (ParsedMessage& record : records) {
-            lineCounts.add(record.type);
-            if (!options.count) {
-              appendRecord(lineOutput, options.format,
-                           {input.label, number, stamp ? std::string_view(stamp->text) : ""},
-                           record);
-            }
-            if (hooks.onRecord) {
-              lineFound.push_back(
-                  {number, stamp ? std::optional(*stamp) : std::nullopt, std::move(record)});
-            }
-          }
-        });
+        linesOf(
+            line, work.prefix, continuesEarlier ? &continuation : nullptr,
+            [&](std::string_view piece, const TimeStamp* stamp) {
+              if (countOnly) {
+                Bootrom::matchTypes(piece, addType);
+                return;
+              }
+              records.clear();
+              hooks.classify(piece, records);
+              for (ParsedMessage& record : records) {
+                lineCounts.add(record.type);
+                if (!options.count) {
+                  appendRecord(lineOutput, options.format,
+                               {input.label, number, stamp ? std::string_view(stamp->text) : ""},
+                               record);
+                }
+                if (hooks.onRecord) {
+                  lineFound.push_back(
+                      {number, stamp ? std::optional(*stamp) : std::nullopt, std::move(record)});
+                }
+              }
+            });
       } catch (const std::bad_alloc&) {
         lineFailed(result, input, number, "out of memory");
         continue;
@@ -328,12 +362,13 @@ class Tool {
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         ++result.counts.lines;
-        linesOf(line, detector.current(), [&](std::string_view piece, const TimeStamp* stamp) {
-          if (!physicalLineOf.empty()) message += '\n';
-          message.append(piece.data(), piece.size());
-          physicalLineOf.push_back(number);
-          stamps.push_back(stamp ? std::optional(*stamp) : std::nullopt);
-        });
+        linesOf(line, detector.current(), nullptr,
+                [&](std::string_view piece, const TimeStamp* stamp) {
+                  if (!physicalLineOf.empty()) message += '\n';
+                  message.append(piece.data(), piece.size());
+                  physicalLineOf.push_back(number);
+                  stamps.push_back(stamp ? std::optional(*stamp) : std::nullopt);
+                });
       }
       for (const std::uint64_t number : next.batch.overlongLines) {
         lineFailed(result, input, number,

@@ -14,6 +14,7 @@
 //   consoleSegments(line, prefix, [&](std::string_view piece, const TimeStamp* time) {...});
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -24,26 +25,37 @@ namespace bootrom_classify {
 
 enum class LineMode { Console, Exact };
 
+// A part of a physical line that goes on from an earlier part (cut at a CR while the
+// line was still arriving); `stamp` is the physical line's time stamp, null for none.
+struct Continuation {
+  const TimeStamp* stamp;
+};
+
 // Calls onLine(piece, stamp) for each line a console shows in `physicalLine` (without its
 // line feed); `stamp` is null when the line carried none. `prefix` may be null.
 template <typename OnLine>
-void consoleSegments(std::string_view physicalLine, const TimePrefix* prefix, OnLine&& onLine) {
+void consoleSegments(std::string_view physicalLine, const TimePrefix* prefix, OnLine&& onLine,
+                     const Continuation* continued = nullptr) {
   TimeStamp stamp;
-  const bool stamped = prefix != nullptr && prefix->strip(physicalLine, stamp);
+  const TimeStamp* lineStamp = continued != nullptr ? continued->stamp : nullptr;
+  if (continued == nullptr && prefix != nullptr && prefix->strip(physicalLine, stamp)) {
+    lineStamp = &stamp;
+  }
   // Nearly every line of a capture without stamps and CRs leaves here.
-  if (std::memchr(physicalLine.data(), '\r', physicalLine.size()) == nullptr) {
-    if (!physicalLine.empty()) onLine(physicalLine, stamped ? &stamp : nullptr);
+  if (continued == nullptr &&
+      std::memchr(physicalLine.data(), '\r', physicalLine.size()) == nullptr) {
+    if (!physicalLine.empty()) onLine(physicalLine, lineStamp);
     return;
   }
   TimeStamp own;
-  for (bool first = true; !physicalLine.empty(); first = false) {
+  for (bool first = continued == nullptr; !physicalLine.empty(); first = false) {
     const std::size_t end = std::min(physicalLine.find('\r'), physicalLine.size());
     std::string_view piece = physicalLine.substr(0, end);
     physicalLine.remove_prefix(std::min(end + 1, physicalLine.size()));
     if (!first && prefix != nullptr && prefix->strip(piece, own)) {
       if (!piece.empty()) onLine(piece, &own);
     } else if (!piece.empty()) {
-      onLine(piece, stamped ? &stamp : nullptr);
+      onLine(piece, lineStamp);
     }
   }
 }
