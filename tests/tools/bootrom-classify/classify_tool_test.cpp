@@ -484,5 +484,37 @@ TEST_F(ClassifyTool, RecursiveReadsEveryRegularFileInNameOrder) {
                        "/b/x.log:1: MessageType_DeepSleepLeave\n");
 }
 
+// The sample captures, each as a terminal or capture program writes it, give the records
+// written beside them; every stamped one gives the records of the unstamped capture.
+TEST_F(ClassifyTool, SampleCapturesGiveTheirExpectedRecords) {
+  const std::filesystem::path folder = EXAMPLES_DIR "/captures";
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto withoutTimes = [](const std::string& records) {
+    std::string out;
+    std::istringstream lines(records);
+    for (std::string line; std::getline(lines, line);) {
+      out += line.substr(line.find(": MessageType_")) + "\n";
+    }
+    return out;
+  };
+  const std::string plain = withoutTimes(read(folder / "crlf-redrawn-progress.log.expected"));
+  ASSERT_FALSE(plain.empty());
+  int samples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::filesystem::path expected = entry.path();
+    if (expected.extension() != ".expected") continue;
+    ++samples;
+    const std::filesystem::path capture = expected.parent_path() / expected.stem();
+    const ToolRun r = run({capture.string()});
+    EXPECT_EQ(r.status, 0) << capture << r.err;
+    EXPECT_EQ(r.out, read(expected)) << capture;
+    EXPECT_EQ(withoutTimes(r.out), plain) << capture;
+  }
+  EXPECT_GE(samples, 9);
+}
+
 }  // namespace
 }  // namespace bootrom_classify

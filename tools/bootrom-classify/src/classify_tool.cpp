@@ -281,7 +281,6 @@ class Tool {
     BatchResult result;
     std::string_view text = work.batch.text;
     std::list<ParsedMessage> records;
-    std::string lineOutput;
     Counts lineCounts;
     std::vector<FoundRecord> lineFound;
     const std::function<void(MessageType)> addType = [&lineCounts](MessageType t) {
@@ -295,8 +294,9 @@ class Tool {
       if (!(text.empty() && work.batch.continues)) ++result.counts.lines;
       const bool continuesEarlier = number == work.batch.firstLine && work.batch.continued;
       const Continuation continuation{work.lineStamp ? &*work.lineStamp : nullptr};
-      // Nothing of a line that fails is kept: its records go out only once it is done.
-      lineOutput.clear();
+      // Nothing of a line that fails is kept: its output is taken back, its counts and
+      // records go in only once it is done.
+      const std::size_t outputBefore = result.output.size();
       lineCounts = Counts();
       lineFound.clear();
       try {
@@ -312,7 +312,8 @@ class Tool {
               for (ParsedMessage& record : records) {
                 lineCounts.add(record.type);
                 if (!options.count) {
-                  appendRecord(lineOutput, options.format,
+                  reserveForHugeRecord(result.output, record);
+                  appendRecord(result.output, options.format,
                                {input.label, number, stamp ? std::string_view(stamp->text) : ""},
                                record);
                 }
@@ -323,13 +324,14 @@ class Tool {
               }
             });
       } catch (const std::bad_alloc&) {
+        result.output.resize(outputBefore);
         lineFailed(result, input, number, "out of memory");
         continue;
       } catch (const std::runtime_error& e) {
+        result.output.resize(outputBefore);
         lineFailed(result, input, number, std::string("line not classified: ") + e.what());
         continue;
       }
-      result.output += lineOutput;
       result.counts += lineCounts;
       for (FoundRecord& f : lineFound) result.found.push_back(std::move(f));
     }
@@ -338,6 +340,17 @@ class Tool {
                  "line longer than " + sizeText(options.maxLine) + " (--max-line), skipped");
     }
     return result;
+  }
+
+  // Room for the record of a huge line at once: a string that doubles as it grows would
+  // hold up to twice the record's text at the end.
+  void reserveForHugeRecord(std::string& output, const ParsedMessage& record) const {
+    std::size_t text = 0;
+    for (const std::string& s : record.submatches) text += s.size();
+    if (text < (1u << 20)) return;
+    // At most \xHH for a byte in text, \u00HH in JSON.
+    const std::size_t perByte = options.format == Format::Text ? 4 : 6;
+    output.reserve(output.size() + perByte * text + 4096);
   }
 
   static void lineFailed(BatchResult& result, const Input& input, std::uint64_t line,
