@@ -480,8 +480,10 @@ TEST_F(ClassifyTool, RecursiveReadsEveryRegularFileInNameOrder) {
   const ToolRun r = run({"-r", root});
   std::filesystem::remove_all(root);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, root + "/a.log:1: MessageType_DeepSleepEnter\n" + root +
-                       "/b/x.log:1: MessageType_DeepSleepLeave\n");
+  // Named as the folder walk makes the names (with the platform's separator).
+  const std::filesystem::path tree(root);
+  EXPECT_EQ(r.out, (tree / "a.log").string() + ":1: MessageType_DeepSleepEnter\n" +
+                       (tree / "b" / "x.log").string() + ":1: MessageType_DeepSleepLeave\n");
 }
 
 // The sample captures, each as a terminal or capture program writes it, give the records

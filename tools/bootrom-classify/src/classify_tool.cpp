@@ -1,6 +1,7 @@
 #include "classify_tool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -257,11 +258,11 @@ class Tool {
   // Calls onLine(piece, stamp) for each line to classify in one physical line.
   template <typename OnLine>
   void linesOf(std::string_view physicalLine, const TimePrefix* prefix,
-               const Continuation* continued, OnLine&& onLine) const {
+               const Continuation* continued, bool mayHoldCr, OnLine&& onLine) const {
     if (options.lines == LineMode::Exact) {
       exactLine(physicalLine, prefix, onLine);
     } else {
-      consoleSegments(physicalLine, prefix, onLine, continued);
+      consoleSegments(physicalLine, prefix, onLine, continued, mayHoldCr);
     }
   }
 
@@ -281,11 +282,12 @@ class Tool {
     BatchResult result;
     std::string_view text = work.batch.text;
     std::list<ParsedMessage> records;
-    Counts lineCounts;
+    std::vector<MessageType> lineTypes;  // of the records of the line in work
     std::vector<FoundRecord> lineFound;
-    const std::function<void(MessageType)> addType = [&lineCounts](MessageType t) {
-      lineCounts.add(t);
+    const std::function<void(MessageType)> addType = [&lineTypes](MessageType t) {
+      lineTypes.push_back(t);
     };
+    const bool anyCr = std::memchr(text.data(), '\r', text.size()) != nullptr;
     for (std::uint64_t number = work.batch.firstLine; !text.empty(); ++number) {
       const std::size_t end = std::min(text.find('\n'), text.size());
       const std::string_view line = text.substr(0, end);
@@ -297,11 +299,11 @@ class Tool {
       // Nothing of a line that fails is kept: its output is taken back, its counts and
       // records go in only once it is done.
       const std::size_t outputBefore = result.output.size();
-      lineCounts = Counts();
+      lineTypes.clear();
       lineFound.clear();
       try {
         linesOf(
-            line, work.prefix, continuesEarlier ? &continuation : nullptr,
+            line, work.prefix, continuesEarlier ? &continuation : nullptr, anyCr,
             [&](std::string_view piece, const TimeStamp* stamp) {
               if (countOnly) {
                 Bootrom::matchTypes(piece, addType);
@@ -310,7 +312,7 @@ class Tool {
               records.clear();
               hooks.classify(piece, records);
               for (ParsedMessage& record : records) {
-                lineCounts.add(record.type);
+                lineTypes.push_back(record.type);
                 if (!options.count) {
                   reserveForHugeRecord(result.output, record);
                   appendRecord(result.output, options.format,
@@ -332,7 +334,7 @@ class Tool {
         lineFailed(result, input, number, std::string("line not classified: ") + e.what());
         continue;
       }
-      result.counts += lineCounts;
+      for (const MessageType type : lineTypes) result.counts.add(type);
       for (FoundRecord& f : lineFound) result.found.push_back(std::move(f));
     }
     for (const std::uint64_t number : work.batch.overlongLines) {
@@ -375,7 +377,7 @@ class Tool {
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         ++result.counts.lines;
-        linesOf(line, detector.current(), nullptr,
+        linesOf(line, detector.current(), nullptr, true,
                 [&](std::string_view piece, const TimeStamp* stamp) {
                   if (!physicalLineOf.empty()) message += '\n';
                   message.append(piece.data(), piece.size());

@@ -33,17 +33,24 @@ struct Continuation {
 
 // Calls onLine(piece, stamp) for each line a console shows in `physicalLine` (without its
 // line feed); `stamp` is null when the line carried none. `prefix` may be null.
+// `mayHoldCr` false says that the line has no CR (the caller searched its whole batch at
+// once, which is cheaper than a search per line).
 template <typename OnLine>
 void consoleSegments(std::string_view physicalLine, const TimePrefix* prefix, OnLine&& onLine,
-                     const Continuation* continued = nullptr) {
+                     const Continuation* continued = nullptr, bool mayHoldCr = true) {
+  const bool whole = continued == nullptr;
+  // Nearly every line of a capture without stamps and CRs leaves here.
+  if (prefix == nullptr && whole &&
+      (!mayHoldCr || std::memchr(physicalLine.data(), '\r', physicalLine.size()) == nullptr)) {
+    if (!physicalLine.empty()) onLine(physicalLine, nullptr);
+    return;
+  }
   TimeStamp stamp;
   const TimeStamp* lineStamp = continued != nullptr ? continued->stamp : nullptr;
   if (continued == nullptr && prefix != nullptr && prefix->strip(physicalLine, stamp)) {
     lineStamp = &stamp;
   }
-  // Nearly every line of a capture without stamps and CRs leaves here.
-  if (continued == nullptr &&
-      std::memchr(physicalLine.data(), '\r', physicalLine.size()) == nullptr) {
+  if (whole && std::memchr(physicalLine.data(), '\r', physicalLine.size()) == nullptr) {
     if (!physicalLine.empty()) onLine(physicalLine, lineStamp);
     return;
   }
