@@ -192,8 +192,11 @@ class Tool {
     std::unique_ptr<ByteSource> source;
     try {
       source = open(input);
-    } catch (const std::runtime_error& e) {  // OpenError, or a ReadError at the first bytes
+    } catch (const OpenError& e) {
       problem(e.what());
+      return false;
+    } catch (const ReadError& e) {  // at the first bytes, which tell whether it is gzip
+      problem("cannot read " + quoted(input) + ": " + e.what());
       return false;
     }
     const bool live = source->live();
