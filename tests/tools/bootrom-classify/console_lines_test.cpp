@@ -96,6 +96,7 @@ TEST(TimePrefix, RemovesEachBuiltInFormAndReadsItsTime) {
 TEST(TimePrefix, DetectionNeverTakesTextFromUnstampedLines) {
   for (const char* text : {"DLM,DEEPSLEEP IN\nEXT,[a] 10:00:01 OK\n", "12 DLM,X\n[12] DLM,X\n",
                            "10:00 DLM,X\n", "2026-12-22 DLM,X\n", "Dec 22 DLM,X\n",
+                           "DLM,usb\nINFO: up\n[  12.345678] mmc0: new card\nDLM,X\n",
                            "[12.5]DLM,X in brackets needs no blank, so this one is a stamp\n"}) {
     const TimePrefix* prefix = detected(text);
     const bool expectStamp = std::string(text).rfind("[12.5]", 0) == 0;

@@ -50,7 +50,8 @@ void consoleSegments(std::string_view physicalLine, const TimePrefix* prefix, On
   if (continued == nullptr && prefix != nullptr && prefix->strip(physicalLine, stamp)) {
     lineStamp = &stamp;
   }
-  if (whole && std::memchr(physicalLine.data(), '\r', physicalLine.size()) == nullptr) {
+  if (whole &&
+      (!mayHoldCr || std::memchr(physicalLine.data(), '\r', physicalLine.size()) == nullptr)) {
     if (!physicalLine.empty()) onLine(physicalLine, lineStamp);
     return;
   }

@@ -91,17 +91,21 @@ struct BuiltIn {
   const char* body;  // the time as written; its groups are the fields
   Seconds (*seconds)(const Match&, int firstField);
   bool bracketsOnly;
+  const char* leads;  // the bytes the body can start with
 };
+
+constexpr const char* kDigits = "0123456789";
 
 // In the order detection tries them: longer forms before those they begin with.
 const std::array<BuiltIn, 6> kBuiltIns = {{
-    {"(\\d{4})-(\\d{2})-(\\d{2})[T ]" KELS_CLOCK "(Z|[+-]\\d{2}(?::?\\d{2})?)?", iso, false},
+    {"(\\d{4})-(\\d{2})-(\\d{2})[T ]" KELS_CLOCK "(Z|[+-]\\d{2}(?::?\\d{2})?)?", iso, false,
+     kDigits},
     {"(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) " KELS_MONTH " +(\\d{1,2}) " KELS_CLOCK " (\\d{4})", weekday,
-     false},
-    {KELS_MONTH " +(\\d{1,2}) " KELS_CLOCK, syslog, false},
-    {"(\\d+\\.\\d+) +<? *\\d+\\.\\d+>?", kernel, true},
-    {"(\\d+\\.\\d+)", kernel, true},
-    {KELS_CLOCK, timeOfDay, false},
+     false, "MTWFS"},
+    {KELS_MONTH " +(\\d{1,2}) " KELS_CLOCK, syslog, false, "JFMASOND"},
+    {"(\\d+\\.\\d+) +<? *\\d+\\.\\d+>?", kernel, true, kDigits},
+    {"(\\d+\\.\\d+)", kernel, true, kDigits},
+    {KELS_CLOCK, timeOfDay, false, kDigits},
 }};
 
 }  // namespace
@@ -128,9 +132,9 @@ const std::vector<TimePrefix>& builtInPrefixes() {
     std::vector<TimePrefix> made;
     for (const TimePrefix::Form& form : forms()) {
       const std::string body = form.builtIn->body;
-      made.emplace_back(&form, boost::regex("\\[ *(" + body + ") *\\][ \\t]*"));
+      made.emplace_back(&form, boost::regex("\\[ *(" + body + ") *\\][ \\t]*"), "[");
       if (!form.builtIn->bracketsOnly) {
-        made.emplace_back(&form, boost::regex("(" + body + ")[ \\t]+"));
+        made.emplace_back(&form, boost::regex("(" + body + ")[ \\t]+"), form.builtIn->leads);
       }
     }
     return made;
@@ -145,6 +149,9 @@ std::shared_ptr<const TimePrefix> TimePrefix::custom(const std::string& expressi
 }
 
 bool TimePrefix::strip(std::string_view& line, TimeStamp& stamp) const {
+  if (!leads.empty() && (line.empty() || leads.find(line.front()) == std::string::npos)) {
+    return false;
+  }
   Match m;
   if (!boost::regex_search(line.data(), line.data() + line.size(), m, expression,
                            boost::match_continuous)) {
@@ -190,15 +197,24 @@ void PrefixDetector::look(std::string_view text) {
     text.remove_prefix(std::min(end + 1, text.size()));
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
+    const bool first = linesLeft == kLinesToLook;
     --linesLeft;
+    const TimePrefix* form = nullptr;
     TimeStamp unused;
     for (const TimePrefix& prefix : builtInPrefixes()) {
       std::string_view rest = line;
       if (prefix.strip(rest, unused)) {
-        found = &prefix;
+        form = &prefix;
         break;
       }
     }
+    if (form != nullptr && (candidate == nullptr || candidate == form)) {
+      candidate = form;
+      ++stamped;
+    } else if (!first) {  // the first line may be a banner
+      ++unstamped;
+    }
+    if (stamped > unstamped) found = candidate;
   }
 }
 

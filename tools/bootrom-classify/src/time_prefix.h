@@ -5,10 +5,12 @@
 // fractions of a second and (but the kernel forms) with or without brackets. A custom
 // form is a regular expression given by the user.
 //
-// PrefixDetector finds the form of one input by looking at its first lines: the first
-// form that one of them starts with is taken for the whole input (a banner line before
-// the stamped ones does not hide them); when none of the first lines has a stamp, none is
-// looked for any more, so that a capture without stamps costs nothing after its start.
+// PrefixDetector finds the form of one input by looking at its first lines: a form is
+// taken for the whole input as soon as more of the lines looked at carry it than not (a
+// first line without it, a banner, is not counted), so that a live console's first
+// stamped line already decides, and a capture that merely holds a stamped line here and
+// there is left as it is. When the first lines decide nothing, no form is looked for any
+// more, so that a capture without stamps costs nothing after its start.
 //
 //   PrefixDetector detector(PrefixSetting{});
 //   detector.look(batch.text);                       // on the reading thread, in order
@@ -41,12 +43,15 @@ class TimePrefix {
   static std::optional<double> secondsOf(std::string_view timeText);
 
   struct Form;
-  explicit TimePrefix(const Form* form, boost::regex expression)
-      : form(form), expression(std::move(expression)) {}
+  // `leads`: the bytes a line with this prefix can start with ("" for any), tested before
+  // the expression, so that a line without the prefix costs one look at its first byte.
+  TimePrefix(const Form* form, boost::regex expression, std::string leads = "")
+      : form(form), expression(std::move(expression)), leads(std::move(leads)) {}
 
  private:
   const Form* form;  // a built-in form; null for a custom one
   boost::regex expression;
+  std::string leads;
 };
 
 // How an input's time prefix is found.
@@ -69,6 +74,9 @@ class PrefixDetector {
 
  private:
   const TimePrefix* found = nullptr;
+  const TimePrefix* candidate = nullptr;  // the form of the first stamped line
+  int stamped = 0;                        // lines looked at with the candidate's form
+  int unstamped = 0;                      // and without it (the first line not counted)
   std::shared_ptr<const TimePrefix> keep;
   int linesLeft;
 };
