@@ -69,6 +69,7 @@ rect.bar:hover, .marker:hover { filter: brightness(1.12); cursor: default; }
 .legend span.l-reboot::before { background: #2f6fd6; width: 10px; }
 .legend span.l-sleep::before { background: #7b4fc9; width: 10px; border-radius: 50%; }
 table { border-collapse: collapse; width: 100%; font-size: 14px; }
+table.events { width: auto; min-width: 50%; }
 th, td { text-align: left; padding: 6px 10px; border-bottom: 1px solid var(--line);
   vertical-align: top; }
 th { color: var(--muted); font-weight: 600; font-size: 12px; text-transform: uppercase;
@@ -369,12 +370,16 @@ void appendEventTable(std::string& out, const std::vector<Event>& events) {
     out += "<p class=\"none\">None.</p>";
     return;
   }
-  out += "<table class=\"events\"><thead><tr><th>Line</th><th>Time</th><th>What</th></tr>"
-         "</thead><tbody>";
+  const bool timed = std::any_of(events.begin(), events.end(),
+                                 [](const Event& event) { return !event.at.time.empty(); });
+  out += "<table class=\"events\"><thead><tr><th>Line</th>";
+  out += timed ? "<th>Time</th>" : "";
+  out += "<th>What</th></tr></thead><tbody>";
   for (const Event& event : events) {
-    out += "<tr data-kind=\"" + std::string(eventKindName(event.kind)) +
-           "\"><td class=\"num\">" + std::to_string(event.at.line) + "</td><td>" +
-           escaped(event.at.time) + "</td><td>" + escaped(describeEvent(event)) + "</td></tr>";
+    out += "<tr data-kind=\"" + std::string(eventKindName(event.kind)) + "\"><td>" +
+           std::to_string(event.at.line) + "</td>";
+    if (timed) out += "<td>" + escaped(event.at.time) + "</td>";
+    out += "<td>" + escaped(describeEvent(event)) + "</td></tr>";
   }
   out += "</tbody></table>";
 }
