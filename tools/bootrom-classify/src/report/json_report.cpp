@@ -49,16 +49,15 @@ void addEvents(Json& into, const std::vector<Event>& events) {
   into["error_codes"] = Json::array();
   into["events"] = Json::array();
   for (const Event& event : events) {
-    Json json{{"line", event.at.line}};
+    const bool error = event.kind == EventKind::ErrorCode;
+    Json json = error ? Json::object() : Json{{"kind", eventKindName(event.kind)}};
+    json["line"] = event.at.line;
     if (!event.at.time.empty()) json["time"] = event.at.time;
-    if (event.kind == EventKind::ErrorCode) {
+    if (error) {
       json["code"] = event.code;
       json["detail"] = event.detail;
-      into["error_codes"].push_back(std::move(json));
-    } else {
-      json["kind"] = eventKindName(event.kind);
-      into["events"].push_back(std::move(json));
     }
+    into[error ? "error_codes" : "events"].push_back(std::move(json));
   }
 }
 

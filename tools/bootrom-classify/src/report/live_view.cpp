@@ -139,15 +139,18 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   std::size_t nameWidth = 8;
   for (const FileEntry& file : session.files) nameWidth = std::max(nameWidth, file.path.size());
   nameWidth = std::min(nameWidth, width / 3);
-  const std::size_t cells = std::clamp<std::size_t>(width > nameWidth + 40 ? width - nameWidth - 40 : 10,
-                                                    10, 40);
+  // Room for the name, the bar, its state ("100% (try 2)") and some of the last text.
+  const std::size_t cells =
+      std::clamp<std::size_t>(width > nameWidth + 32 ? width - nameWidth - 32 : 10, 10, 40);
   for (const FileEntry& file : session.files) {
     std::string row = "  " + fileName(file, nameWidth) + " " + bar(file, cells, style) + " ";
     std::string state = status(file, sessionOpen);
     if (state.size() < 4) state.insert(0, 4 - state.size(), ' ');
     row += paint(style, outcomeColour(file.outcome()), state);
-    const std::string text = printable(file.attempts.back().lastText);
-    if (!text.empty()) row += "  " + text;
+    const Attempt& attempt = file.attempts.back();
+    if (!attempt.lastText.empty() && attempt.lastText != std::to_string(attempt.percent) + "%") {
+      row += "  " + printable(attempt.lastText);
+    }
     rows.push_back(fit(row, width));
   }
   std::string errors;
