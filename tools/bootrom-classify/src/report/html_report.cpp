@@ -347,10 +347,13 @@ void appendFileTable(std::string& out, const Session& session) {
     out += "<p class=\"none\">No file was written in this session.</p>";
     return;
   }
+  const bool retries = std::any_of(session.files.begin(), session.files.end(),
+                                   [](const FileEntry& file) { return file.retried() > 0; });
   out +=
       "<table class=\"files\"><thead><tr><th>File</th><th>Kind</th><th>Attempts</th>"
-      "<th>Last progress</th><th>Outcome</th><th>Lines</th><th>Earlier attempts</th></tr>"
-      "</thead><tbody>";
+      "<th>Last progress</th><th>Outcome</th><th>Lines</th>";
+  out += retries ? "<th>Earlier attempts</th>" : "";
+  out += "</tr></thead><tbody>";
   for (const FileEntry& file : session.files) {
     const char* outcome = outcomeName(file.outcome());
     out += "<tr data-outcome=\"" + std::string(outcome) + "\"><td class=\"path\">" +
@@ -358,8 +361,9 @@ void appendFileTable(std::string& out, const Session& session) {
            (file.kind == FileKind::Unannounced ? "no upload line" : fileKindName(file.kind)) +
            "</td><td class=\"num\">" + std::to_string(file.attempts.size()) + "</td><td>" +
            escaped(progressText(file.attempts.back())) + "</td><td><span class=\"badge o-" +
-           outcome + "\">" + outcome + "</span></td><td>" + fileLines(file) + "</td><td>" +
-           escaped(earlierAttempts(file)) + "</td></tr>";
+           outcome + "\">" + outcome + "</span></td><td>" + fileLines(file) + "</td>";
+    if (retries) out += "<td>" + escaped(earlierAttempts(file)) + "</td>";
+    out += "</tr>";
   }
   out += "</tbody></table>";
 }
@@ -412,7 +416,7 @@ const char* verdictHeadline(Verdict verdict, bool any) {
     case Verdict::Failed:
       return "Download failed";
     case Verdict::Incomplete:
-      return "Download unfinished";
+      return "Download incomplete";
     case Verdict::InProgress:
       break;
   }

@@ -71,6 +71,9 @@ void appendFiles(std::string& out, const Session& session, bool colour) {
                     clip(progressText(file.attempts.back()), kProgressWidth),
                     outcomeName(file.outcome()), fileLines(file), earlierAttempts(file)});
   }
+  if (std::all_of(rows.begin() + 1, rows.end(), [](const Row& row) { return row[5].empty(); })) {
+    rows.front()[5].clear();
+  }
   std::array<std::size_t, 6> width{};
   for (const Row& row : rows) {
     for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
