@@ -38,9 +38,11 @@ def fail(message):
 
 
 def make_report(program, capture, out_dir):
-    page = out_dir / "download-report.html"
-    result = subprocess.run([program, "--format", "html", "--output", str(page), capture],
-                            capture_output=True, text=True)
+    page = (out_dir / "download-report.html").resolve()
+    capture = pathlib.Path(capture).resolve()
+    # Run beside the capture, so that the page names it as a user would have.
+    result = subprocess.run([program, "--format", "html", "--output", str(page), capture.name],
+                            capture_output=True, text=True, cwd=capture.parent)
     if result.returncode != 0:
         fail(f"{program} exited {result.returncode}: {result.stderr}")
     return page
@@ -120,7 +122,7 @@ def main():
     args = parser.parse_args()
     out_dir = pathlib.Path(args.out_dir)
     out_dir.mkdir(parents=True, exist_ok=True)
-    page = make_report(args.program, args.capture, out_dir)
+    page = make_report(os.path.abspath(args.program), args.capture, out_dir)
 
     with tempfile.TemporaryDirectory() as profile:
         driver = start_browser(profile)

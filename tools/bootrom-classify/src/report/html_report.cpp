@@ -75,8 +75,8 @@ th, td { text-align: left; padding: 6px 10px; border-bottom: 1px solid var(--lin
 th { color: var(--muted); font-weight: 600; font-size: 12px; text-transform: uppercase;
   letter-spacing: .04em; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
-td.path { font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: 13px;
-  word-break: break-all; }
+td.path { font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: 13px; }
+td.kind, td.lines, td.outcome { white-space: nowrap; }
 h3 { font-size: 14px; margin: 16px 0 4px; color: var(--muted); text-transform: uppercase;
   letter-spacing: .04em; }
 .none { color: var(--muted); font-style: italic; }
@@ -165,6 +165,15 @@ void escape(std::string& out, std::string_view text) {
 std::string escaped(std::string_view text) {
   std::string out;
   escape(out, text);
+  return out;
+}
+
+// A long path may wrap after a slash, never inside a name.
+std::string breakableAtSlashes(std::string_view path) {
+  std::string out = escaped(path);
+  for (std::size_t at = out.find('/'); at != std::string::npos; at = out.find('/', at + 6)) {
+    out.insert(at + 1, "<wbr>");
+  }
   return out;
 }
 
@@ -357,11 +366,12 @@ void appendFileTable(std::string& out, const Session& session) {
   for (const FileEntry& file : session.files) {
     const char* outcome = outcomeName(file.outcome());
     out += "<tr data-outcome=\"" + std::string(outcome) + "\"><td class=\"path\">" +
-           escaped(file.path) + "</td><td>" +
+           breakableAtSlashes(file.path) + "</td><td class=\"kind\">" +
            (file.kind == FileKind::Unannounced ? "no upload line" : fileKindName(file.kind)) +
            "</td><td class=\"num\">" + std::to_string(file.attempts.size()) + "</td><td>" +
-           escaped(progressText(file.attempts.back())) + "</td><td><span class=\"badge o-" +
-           outcome + "\">" + outcome + "</span></td><td>" + fileLines(file) + "</td>";
+           escaped(progressText(file.attempts.back())) +
+           "</td><td class=\"outcome\"><span class=\"badge o-" + outcome + "\">" + outcome +
+           "</span></td><td class=\"lines\">" + fileLines(file) + "</td>";
     if (retries) out += "<td>" + escaped(earlierAttempts(file)) + "</td>";
     out += "</tr>";
   }
