@@ -137,8 +137,7 @@ const Case kCases[] = {
      "ECODE,E5,1\n"
      "EXT,+++ REBOOT +++\n"
      "ECODE,E6,2\n",
-     "outside 3\n",
-     ReportExit_NoDownload},
+     "outside 3\n", ReportExit_NoDownload},
     {"NothingRecognised", "hello\nworld\n", "", ReportExit_NoRecord},
 };
 
@@ -156,12 +155,14 @@ INSTANTIATE_TEST_SUITE_P(Captures, DownloadReportCases, ::testing::ValuesIn(kCas
 TEST(DownloadReport, TimestampedCaptureGivesDurations) {
   using testing::StampedLine;
   DownloadReport report;
-  testing::feedLines(report, {
-      {"DLM,Download Mode Version 3.14", TimeStamp{"10:00:00.000", 36000.0}},
-      {"DLM,///Upload '/fw/a.bin'. Do not cut power.///", TimeStamp{"10:00:01.500", 36001.5}},
-      {"DLM,[a.bin] 50%", TimeStamp{"10:00:03.000", 36003.0}},
-      {"DLM,[a.bin] Upgrading complete", TimeStamp{"10:00:10.500", 36010.5}},
-  });
+  testing::feedLines(
+      report,
+      {
+          {"DLM,Download Mode Version 3.14", TimeStamp{"10:00:00.000", 36000.0}},
+          {"DLM,///Upload '/fw/a.bin'. Do not cut power.///", TimeStamp{"10:00:01.500", 36001.5}},
+          {"DLM,[a.bin] 50%", TimeStamp{"10:00:03.000", 36003.0}},
+          {"DLM,[a.bin] Upgrading complete", TimeStamp{"10:00:10.500", 36010.5}},
+      });
   report.finish();
   EXPECT_EQ(digest(report),
             "session succeeded lines 1-4 banner 1 ended input 10.5 s\n"
@@ -184,8 +185,9 @@ TEST(DownloadReport, LineWithoutATimeFallsBackToLines) {
 TEST(DownloadReport, SeveralInputsKeepTheirSessionsApart) {
   DownloadReport report;
   report.beginInput("first.log");
-  testing::feedLines(report, testing::splitLines("DLM,Download Mode Version 3.14\n"
-                                                 "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"));
+  testing::feedLines(report,
+                     testing::splitLines("DLM,Download Mode Version 3.14\n"
+                                         "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"));
   report.beginInput("second.log");
   testing::feedLines(report, testing::splitLines("DLM,[a.bin] OK\n"));
   report.finish();

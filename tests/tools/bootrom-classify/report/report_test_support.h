@@ -29,7 +29,8 @@ inline void feedLines(DownloadReport& report, const std::vector<StampedLine>& li
   for (const StampedLine& line : lines) {
     ++number;
     zib::telvik::quon::Bootrom::parseLine(line.text, records, false);
-    for (const auto& record : records) report.add(number, line.time ? &*line.time : nullptr, record);
+    for (const auto& record : records)
+      report.add(number, line.time ? &*line.time : nullptr, record);
     records.clear();
   }
 }

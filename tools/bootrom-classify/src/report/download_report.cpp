@@ -1,7 +1,10 @@
 #include "report/download_report.h"
 
+#include "report/enum_text.h"
+
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace bootrom_classify {
 
@@ -30,22 +33,18 @@ bool isDownloadRecord(MessageType type) {
 }
 
 std::optional<EventKind> eventKindOf(MessageType type) {
-  switch (type) {
-    case MessageType_BootromError:
-      return EventKind::ErrorCode;
-    case MessageType_Rebooting:
-      return EventKind::Reboot;
-    case MessageType_RequestRebootViaResetKey:
-      return EventKind::ResetKeyRequest;
-    case MessageType_RequestRebootViaPowerSwitch:
-      return EventKind::PowerSwitchRequest;
-    case MessageType_DeepSleepEnter:
-      return EventKind::DeepSleepEnter;
-    case MessageType_DeepSleepLeave:
-      return EventKind::DeepSleepLeave;
-    default:
-      return std::nullopt;
+  static const std::pair<MessageType, EventKind> kinds[] = {
+      {MessageType_BootromError, EventKind::ErrorCode},
+      {MessageType_Rebooting, EventKind::Reboot},
+      {MessageType_RequestRebootViaResetKey, EventKind::ResetKeyRequest},
+      {MessageType_RequestRebootViaPowerSwitch, EventKind::PowerSwitchRequest},
+      {MessageType_DeepSleepEnter, EventKind::DeepSleepEnter},
+      {MessageType_DeepSleepLeave, EventKind::DeepSleepLeave},
+  };
+  for (const auto& [messageType, kind] : kinds) {
+    if (messageType == type) return kind;
   }
+  return std::nullopt;
 }
 
 std::string_view lastComponent(std::string_view path) {
@@ -146,7 +145,8 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Parsed
         outsideCount += 1 + pending.size();
         std::move(pending.begin(), pending.end(), std::back_inserter(strays));
         pending.clear();
-        if (const auto kind = eventKindOf(type)) strays.push_back({*kind, pointAt(line, time), {}, {}});
+        if (const auto kind = eventKindOf(type))
+          strays.push_back({*kind, pointAt(line, time), {}, {}});
         return;
       }
       openSession(line, time);
@@ -173,9 +173,8 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Parsed
     case MessageType_UploadingFileFailed: {
       const std::string_view path = submatch(record, 0);
       const auto found = byPath.find(path);
-      const int index = found != byPath.end()
-                            ? found->second
-                            : newFile(path, FileKind::Upload, line, time);
+      const int index =
+          found != byPath.end() ? found->second : newFile(path, FileKind::Upload, line, time);
       Attempt& attempt = session.files[static_cast<std::size_t>(index)].attempts.back();
       attempt.end.set(line, time);
       attempt.flaggedLine = line;
@@ -265,14 +264,15 @@ void DownloadReport::newAttempt(FileEntry& file, std::uint64_t line, const TimeS
   file.attempts.push_back(std::move(attempt));
 }
 
-void DownloadReport::progress(std::string_view tag, const ParsedMessage& record,
-                              std::uint64_t line, const TimeStamp* time) {
+void DownloadReport::progress(std::string_view tag, const ParsedMessage& record, std::uint64_t line,
+                              const TimeStamp* time) {
   Session& session = *current();
   const auto found = byTag.find(tag);
   const int index =
       found != byTag.end()
           ? found->second
-          : newFile(tag, tag == kBootromTag ? FileKind::Bootrom : FileKind::Unannounced, line, time);
+          : newFile(tag, tag == kBootromTag ? FileKind::Bootrom : FileKind::Unannounced, line,
+                    time);
   Attempt& attempt = session.files[static_cast<std::size_t>(index)].attempts.back();
   attempt.end.set(line, time);
   const std::string_view text = submatch(record, 1);
@@ -304,77 +304,35 @@ int percentIn(std::string_view text) {
 }
 
 const char* outcomeName(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::Ok:
-      return "ok";
-    case Outcome::Failed:
-      return "failed";
-    case Outcome::Incomplete:
-      break;
-  }
-  return "incomplete";
+  static const char* const names[] = {"ok", "failed", "incomplete"};
+  return textOf(names, outcome);
 }
 
 const char* verdictName(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::Succeeded:
-      return "succeeded";
-    case Verdict::Failed:
-      return "failed";
-    case Verdict::Incomplete:
-      return "incomplete";
-    case Verdict::InProgress:
-      break;
-  }
-  return "in progress";
+  static const char* const names[] = {"succeeded", "failed", "incomplete", "in progress"};
+  return textOf(names, verdict);
 }
 
 const char* fileKindName(FileKind kind) {
-  switch (kind) {
-    case FileKind::Upload:
-      return "upload";
-    case FileKind::Bootrom:
-      return "bootrom";
-    case FileKind::Unannounced:
-      break;
-  }
-  return "unannounced";
+  static const char* const names[] = {"upload", "bootrom", "unannounced"};
+  return textOf(names, kind);
 }
 
 const char* eventKindName(EventKind kind) {
-  switch (kind) {
-    case EventKind::ErrorCode:
-      return "error_code";
-    case EventKind::Reboot:
-      return "reboot";
-    case EventKind::ResetKeyRequest:
-      return "reset_key_request";
-    case EventKind::PowerSwitchRequest:
-      return "power_switch_request";
-    case EventKind::DeepSleepEnter:
-      return "deep_sleep_in";
-    case EventKind::DeepSleepLeave:
-      break;
-  }
-  return "deep_sleep_out";
+  static const char* const names[] = {"error_code",           "reboot",        "reset_key_request",
+                                      "power_switch_request", "deep_sleep_in", "deep_sleep_out"};
+  return textOf(names, kind);
 }
 
 std::string describeEvent(const Event& event) {
-  switch (event.kind) {
-    case EventKind::ErrorCode:
-      return "error code E" + event.code + "," + event.detail;
-    case EventKind::Reboot:
-      return "reboot";
-    case EventKind::ResetKeyRequest:
-      return "asks for the reset key";
-    case EventKind::PowerSwitchRequest:
-      return "asks for a power cycle";
-    case EventKind::DeepSleepEnter:
-      return "deep sleep in";
-    case EventKind::DeepSleepLeave:
-      break;
-  }
-  return "deep sleep out";
+  if (event.kind == EventKind::ErrorCode) return "error code E" + event.code + "," + event.detail;
+  static const char* const texts[] = {"",
+                                      "reboot",
+                                      "asks for the reset key",
+                                      "asks for a power cycle",
+                                      "deep sleep in",
+                                      "deep sleep out"};
+  return textOf(texts, event.kind);
 }
 
 }  // namespace bootrom_classify

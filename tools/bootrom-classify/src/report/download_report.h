@@ -53,13 +53,14 @@ struct Point {
   void set(std::uint64_t atLine, const TimeStamp* stamp);
 };
 
+// The enumerations below are named from tables in declaration order (outcomeName, ...).
 enum class Outcome { Ok, Failed, Incomplete };
 
 struct Attempt {
-  Point start;  // the line that opened it
-  Point end;    // its last line so far
-  int percent = -1;      // the last "NN%" of its progress lines; -1: none seen
-  std::string lastText;  // the text of its last progress line
+  Point start;                     // the line that opened it
+  Point end;                       // its last line so far
+  int percent = -1;                // the last "NN%" of its progress lines; -1: none seen
+  std::string lastText;            // the text of its last progress line
   std::uint64_t lastTextLine = 0;  // and its line; 0: none
   // Its last flagged line (a record with the succeeded or the failed flag).
   std::uint64_t flaggedLine = 0;  // 0: none
@@ -105,14 +106,14 @@ enum class Verdict { Succeeded, Failed, Incomplete, InProgress };
 enum class SessionEnd { Open, NextSession, EndOfInput };
 
 struct Session {
-  std::size_t input = 0;          // index into DownloadReport::inputs()
-  std::optional<Point> banner;    // the first download-mode banner; empty: before the capture
-  std::optional<Point> shell;     // the download-shell banner
-  Point start;                    // its first record (an error code before the banner, too)
-  Point end;                      // its last record
-  bool timed = true;              // every record carried a time in seconds
-  std::vector<FileEntry> files;   // in the order they first appeared
-  std::vector<Event> events;      // error codes, reboot and sleep events, in line order
+  std::size_t input = 0;         // index into DownloadReport::inputs()
+  std::optional<Point> banner;   // the first download-mode banner; empty: before the capture
+  std::optional<Point> shell;    // the download-shell banner
+  Point start;                   // its first record (an error code before the banner, too)
+  Point end;                     // its last record
+  bool timed = true;             // every record carried a time in seconds
+  std::vector<FileEntry> files;  // in the order they first appeared
+  std::vector<Event> events;     // error codes, reboot and sleep events, in line order
   SessionEnd ended = SessionEnd::Open;
   Verdict verdict = Verdict::InProgress;
   // What the boot ROM did last, for a live view: the type of the last record and the file
@@ -131,7 +132,8 @@ class DownloadReport {
   // one unnamed input.
   void beginInput(std::string name);
   // One record, in input order; `time` is the stamp of its line, or null.
-  void add(std::uint64_t line, const TimeStamp* time, const zib::telvik::quon::ParsedMessage& record);
+  void add(std::uint64_t line, const TimeStamp* time,
+           const zib::telvik::quon::ParsedMessage& record);
   // The current input has ended: its last session gets its final verdict.
   void finish();
 
@@ -167,15 +169,15 @@ class DownloadReport {
 
   // The session being built, and how to find its files.
   bool open = false;
-  Index byPath;                  // upload path -> file
-  Index byTag;                   // progress tag -> latest file with that last component
-  unsigned bannerTypes = 0;      // bit per banner type seen while nothing else happened
-  bool onlyBanners = false;      // since its banner, only banners and error codes
+  Index byPath;              // upload path -> file
+  Index byTag;               // progress tag -> latest file with that last component
+  unsigned bannerTypes = 0;  // bit per banner type seen while nothing else happened
+  bool onlyBanners = false;  // since its banner, only banners and error codes
   // Error codes at the end of what was read, waiting for the banner they may precede:
   // inside a session, from this index of its events on; before any, in `pending`.
   bool errorsTrailing = false;
   std::size_t trailingErrors = 0;
-  Point beforeTrailing;          // the session's end before those error codes
+  Point beforeTrailing;  // the session's end before those error codes
   std::vector<Event> pending;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "report/enum_text.h"
 #include "report/report_format.h"
 
 namespace bootrom_classify {
@@ -312,8 +313,7 @@ void appendTimeline(std::string& out, const Session& session) {
     const std::string x = number(axis.x(tick));
     out += "<g class=\"tick\"><line class=\"grid\" x1=\"" + x + "\" y1=\"" + number(kTop) +
            "\" x2=\"" + x + "\" y2=\"" + number(axisY) + "\"/><text x=\"" + x + "\" y=\"" +
-           number(axisY + 30) + "\" text-anchor=\"middle\">" + axis.tickLabel(tick) +
-           "</text></g>";
+           number(axisY + 30) + "\" text-anchor=\"middle\">" + axis.tickLabel(tick) + "</text></g>";
   }
   for (std::size_t i = 0; i < session.files.size(); ++i) {
     const FileEntry& file = session.files[i];
@@ -322,8 +322,8 @@ void appendTimeline(std::string& out, const Session& session) {
     if (label.size() > 30) label = "..." + label.substr(label.size() - 27);
     out += "<g class=\"row\" data-file=\"" + escaped(file.path) + "\" data-outcome=\"" +
            outcomeName(file.outcome()) + "\">";
-    out += "<text class=\"label\" x=\"12\" y=\"" + number(y + 21) + "\">" + escaped(label) +
-           "</text>";
+    out +=
+        "<text class=\"label\" x=\"12\" y=\"" + number(y + 21) + "\">" + escaped(label) + "</text>";
     for (std::size_t a = 0; a < file.attempts.size(); ++a) {
       const Attempt& attempt = file.attempts[a];
       const double x0 = axis.begin(attempt.start);
@@ -419,30 +419,14 @@ void appendSession(std::string& out, const DownloadReport& report, std::size_t i
 }
 
 const char* verdictHeadline(Verdict verdict, bool any) {
-  if (!any) return "No download found";
-  switch (verdict) {
-    case Verdict::Succeeded:
-      return "Download succeeded";
-    case Verdict::Failed:
-      return "Download failed";
-    case Verdict::Incomplete:
-      return "Download incomplete";
-    case Verdict::InProgress:
-      break;
-  }
-  return "Download in progress";
+  static const char* const headlines[] = {"Download succeeded", "Download failed",
+                                          "Download incomplete", "Download in progress"};
+  return any ? textOf(headlines, verdict) : "No download found";
 }
 
 const char* verdictMark(Verdict verdict, bool any) {
-  if (!any) return "?";
-  switch (verdict) {
-    case Verdict::Succeeded:
-      return "&#10003;";
-    case Verdict::Failed:
-      return "&#10007;";
-    default:
-      return "!";
-  }
+  static const char* const marks[] = {"&#10003;", "&#10007;", "!", "!"};
+  return any ? textOf(marks, verdict) : "?";
 }
 
 std::string inputList(const DownloadReport& report) {
@@ -460,17 +444,18 @@ void appendHtmlReport(std::string& out, const DownloadReport& report) {
   const bool any = !report.sessions().empty();
   const Verdict verdict = overallVerdict(report);
   const std::string verdictClass = any ? cssName(verdictName(verdict)) : "none";
-  out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-         "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">"
-         "<title>Firmware download report: " +
-         escaped(inputList(report)) + "</title><style>" + kStyle + "</style></head><body><main>";
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">"
+      "<title>Firmware download report: " +
+      escaped(inputList(report)) + "</title><style>" + kStyle + "</style></head><body><main>";
   out += "<header id=\"verdict\" class=\"v-" + verdictClass + "\" data-verdict=\"" +
          (any ? verdictName(verdict) : "none") + "\"><div class=\"mark\">" +
          verdictMark(verdict, any) + "</div><div><h1>" + verdictHeadline(verdict, any) +
-         "</h1><p>" + escaped(overallSummary(report)) + " &middot; " +
-         escaped(inputList(report)) + "</p></div></header>";
+         "</h1><p>" + escaped(overallSummary(report)) + " &middot; " + escaped(inputList(report)) +
+         "</p></div></header>";
   for (std::size_t i = 0; i < report.sessions().size(); ++i) appendSession(out, report, i);
   if (report.recordsOutsideSessions() > 0) {
     out += "<section class=\"outside\"><h3>Outside any download session: " +

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "report/enum_text.h"
 #include "report/report_exit.h"
 #include "report/report_format.h"
 
@@ -62,15 +63,8 @@ void addEvents(Json& into, const std::vector<Event>& events) {
 }
 
 const char* endName(SessionEnd end) {
-  switch (end) {
-    case SessionEnd::NextSession:
-      return "next_session";
-    case SessionEnd::EndOfInput:
-      return "end_of_input";
-    case SessionEnd::Open:
-      break;
-  }
-  return "open";
+  static const char* const names[] = {"open", "next_session", "end_of_input"};
+  return textOf(names, end);
 }
 
 Json sessionJson(const DownloadReport& report, const Session& session) {
@@ -98,14 +92,15 @@ void appendJsonReport(std::string& out, const DownloadReport& report) {
   for (const Session& session : report.sessions()) sessions.push_back(sessionJson(report, session));
   Json outside{{"records", report.recordsOutsideSessions()}};
   addEvents(outside, report.strayEvents());
-  const Json json{{"verdict", report.sessions().empty() ? Json(nullptr)
-                                                        : Json(verdictName(overallVerdict(report)))},
-                  {"summary", overallSummary(report)},
-                  {"exit_status", reportExitStatus(report)},
-                  {"records", report.records()},
-                  {"inputs", report.inputs()},
-                  {"sessions", std::move(sessions)},
-                  {"outside_sessions", std::move(outside)}};
+  const Json json{
+      {"verdict",
+       report.sessions().empty() ? Json(nullptr) : Json(verdictName(overallVerdict(report)))},
+      {"summary", overallSummary(report)},
+      {"exit_status", reportExitStatus(report)},
+      {"records", report.records()},
+      {"inputs", report.inputs()},
+      {"sessions", std::move(sessions)},
+      {"outside_sessions", std::move(outside)}};
   out += json.dump(2, ' ', false, Json::error_handler_t::replace);
   out += '\n';
 }

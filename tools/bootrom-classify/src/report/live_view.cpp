@@ -56,8 +56,8 @@ std::string bar(const FileEntry& file, std::size_t cells, const LiveStyle& style
   const std::size_t full = cells * static_cast<std::size_t>(percent) / 100;
   std::string filled, empty;
   for (std::size_t i = 0; i < cells; ++i) {
-    (i < full ? filled : empty) += style.unicode ? (i < full ? "\u2588" : "\u2591")
-                                                 : (i < full ? "#" : "-");
+    (i < full ? filled : empty) +=
+        style.unicode ? (i < full ? "\u2588" : "\u2591") : (i < full ? "#" : "-");
   }
   return "[" + paint(style, outcomeColour(outcome), filled) + empty + "]";
 }
@@ -156,11 +156,12 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   std::string errors;
   for (const Event& event : session.events) {
     if (event.kind != EventKind::ErrorCode) continue;
-    errors += (errors.empty() ? "" : ", ") + ("E" + printable(event.code) + "," +
-                                              printable(event.detail)) +
-              " (line " + std::to_string(event.at.line) + ")";
+    errors += (errors.empty() ? "" : ", ") +
+              ("E" + printable(event.code) + "," + printable(event.detail)) + " (line " +
+              std::to_string(event.at.line) + ")";
   }
-  if (!errors.empty()) rows.push_back(fit("Error codes: " + paint(style, "\x1b[31m", errors), width));
+  if (!errors.empty())
+    rows.push_back(fit("Error codes: " + paint(style, "\x1b[31m", errors), width));
   if (index > 0) {
     std::string earlier = "Earlier:";
     for (std::size_t i = 0; i < index; ++i) {

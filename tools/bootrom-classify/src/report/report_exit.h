@@ -9,12 +9,12 @@
 namespace bootrom_classify {
 
 enum ReportExit : int {
-  ReportExit_AllSucceeded = 0,     // every session succeeded
-  ReportExit_NoRecord = 1,         // no line was recognised at all
-  ReportExit_Trouble = 2,          // bad command line, unreadable input, write error
-  ReportExit_DownloadFailed = 3,   // a session failed (a file's last attempt failed)
-  ReportExit_Unfinished = 4,       // a session ended in the middle of a download
-  ReportExit_NoDownload = 5,       // records, but no download session among them
+  ReportExit_AllSucceeded = 0,    // every session succeeded
+  ReportExit_NoRecord = 1,        // no line was recognised at all
+  ReportExit_Trouble = 2,         // bad command line, unreadable input, write error
+  ReportExit_DownloadFailed = 3,  // a session failed (a file's last attempt failed)
+  ReportExit_Unfinished = 4,      // a session ended in the middle of a download
+  ReportExit_NoDownload = 5,      // records, but no download session among them
 };
 
 // The status the report's content gives (never ReportExit_Trouble): the worst session

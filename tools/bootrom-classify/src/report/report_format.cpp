@@ -59,7 +59,8 @@ std::string earlierAttempts(const FileEntry& file) {
     const Attempt& attempt = file.attempts[i];
     if (!text.empty()) text += ", ";
     text += "attempt " + std::to_string(i + 1) + " " + outcomeName(attempt.outcome());
-    text += " at line " + std::to_string(attempt.flaggedLine ? attempt.flaggedLine : attempt.end.line);
+    text +=
+        " at line " + std::to_string(attempt.flaggedLine ? attempt.flaggedLine : attempt.end.line);
   }
   return text;
 }
@@ -89,8 +90,8 @@ std::string overallSummary(const DownloadReport& report) {
   if (sessions.empty()) return "no download session";
   std::size_t counts[4] = {};
   for (const Session& session : sessions) ++counts[static_cast<int>(session.verdict)];
-  std::string text = std::to_string(sessions.size()) +
-                     (sessions.size() == 1 ? " session: " : " sessions: ");
+  std::string text =
+      std::to_string(sessions.size()) + (sessions.size() == 1 ? " session: " : " sessions: ");
   if (sessions.size() == 1) return text + verdictName(sessions.front().verdict);
   bool first = true;
   for (const Verdict verdict :

@@ -3,17 +3,17 @@
 // terminal, while the input is live (a pipe, a terminal), a view with a progress bar per
 // file is redrawn as lines arrive; the final report follows when the input ends or on
 // Ctrl-C.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <list>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -166,8 +166,8 @@ void catchInterrupt() {
 
 int run(const Options& options) {
   const bool toTerminal = options.output.empty() && isatty(fileno(stdout));
-  const bool colour = options.colour == "always" ||
-                      (options.colour == "auto" && toTerminal && !envSet("NO_COLOR"));
+  const bool colour =
+      options.colour == "always" || (options.colour == "auto" && toTerminal && !envSet("NO_COLOR"));
   std::vector<std::string> inputs = options.inputs;
   if (inputs.empty()) inputs.push_back("-");
 

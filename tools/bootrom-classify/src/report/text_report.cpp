@@ -3,34 +3,19 @@
 #include <algorithm>
 #include <array>
 
+#include "report/enum_text.h"
 #include "report/report_format.h"
 
 namespace bootrom_classify {
 
 const char* verdictColour(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::Succeeded:
-      return "\x1b[1;32m";
-    case Verdict::Failed:
-      return "\x1b[1;31m";
-    case Verdict::Incomplete:
-      return "\x1b[1;33m";
-    case Verdict::InProgress:
-      break;
-  }
-  return "\x1b[1;36m";
+  static const char* const colours[] = {"\x1b[1;32m", "\x1b[1;31m", "\x1b[1;33m", "\x1b[1;36m"};
+  return textOf(colours, verdict);
 }
 
 const char* outcomeColour(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::Ok:
-      return "\x1b[32m";
-    case Outcome::Failed:
-      return "\x1b[31m";
-    case Outcome::Incomplete:
-      break;
-  }
-  return "\x1b[33m";
+  static const char* const colours[] = {"\x1b[32m", "\x1b[31m", "\x1b[33m"};
+  return textOf(colours, outcome);
 }
 
 namespace {
@@ -103,8 +88,8 @@ void appendEvents(std::string& out, const std::vector<Event>& events, bool error
   for (const Event& event : events) {
     if ((event.kind == EventKind::ErrorCode) != errors) continue;
     if (!list.empty()) list += ", ";
-    list += errors ? "E" + printable(event.code) + "," + printable(event.detail)
-                   : describeEvent(event);
+    list +=
+        errors ? "E" + printable(event.code) + "," + printable(event.detail) : describeEvent(event);
     list += " (line " + std::to_string(event.at.line);
     if (!event.at.time.empty()) list += ", " + printable(event.at.time);
     list += ")";
@@ -112,8 +97,7 @@ void appendEvents(std::string& out, const std::vector<Event>& events, bool error
   if (!list.empty()) out += std::string("  ") + title + ": " + list + "\n";
 }
 
-void appendSession(std::string& out, const DownloadReport& report, std::size_t index,
-                   bool colour) {
+void appendSession(std::string& out, const DownloadReport& report, std::size_t index, bool colour) {
   const Session& session = report.sessions()[index];
   out += colour ? kColourBold : "";
   out += sessionTitle(report, index) + ": ";
