@@ -177,9 +177,7 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Parsed
           found != byPath.end() ? found->second : newFile(path, FileKind::Upload, line, time);
       Attempt& attempt = session.files[static_cast<std::size_t>(index)].attempts.back();
       attempt.end.set(line, time);
-      attempt.flaggedLine = line;
-      attempt.succeeded = record.succeeded;
-      attempt.failed = record.failed;
+      flag(attempt, line, record);
       session.lastFile = index;
       break;
     }
@@ -192,7 +190,16 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Parsed
       }
       break;
   }
-  session.verdict = verdictOf(session, false);
+  // Only the final verdict needs every file; while the session runs, a count will do.
+  session.verdict = failedFiles > 0 ? Verdict::Failed : Verdict::InProgress;
+}
+
+void DownloadReport::flag(Attempt& attempt, std::uint64_t line, const ParsedMessage& record) {
+  const bool wasFailed = attempt.outcome() == Outcome::Failed;
+  attempt.flaggedLine = line;
+  attempt.succeeded = record.succeeded;
+  attempt.failed = record.failed;
+  failedFiles += (attempt.outcome() == Outcome::Failed) - wasFailed;
 }
 
 bool DownloadReport::continuesBanner(MessageType type) const {
@@ -227,6 +234,7 @@ void DownloadReport::openSession(std::uint64_t line, const TimeStamp* time) {
   bannerTypes = 0;
   onlyBanners = false;
   errorsTrailing = false;
+  failedFiles = 0;
 }
 
 void DownloadReport::closeSession(SessionEnd how) {
@@ -241,6 +249,7 @@ int DownloadReport::fileByPath(std::string_view path, FileKind kind, std::uint64
   const auto found = byPath.find(path);
   if (found == byPath.end()) return newFile(path, kind, line, time);
   FileEntry& file = current()->files[static_cast<std::size_t>(found->second)];
+  if (file.outcome() == Outcome::Failed) --failedFiles;  // the retry decides now
   newAttempt(file, line, time);
   byTag.insert_or_assign(std::string(lastComponent(path)), found->second);
   return found->second;
@@ -279,11 +288,7 @@ void DownloadReport::progress(std::string_view tag, const ParsedMessage& record,
   attempt.lastText.assign(text.data(), text.size());
   attempt.lastTextLine = line;
   if (const int percent = percentIn(text); percent >= 0) attempt.percent = percent;
-  if (record.succeeded || record.failed) {
-    attempt.flaggedLine = line;
-    attempt.succeeded = record.succeeded;
-    attempt.failed = record.failed;
-  }
+  if (record.succeeded || record.failed) flag(attempt, line, record);
   session.lastFile = index;
 }
 

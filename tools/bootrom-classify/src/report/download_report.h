@@ -157,6 +157,7 @@ class DownloadReport {
   int fileByTag(std::string_view tag, std::uint64_t line, const TimeStamp* time);
   int newFile(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
   void newAttempt(FileEntry& file, std::uint64_t line, const TimeStamp* time);
+  void flag(Attempt& attempt, std::uint64_t line, const zib::telvik::quon::ParsedMessage& record);
   void progress(std::string_view tag, const Record& record, std::uint64_t line,
                 const TimeStamp* time);
   Session* current() { return open ? &allSessions.back() : nullptr; }
@@ -171,6 +172,7 @@ class DownloadReport {
   bool open = false;
   Index byPath;              // upload path -> file
   Index byTag;               // progress tag -> latest file with that last component
+  int failedFiles = 0;       // its files whose last attempt failed
   unsigned bannerTypes = 0;  // bit per banner type seen while nothing else happened
   bool onlyBanners = false;  // since its banner, only banners and error codes
   // Error codes at the end of what was read, waiting for the banner they may precede:
