@@ -213,8 +213,8 @@ TEST_F(LiveView, EarlierSessionsGetOneLine) {
 }
 
 TEST(LiveRedraw, ReplacesThePreviousFrameInPlace) {
-  EXPECT_EQ(redrawFrame(0, {"a", "b"}), "a\x1b[K\nb\x1b[K\n\x1b[J");
-  EXPECT_EQ(redrawFrame(2, {"c"}), "\r\x1b[2Ac\x1b[K\n\x1b[J");
+  EXPECT_EQ(redrawFrame(0, {"a", "b"}), "\ra\x1b[K\n\rb\x1b[K\n\x1b[J");
+  EXPECT_EQ(redrawFrame(2, {"c"}), "\x1b[2A\rc\x1b[K\n\x1b[J");
 }
 
 }  // namespace

@@ -175,8 +175,9 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
 
 std::string redrawFrame(std::size_t previousRows, const std::vector<std::string>& frame) {
   std::string out;
-  if (previousRows > 0) out += "\r\x1b[" + std::to_string(previousRows) + "A";
+  if (previousRows > 0) out += "\x1b[" + std::to_string(previousRows) + "A";
   for (const std::string& row : frame) {
+    out += '\r';  // also where the terminal does not add it to a line feed
     out += row;
     out += "\x1b[K\n";
   }
