@@ -141,6 +141,24 @@ TEST(HtmlReport, OneSectionPerSessionAndNoDownloadSaysSo) {
   EXPECT_NE(none.find("error code E1,2"), std::string::npos);
 }
 
+TEST(HtmlReport, TimedSessionHasATimeAxis) {
+  DownloadReport report;
+  testing::feedLines(
+      report,
+      {
+          {"DLM,Download Mode Version 3.14", TimeStamp{"10:00:00.000", 36000.0}},
+          {"DLM,///Upload '/fw/a.bin'. Do not cut power.///", TimeStamp{"10:00:01.500", 36001.5}},
+          {"DLM,[a.bin] Upgrading complete", TimeStamp{"10:00:10.500", 36010.5}},
+      });
+  report.finish();
+  std::string page;
+  appendHtmlReport(page, report);
+  EXPECT_NE(page.find(">+4 s</text>"), std::string::npos);
+  EXPECT_EQ(page.find(">line 2</text>"), std::string::npos);
+  EXPECT_NE(page.find("from line 2 (10:00:01.500) to line 3 (10:00:10.500)"), std::string::npos);
+  EXPECT_NE(page.find("10:00:00.000 to 10:00:10.500, 10.5 s"), std::string::npos);
+}
+
 // The live view, fed line by line: the frame after each line.
 class LiveView : public ::testing::Test {
  protected:
@@ -163,7 +181,7 @@ class LiveView : public ::testing::Test {
 TEST_F(LiveView, BarsAdvanceAndTheVerdictAppears) {
   EXPECT_EQ(after("ECODE,E1203,7")[0], "Waiting for a download-mode banner (1 records so far)");
   auto frame = after("DLM,Download Mode Version 3.14");
-  EXPECT_EQ(frame[0], "Session 1: in progress  (lines 1-2 (2 lines))");
+  EXPECT_EQ(frame[0], "Session 1: in progress, lines 1-2 (2 lines)");
   EXPECT_EQ(frame[1], "Now: download mode");
   EXPECT_EQ(frame[2], "Error codes: E1203,7 (line 1)");
   after("DLM,///Upload '/fw/engine/main.bin'. Do not cut power.///");
@@ -174,7 +192,7 @@ TEST_F(LiveView, BarsAdvanceAndTheVerdictAppears) {
   EXPECT_EQ(row(frame, "main.bin"), "  /fw/engine/main.bin [##############-------]  70%");
   after("DLM,///Upload '/fw/ui.bin'. Do not cut power.///");
   frame = after("DLM,[/fw/ui.bin /Upload] NG!");
-  EXPECT_EQ(frame[0], "Session 1: failed so far  (lines 1-7 (7 lines))");
+  EXPECT_EQ(frame[0], "Session 1: failed so far, lines 1-7 (7 lines)");
   EXPECT_EQ(row(frame, "ui.bin"), "  /fw/ui.bin          [---------------------] failed");
   after("DLM,///Upload '/fw/ui.bin'. Do not cut power.///");
   after("DLM,[ui.bin] OK");
@@ -183,7 +201,7 @@ TEST_F(LiveView, BarsAdvanceAndTheVerdictAppears) {
             "  /fw/engine/main.bin [#####################]   ok  Upgrading complete");
   EXPECT_EQ(row(frame, "ui.bin"), "  /fw/ui.bin          [#####################] ok (try 2)  OK");
   report.finish();
-  EXPECT_EQ(liveFrame(report, style)[0], "Session 1: succeeded  (lines 1-10 (10 lines))");
+  EXPECT_EQ(liveFrame(report, style)[0], "Session 1: succeeded, lines 1-10 (10 lines)");
 }
 
 TEST_F(LiveView, RowsFitTheWidthWithColoursAndUnicode) {

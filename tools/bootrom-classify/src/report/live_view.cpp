@@ -131,8 +131,8 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   std::string verdict = verdictName(session.verdict);
   if (sessionOpen && session.verdict == Verdict::Failed) verdict += " so far";
   rows.push_back(fit(paint(style, kColourBold, sessionTitle(report, index)) + ": " +
-                         paint(style, verdictColour(session.verdict), verdict) + "  (" +
-                         sessionSpan(session) + ")",
+                         paint(style, verdictColour(session.verdict), verdict) + ", " +
+                         sessionSpan(session),
                      width));
   rows.push_back(fit("Now: " + currentStep(session), width));
 
