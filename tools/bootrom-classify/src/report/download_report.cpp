@@ -172,9 +172,10 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Parsed
       break;
     case MessageType_UploadingFileFailed: {
       const std::string_view path = submatch(record, 0);
-      const auto found = byPath.find(path);
-      const int index =
-          found != byPath.end() ? found->second : newFile(path, FileKind::Upload, line, time);
+      int found = byPath.find(path);
+      // A bare name may be a file that only progress lines announced.
+      if (found < 0 && path.find('/') == std::string_view::npos) found = byTag.find(path);
+      const int index = found >= 0 ? found : newFile(path, FileKind::Upload, line, time);
       Attempt& attempt = session.files[static_cast<std::size_t>(index)].attempts.back();
       attempt.end.set(line, time);
       flag(attempt, line, record);
@@ -246,13 +247,13 @@ void DownloadReport::closeSession(SessionEnd how) {
 
 int DownloadReport::fileByPath(std::string_view path, FileKind kind, std::uint64_t line,
                                const TimeStamp* time) {
-  const auto found = byPath.find(path);
-  if (found == byPath.end()) return newFile(path, kind, line, time);
-  FileEntry& file = current()->files[static_cast<std::size_t>(found->second)];
+  const int found = byPath.find(path);
+  if (found < 0) return newFile(path, kind, line, time);
+  FileEntry& file = current()->files[static_cast<std::size_t>(found)];
   if (file.outcome() == Outcome::Failed) --failedFiles;  // the retry decides now
   newAttempt(file, line, time);
-  byTag.insert_or_assign(std::string(lastComponent(path)), found->second);
-  return found->second;
+  byTag.set(lastComponent(path), found);
+  return found;
 }
 
 int DownloadReport::newFile(std::string_view path, FileKind kind, std::uint64_t line,
@@ -261,8 +262,9 @@ int DownloadReport::newFile(std::string_view path, FileKind kind, std::uint64_t 
   const int index = static_cast<int>(files.size());
   files.push_back({std::string(path), kind, {}});
   newAttempt(files.back(), line, time);
-  byPath.insert_or_assign(std::string(path), index);
-  byTag.insert_or_assign(std::string(lastComponent(path)), index);
+  // A file known only by its tag is never the target of an upload line's path.
+  if (kind != FileKind::Unannounced) byPath.set(path, index);
+  byTag.set(lastComponent(path), index);
   return index;
 }
 
@@ -276,12 +278,11 @@ void DownloadReport::newAttempt(FileEntry& file, std::uint64_t line, const TimeS
 void DownloadReport::progress(std::string_view tag, const ParsedMessage& record, std::uint64_t line,
                               const TimeStamp* time) {
   Session& session = *current();
-  const auto found = byTag.find(tag);
+  const int found = byTag.find(tag);
   const int index =
-      found != byTag.end()
-          ? found->second
-          : newFile(tag, tag == kBootromTag ? FileKind::Bootrom : FileKind::Unannounced, line,
-                    time);
+      found >= 0 ? found
+                 : newFile(tag, tag == kBootromTag ? FileKind::Bootrom : FileKind::Unannounced,
+                           line, time);
   Attempt& attempt = session.files[static_cast<std::size_t>(index)].attempts.back();
   attempt.end.set(line, time);
   const std::string_view text = submatch(record, 1);

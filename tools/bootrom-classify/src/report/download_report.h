@@ -33,10 +33,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "parsed_message.h"
@@ -147,7 +147,22 @@ class DownloadReport {
 
  private:
   using Record = zib::telvik::quon::ParsedMessage;
-  using Index = std::map<std::string, int, std::less<>>;
+  // Files of the current session by name. A hash map looked up through one reused key,
+  // so that a lookup allocates nothing.
+  class Index {
+   public:
+    int find(std::string_view name) {
+      key.assign(name.data(), name.size());
+      const auto found = files.find(key);
+      return found == files.end() ? -1 : found->second;
+    }
+    void set(std::string_view name, int file) { files.insert_or_assign(std::string(name), file); }
+    void clear() { files.clear(); }
+
+   private:
+    std::unordered_map<std::string, int> files;
+    std::string key;
+  };
 
   void openSession(std::uint64_t line, const TimeStamp* time);
   void closeSession(SessionEnd how);
