@@ -174,7 +174,7 @@ class LiveView : public ::testing::Test {
   }
 
   DownloadReport report;
-  LiveStyle style{72, false, false};
+  LiveStyle style{72, 24, false, false};
   std::uint64_t lines = 0;
 };
 
@@ -205,7 +205,7 @@ TEST_F(LiveView, BarsAdvanceAndTheVerdictAppears) {
 }
 
 TEST_F(LiveView, RowsFitTheWidthWithColoursAndUnicode) {
-  style = {30, true, true};
+  style = {30, 24, true, true};
   after("DLM,Download Mode Version 3.14");
   after("DLM,///Upload '/a/very/long/path/to/the/firmware/image.bin'. Do not cut power.///");
   const auto frame = after("DLM,[image.bin] 50% and a long text that goes on and on");
@@ -221,6 +221,18 @@ TEST_F(LiveView, RowsFitTheWidthWithColoursAndUnicode) {
     EXPECT_LE(columns, 30u) << r;
   }
   EXPECT_NE(row(frame, "age.bin").find("\u2588"), std::string::npos);
+}
+
+TEST_F(LiveView, MoreFilesThanRowsShowsTheLatest) {
+  style.height = 10;
+  after("ECODE,E1,2");
+  after("DLM,Download Mode Version 3.14");
+  for (int i = 1; i <= 12; ++i) after("DLM,[f" + std::to_string(i) + ".bin] OK");
+  const auto frame = after("DLM,[f13.bin] 10%");
+  ASSERT_EQ(frame.size(), 9u);
+  EXPECT_EQ(frame[2], "  ... 8 files before these: 8 ok, 0 failed, 0 incomplete");
+  EXPECT_NE(frame[7].find("f13.bin"), std::string::npos) << frame[7];
+  EXPECT_EQ(frame[8], "Error codes: E1,2 (line 1)");
 }
 
 TEST_F(LiveView, EarlierSessionsGetOneLine) {

@@ -142,7 +142,25 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   // Room for the name, the bar, its state ("100% (try 2)") and some of the last text.
   const std::size_t cells =
       std::clamp<std::size_t>(width > nameWidth + 32 ? width - nameWidth - 32 : 10, 10, 40);
-  for (const FileEntry& file : session.files) {
+  // The frame must fit the screen, or the terminal scrolls and the next redraw lands too
+  // low: the latest files get the rows there are, the ones before them one row together.
+  const bool errorsRow = std::any_of(session.events.begin(), session.events.end(),
+                                     [](const Event& e) { return e.kind == EventKind::ErrorCode; });
+  const std::size_t fixedRows = rows.size() + (errorsRow ? 1 : 0) + (index > 0 ? 1 : 0);
+  const std::size_t height = std::max<std::size_t>(style.height, fixedRows + 3);
+  const std::size_t room = height - 1 - fixedRows;  // one row stays for the cursor
+  std::size_t first = 0;
+  if (session.files.size() > room) {
+    first = session.files.size() - (room - 1);
+    std::size_t counts[3] = {};
+    for (std::size_t i = 0; i < first; ++i) ++counts[static_cast<int>(session.files[i].outcome())];
+    rows.push_back(fit("  ... " + std::to_string(first) + " files before these: " +
+                           std::to_string(counts[0]) + " ok, " + std::to_string(counts[1]) +
+                           " failed, " + std::to_string(counts[2]) + " incomplete",
+                       width));
+  }
+  for (std::size_t i = first; i < session.files.size(); ++i) {
+    const FileEntry& file = session.files[i];
     std::string row = "  " + fileName(file, nameWidth) + " " + bar(file, cells, style) + " ";
     std::string state = status(file, sessionOpen);
     if (state.size() < 4) state.insert(0, 4 - state.size(), ' ');

@@ -10,7 +10,8 @@
 //
 // The frame shows the current session: its verdict so far, the current step, one
 // progress bar per file with its percentage or outcome, the error codes as they came, and
-// one line for the sessions before it. No row is wider than `width` columns.
+// one line for the sessions before it. No row is wider than `width` columns, and the frame
+// has fewer rows than `height` (with more files than fit, the latest are shown).
 #pragma once
 
 #include <cstddef>
@@ -22,9 +23,10 @@
 namespace bootrom_classify {
 
 struct LiveStyle {
-  std::size_t width = 80;  // terminal columns
-  bool colour = false;     // ANSI colours
-  bool unicode = false;    // block characters for the bars (a UTF-8 terminal), else '#'
+  std::size_t width = 80;   // terminal columns
+  std::size_t height = 24;  // terminal rows: the frame keeps below them
+  bool colour = false;      // ANSI colours
+  bool unicode = false;     // block characters for the bars (a UTF-8 terminal), else '#'
 };
 
 std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle& style);

@@ -40,6 +40,12 @@ using zib::telvik::quon::Bootrom;
 using zib::telvik::quon::ParsedMessage;
 
 constexpr const char* kStandardInput = "(standard input)";
+#if defined(_WIN32)
+// A Windows console shows the redraw's escape sequences only when told to: ask for it.
+constexpr bool kLiveByDefault = false;
+#else
+constexpr bool kLiveByDefault = true;
+#endif
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -67,15 +73,18 @@ bool utf8Locale() {
   return false;
 }
 
-std::size_t terminalColumns() {
+// The terminal's columns or rows: from the terminal, else from the environment variable.
+std::size_t terminalSize(bool columns) {
 #if !defined(_WIN32)
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-#endif
-  if (const char* columns = std::getenv("COLUMNS")) {
-    if (const long value = std::atol(columns); value > 0) return static_cast<std::size_t>(value);
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    return columns ? size.ws_col : size.ws_row;
   }
-  return 80;
+#endif
+  if (const char* text = std::getenv(columns ? "COLUMNS" : "LINES")) {
+    if (const long value = std::atol(text); value > 0) return static_cast<std::size_t>(value);
+  }
+  return columns ? 80 : 24;
 }
 
 bool isLive(int fd) {
@@ -86,7 +95,8 @@ bool isLive(int fd) {
 // The live view on standard output: each call replaces the previous frame.
 class LiveScreen {
  public:
-  explicit LiveScreen(bool colour) : style{terminalColumns(), colour, utf8Locale()} {}
+  explicit LiveScreen(bool colour)
+      : style{terminalSize(true), terminalSize(false), colour, utf8Locale()} {}
 
   void draw(const DownloadReport& report) { show(liveFrame(report, style)); }
   void clear() { show({}); }
@@ -189,8 +199,8 @@ int run(const Options& options) {
 #if defined(_WIN32)
     _setmode(fd, _O_BINARY);
 #endif
-    const bool live = options.live == "always" ||
-                      (options.live == "auto" && isatty(fileno(stdout)) && isLive(fd));
+    const bool live = options.live == "always" || (options.live == "auto" && kLiveByDefault &&
+                                                   isatty(fileno(stdout)) && isLive(fd));
     liveShown |= live;
     report.beginInput(name);
     trouble |= !readInput(fd, name, report, live ? &screen : nullptr);
@@ -239,8 +249,8 @@ int main(int argc, char* argv[]) {
       ->check(CLI::IsMember({"text", "json", "html"}));
   app.add_option("-o,--output", options.output, "Write the report to this file");
   app.add_option("--live", options.live,
-                 "auto (default: on a terminal, while an input is not a regular file), always "
-                 "or never: redraw a live view with a progress bar per file")
+                 "auto (default: on a terminal, while an input is not a regular file; not on "
+                 "Windows), always or never: redraw a live view with a progress bar per file")
       ->check(CLI::IsMember({"auto", "always", "never"}));
   app.add_option("--color,--colour", options.colour,
                  "auto (default: on a terminal unless NO_COLOR is set), always or never")
