@@ -1,5 +1,6 @@
 #include "report/report_format.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bootrom_classify {
@@ -106,17 +107,21 @@ std::string overallSummary(const DownloadReport& report) {
 
 std::string printable(std::string_view text) {
   static const char hex[] = "0123456789abcdef";
+  const auto isControl = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  };
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += hex[byte >> 4];
-      out += hex[byte & 15];
-    } else {
-      out += c;
-    }
+  for (auto from = text.begin(); from != text.end();) {
+    const auto control = std::find_if(from, text.end(), isControl);
+    out.append(from, control);
+    if (control == text.end()) break;
+    const auto byte = static_cast<unsigned char>(*control);
+    out += "\\x";
+    out += hex[byte >> 4];
+    out += hex[byte & 15];
+    from = control + 1;
   }
   return out;
 }

@@ -48,6 +48,7 @@ using Row = std::array<std::string, 6>;
 
 void appendFiles(std::string& out, const Session& session, bool colour) {
   std::vector<Row> rows;
+  rows.reserve(session.files.size() + 1);
   rows.push_back({"FILE", "ATTEMPTS", "PROGRESS", "OUTCOME", "LINES", "EARLIER ATTEMPTS"});
   bool unannounced = false;
   for (const FileEntry& file : session.files) {
