@@ -77,16 +77,20 @@ void BM_Classify(benchmark::State& state) {
 
 void BM_Model(benchmark::State& state) {
   std::size_t sessions = 0;
+  std::size_t files = 0;
   for (auto _ : state) {
     bootrom_classify::DownloadReport report;
     for (const auto& [line, record] : records()) report.add(line, nullptr, record);
     report.finish();
     sessions = report.sessions().size();
+    files = 0;
+    for (const auto& session : report.sessions()) files += session.files.size();
     benchmark::DoNotOptimize(sessions);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines().size()));
   state.counters["records"] = static_cast<double>(records().size());
   state.counters["sessions"] = static_cast<double>(sessions);
+  state.counters["files"] = static_cast<double>(files);
 }
 
 void BM_ModelAndText(benchmark::State& state) {
