@@ -105,26 +105,15 @@ void BM_ModelAndText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines().size()));
 }
 
-BENCHMARK(BM_Count)
-    ->Name("Report/count_lines")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Classify)
-    ->Name("Report/classify_lines")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Model)
-    ->Name("Report/model")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ModelAndText)
-    ->Name("Report/model_and_text")
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Medians of five runs each: the machine may be shared.
+void medians(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_Count)->Name("Report/count_lines")->Apply(medians);
+BENCHMARK(BM_Classify)->Name("Report/classify_lines")->Apply(medians);
+BENCHMARK(BM_Model)->Name("Report/model")->Apply(medians);
+BENCHMARK(BM_ModelAndText)->Name("Report/model_and_text")->Apply(medians);
 
 }  // namespace
 

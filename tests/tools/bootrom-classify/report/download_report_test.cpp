@@ -153,17 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Captures, DownloadReportCases, ::testing::ValuesIn(kCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DownloadReport, TimestampedCaptureGivesDurations) {
-  using testing::StampedLine;
-  DownloadReport report;
-  testing::feedLines(
-      report,
-      {
-          {"DLM,Download Mode Version 3.14", TimeStamp{"10:00:00.000", 36000.0}},
-          {"DLM,///Upload '/fw/a.bin'. Do not cut power.///", TimeStamp{"10:00:01.500", 36001.5}},
-          {"DLM,[a.bin] 50%", TimeStamp{"10:00:03.000", 36003.0}},
-          {"DLM,[a.bin] Upgrading complete", TimeStamp{"10:00:10.500", 36010.5}},
-      });
-  report.finish();
+  const DownloadReport report = testing::timedDownload();
   EXPECT_EQ(digest(report),
             "session succeeded lines 1-4 banner 1 ended input 10.5 s\n"
             "file /fw/a.bin upload ok tries 1 [ok] 50%\n");

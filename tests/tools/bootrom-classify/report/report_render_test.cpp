@@ -142,20 +142,12 @@ TEST(HtmlReport, OneSectionPerSessionAndNoDownloadSaysSo) {
 }
 
 TEST(HtmlReport, TimedSessionHasATimeAxis) {
-  DownloadReport report;
-  testing::feedLines(
-      report,
-      {
-          {"DLM,Download Mode Version 3.14", TimeStamp{"10:00:00.000", 36000.0}},
-          {"DLM,///Upload '/fw/a.bin'. Do not cut power.///", TimeStamp{"10:00:01.500", 36001.5}},
-          {"DLM,[a.bin] Upgrading complete", TimeStamp{"10:00:10.500", 36010.5}},
-      });
-  report.finish();
+  const DownloadReport report = testing::timedDownload();
   std::string page;
   appendHtmlReport(page, report);
   EXPECT_NE(page.find(">+4 s</text>"), std::string::npos);
   EXPECT_EQ(page.find(">line 2</text>"), std::string::npos);
-  EXPECT_NE(page.find("from line 2 (10:00:01.500) to line 3 (10:00:10.500)"), std::string::npos);
+  EXPECT_NE(page.find("from line 2 (10:00:01.500) to line 4 (10:00:10.500)"), std::string::npos);
   EXPECT_NE(page.find("10:00:00.000 to 10:00:10.500, 10.5 s"), std::string::npos);
 }
 

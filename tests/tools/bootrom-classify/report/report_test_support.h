@@ -50,6 +50,21 @@ inline DownloadReport reportOf(const std::string& capture) {
   return report;
 }
 
+// A download whose lines carry times: banner at 0 s, upload at 1.5 s, 50 % at 3 s, done at
+// 10.5 s (wall-clock times of day, 10:00:00.000 on).
+inline DownloadReport timedDownload() {
+  DownloadReport report;
+  feedLines(report, {
+                        {"DLM,Download Mode Version 3.14", TimeStamp{"10:00:00.000", 36000.0}},
+                        {"DLM,///Upload '/fw/a.bin'. Do not cut power.///",
+                         TimeStamp{"10:00:01.500", 36001.5}},
+                        {"DLM,[a.bin] 50%", TimeStamp{"10:00:03.000", 36003.0}},
+                        {"DLM,[a.bin] Upgrading complete", TimeStamp{"10:00:10.500", 36010.5}},
+                    });
+  report.finish();
+  return report;
+}
+
 // One line per session, file and event:
 //   session succeeded lines 2-24 banner 3 shell 5 ended input [10.5 s]
 //   file /fw/a.bin upload ok tries 2 [failed ok] 35%
