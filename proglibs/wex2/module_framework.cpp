@@ -70,12 +70,12 @@ class ModuleHandle final : public IModule {
     return log_;
   }
 
+  // Notifies under the lock: a waiter that sees the count may go on to destroy the
+  // module, and this handle with it, as soon as it can take the lock.
   void confirm(Phase phase) {
-    {
-      std::lock_guard lock(mutex_);
-      ++counts_[static_cast<std::size_t>(phase)];
-      log_.push_back({phase, std::this_thread::get_id()});
-    }
+    std::lock_guard lock(mutex_);
+    ++counts_[static_cast<std::size_t>(phase)];
+    log_.push_back({phase, std::this_thread::get_id()});
     confirmed_.notify_all();
   }
 

@@ -113,11 +113,26 @@ void Player::engine(const sim::Event& event) {
 }
 
 void Player::settle() {
+  if (!waitIdle()) reporter_.note("settle: still busy after the time-out");
+}
+
+bool Player::waitIdle() {
   // Deliveries first: they post to the active object, whose tasks post nothing back.
-  if (!sim::EngineSimulator::instance().waitDelivered(timeout_) ||
-      !zib::iface::ao::control::waitAllIdle(timeout_)) {
-    reporter_.note("settle: still busy after the time-out");
+  return sim::EngineSimulator::instance().waitDelivered(timeout_) &&
+         zib::iface::ao::control::waitAllIdle(timeout_);
+}
+
+bool Player::moduleLetGo() {
+  const auto confirmed = module_.confirmationCount(Phase::terminateModule) > 0;
+  if (!confirmed || !waitIdle()) return false;
+  const auto& engine = sim::EngineSimulator::instance();
+  for (const auto& s : engine.sessions()) {
+    if (s.open) return false;
   }
+  for (const auto& r : engine.registrations()) {
+    if (!r.released) return false;
+  }
+  return zib::iface::kelimaintenance::registeredBroker() == nullptr;
 }
 
 }  // namespace wex2host
