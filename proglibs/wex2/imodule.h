@@ -27,7 +27,8 @@ enum class Phase { ZIB_WEX2_PHASES(ZIB_WEX2_ENUMERATOR_OWN, ZIB_WEX2_ENUMERATOR_
 
 #define ZIB_WEX2_COUNT_OWN(name, Name) +1
 #define ZIB_WEX2_COUNT_BASE(name) +1
-inline constexpr std::size_t kPhaseCount = 0 ZIB_WEX2_PHASES(ZIB_WEX2_COUNT_OWN, ZIB_WEX2_COUNT_BASE);
+inline constexpr std::size_t kPhaseCount =
+    0 ZIB_WEX2_PHASES(ZIB_WEX2_COUNT_OWN, ZIB_WEX2_COUNT_BASE);
 #undef ZIB_WEX2_COUNT_OWN
 #undef ZIB_WEX2_COUNT_BASE
 

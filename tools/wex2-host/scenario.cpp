@@ -179,8 +179,7 @@ struct LineParser {
       if (!b) throw "bad flag " + quoted(words[2]) + " (true, false, 1 or 0)";
       return EngineCommand{{callback, *b ? 1 : 0, {}}};
     }
-    throw "unknown engine callback " + quoted(what) +
-                      " (status, mode, lost, startup1 to startup8)";
+    throw "unknown engine callback " + quoted(what) + " (status, mode, lost, startup1 to startup8)";
   }
 
   Command command() const {

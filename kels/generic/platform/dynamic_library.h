@@ -3,7 +3,8 @@
 //
 //   void* library = zib::telvik::platform::loadLibrary("build/bin/libkels_maintenance.so");
 //   if (!library) std::cerr << zib::telvik::platform::loaderError();
-//   auto entry = reinterpret_cast<Entry>(zib::telvik::platform::findFunction(library, "GetWex2Module"));
+//   auto entry = reinterpret_cast<Entry>(zib::telvik::platform::findFunction(library,
+//   "GetWex2Module"));
 //
 // A path is taken as it stands. A bare file name in its Windows form, "NAME.dll", stands
 // for "libNAME.so" on other platforms, found by the loader's usual search.

@@ -1,5 +1,5 @@
-#include "fatal_diagnostic.h"
 #include "engine_client.h"
+#include "fatal_diagnostic.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

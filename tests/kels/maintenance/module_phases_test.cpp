@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "fatal_diagnostic.h"
 #include "broker_directory.h"
 #include "engine_simulator.h"
+#include "fatal_diagnostic.h"
 #include "imodule.h"
 #include "manual_active_object.h"
 #include "mav_control.h"
@@ -115,11 +115,10 @@ void expectEachSkipsItsWorkAndIsConfirmed(ModulePhasesTest& t) {
     SCOPED_TRACE(phaseName(phase));
     mav::Recorder recorder;
     EXPECT_TRUE(t.run(phase));
-    EXPECT_THAT(recorder.records(),
-                ::testing::ElementsAre(kels::testing::IsFatalDiagnostic(
-                    "zib::telvik::kels::maintenance::Module::runPhase",
-                    std::string(phaseName(phase)) +
-                        " without its working object: the work is skipped")));
+    EXPECT_THAT(recorder.records(), ::testing::ElementsAre(kels::testing::IsFatalDiagnostic(
+                                        "zib::telvik::kels::maintenance::Module::runPhase",
+                                        std::string(phaseName(phase)) +
+                                            " without its working object: the work is skipped")));
   }
   EXPECT_TRUE(engine().sessions().empty()) << "nothing connected";
 }

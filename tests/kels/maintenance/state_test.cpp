@@ -1,5 +1,5 @@
-#include "fatal_diagnostic.h"
 #include "state.h"
+#include "fatal_diagnostic.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -128,10 +128,9 @@ TEST_F(StateTest, AfterClearingTheValueStillChangesAndReachesOnlyNewObservers) {
 TEST_F(StateTest, AnEmptyObserverIsIgnoredWithADiagnostic) {
   mav::Recorder recorder;
   state.addObserver(nullptr);
-  EXPECT_THAT(recorder.records(),
-              ::testing::ElementsAre(kels::testing::IsFatalDiagnostic(
-                  "zib::telvik::kels::maintenance::State::addObserver",
-                  "Empty observer: subscription ignored")));
+  EXPECT_THAT(recorder.records(), ::testing::ElementsAre(kels::testing::IsFatalDiagnostic(
+                                      "zib::telvik::kels::maintenance::State::addObserver",
+                                      "Empty observer: subscription ignored")));
 
   auto a = observer("a");
   state.addObserver(a);

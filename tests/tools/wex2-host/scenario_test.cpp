@@ -76,11 +76,13 @@ TEST(Scenario, MessagesShowUnprintableBytesAsEscapesAndCutLongWordsShort) {
     std::string quoted;
   };
   const Case cases[] = {
-      {"a\x01" "b\x7f", "'a\\x01b\\x7F'"},
-      {"\xEF\xBB\xBFx", "'\\uFEFFx'"},               // a byte-order mark inside a line
-      {"caf\xC3\xA9", "'caf\xC3\xA9'"},             // valid UTF-8 stays as it is
-      {"\xFFz\xC3", "'\\xFFz\\xC3'"},                // invalid, and cut off at the end
-      {"\xED\xA0\x80", "'\\xED\\xA0\\x80'"},          // an encoded surrogate is not UTF-8
+      {"a\x01"
+       "b\x7f",
+       "'a\\x01b\\x7F'"},
+      {"\xEF\xBB\xBFx", "'\\uFEFFx'"},        // a byte-order mark inside a line
+      {"caf\xC3\xA9", "'caf\xC3\xA9'"},       // valid UTF-8 stays as it is
+      {"\xFFz\xC3", "'\\xFFz\\xC3'"},         // invalid, and cut off at the end
+      {"\xED\xA0\x80", "'\\xED\\xA0\\x80'"},  // an encoded surrogate is not UTF-8
       {"back\\slash", "'back\\\\slash'"},
       {std::string(40, 'w'), "'" + std::string(40, 'w') + "'"},
       {std::string(41, 'w'), "'" + std::string(40, 'w') + "...'"},

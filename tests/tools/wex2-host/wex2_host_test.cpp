@@ -39,19 +39,18 @@ TEST(Wex2Host, EachFailureHasItsOwnExitCodeAndSaysWhatFailed) {
     std::string says;
   };
   const Case cases[] = {
-      {"/nonexistent/libnothing.so", 4, "cannot load module library /nonexistent/libnothing.so"},
-      {ORX_MAV_PATH, 5, "does not export GetWex2Module"},
-      {kModule + " --module NO_SUCH", 6, "knows no module named \"NO_SUCH\""},
-      {SILENT_MODULE_PATH " --module SILENT --timeout 100", 3,
-       "phase stopModule was not confirmed"},
-      {"", 2, "library is required"},
-      {kModule + " --no-such-option", 2, "--no-such-option"},
-      {kModule + " --trace 1,x", 2, "bad trace levels '1,x'"},
-      {kModule + " --scenario /nonexistent.scn", 2, "cannot read scenario /nonexistent.scn"},
-      {kModule + " --scenario " WEX2_TEST_DATA, 2, "cannot read scenario " WEX2_TEST_DATA},
-      {kModule + " --timeout 0", 2, "--timeout: '0' is not a time-out: give 1 to 3600000"},
+    {"/nonexistent/libnothing.so", 4, "cannot load module library /nonexistent/libnothing.so"},
+    {ORX_MAV_PATH, 5, "does not export GetWex2Module"},
+    {kModule + " --module NO_SUCH", 6, "knows no module named \"NO_SUCH\""},
+    {SILENT_MODULE_PATH " --module SILENT --timeout 100", 3, "phase stopModule was not confirmed"},
+    {"", 2, "library is required"},
+    {kModule + " --no-such-option", 2, "--no-such-option"},
+    {kModule + " --trace 1,x", 2, "bad trace levels '1,x'"},
+    {kModule + " --scenario /nonexistent.scn", 2, "cannot read scenario /nonexistent.scn"},
+    {kModule + " --scenario " WEX2_TEST_DATA, 2, "cannot read scenario " WEX2_TEST_DATA},
+    {kModule + " --timeout 0", 2, "--timeout: '0' is not a time-out: give 1 to 3600000"},
 #if !defined(_WIN32)
-      {kModule + " --scenario - <&-", 2, "cannot read scenario (standard input)"},
+    {kModule + " --scenario - <&-", 2, "cannot read scenario (standard input)"},
 #endif
   };
   for (const auto& c : cases) {
@@ -138,16 +137,16 @@ std::string repeated(const std::string& lines, int times) {
 // its Server, the Server and the sinks its active object, and the module's thread may
 // still be at work when the host ends. Each run must end without a fault.
 TEST(Wex2Host, AModuleThatWasNotTerminatedStaysLoadedUntilTheProcessEnds) {
-  const std::string connected =
-      "phase initModule\nphase registerModule\n" + repeated("subscribe A\n", 1000) +
-      "phase connectModule\nsettle\n";
+  const std::string connected = "phase initModule\nphase registerModule\n" +
+                                repeated("subscribe A\n", 1000) + "phase connectModule\nsettle\n";
   const struct {
     const char* name;
     std::string text;
   } scenarios[] = {
-      {"pairs.scn", "phase initModule\nphase registerModule\nsubscribe A\nphase connectModule\n"
-                    "settle\n" +
-                        repeated("engine status 2\nengine lost\n", 3)},
+      {"pairs.scn",
+       "phase initModule\nphase registerModule\nsubscribe A\nphase connectModule\n"
+       "settle\n" +
+           repeated("engine status 2\nengine lost\n", 3)},
       {"busy.scn", connected + "engine status 1\nsleep 1\n"},
   };
   for (const auto& scenario : scenarios) {
@@ -170,7 +169,9 @@ TEST(Wex2Host, AnUnconfirmedPhaseBehindQueuedWorkEndsWithExitThreeAndNoFault) {
   for (int run = 0; run < 5; ++run) {
     auto r = runProgram(kHost + " " + kModule + " --timeout 50 --scenario " + path);
     // The module's thread still writes updates: only the host's own lines are looked for.
-    ASSERT_EQ(r.exitCode, 3) << "run " << run << "\n" << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
+    ASSERT_EQ(r.exitCode, 3) << "run " << run << "\n"
+                             << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000
+                                                                       : 0);
     EXPECT_NE(r.output.find("phase prepareModule NOT confirmed"), std::string::npos);
   }
 }

@@ -36,9 +36,7 @@ void setEventHandler(std::function<Signature>& slot, std::function<Signature> ha
   if (slot) KELS_FATAL("zib::telvik::kels::setEventHandler", "Already subscribed");
   detail::RunningHandler* running = detail::runningHandler;
   if (running && running->slot == &slot) {
-    running->applyReplacement = [&slot, h = std::move(handler)]() mutable {
-      slot = std::move(h);
-    };
+    running->applyReplacement = [&slot, h = std::move(handler)]() mutable { slot = std::move(h); };
     return;
   }
   slot = std::move(handler);  // what the slot held goes here; an empty handler empties it

@@ -7,8 +7,9 @@
 //   }
 //
 // File names are given in their Windows form; elsewhere "NAME.dll" stands for
-// "libNAME.so" (the binaries' run path is their own folder). A library is never unloaded: each successful load adds one reference that
-// lasts until the process ends. Tests put a loader of their own in its place.
+// "libNAME.so" (the binaries' run path is their own folder). A library is never
+// unloaded: each successful load adds one reference that lasts until the process ends.
+// Tests put a loader of their own in its place.
 #pragma once
 
 #include "dynamic_library.h"

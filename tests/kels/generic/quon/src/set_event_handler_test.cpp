@@ -1,5 +1,5 @@
-#include "fatal_diagnostic.h"
 #include "set_event_handler.h"
+#include "fatal_diagnostic.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,8 +46,9 @@ TEST(SetEventHandler, FillsTheSlotAndReportsOnlyWhenItWasHeld) {
     mav::Recorder recorder;
     setEventHandler(slot, handler);
     if (c.reported) {
-      EXPECT_THAT(recorder.records(), ElementsAre(IsFatalDiagnostic(
-                                          "zib::telvik::kels::setEventHandler", "Already subscribed")));
+      EXPECT_THAT(recorder.records(),
+                  ElementsAre(IsFatalDiagnostic("zib::telvik::kels::setEventHandler",
+                                                "Already subscribed")));
     } else {
       EXPECT_THAT(recorder.records(), IsEmpty());
     }

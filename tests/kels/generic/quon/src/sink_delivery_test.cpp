@@ -175,9 +175,8 @@ TEST(Sinks, AHandlerThatReplacesItselfRunsToItsEndAsItself) {
   std::vector<int> seen;
   mav::Recorder recorder;
   slot = [&slot, &seen, id = 1] {
-    zib::telvik::kels::setEventHandler(slot, std::function<void()>([&seen, id = 2] {
-                                         seen.push_back(id);
-                                       }));
+    zib::telvik::kels::setEventHandler(
+        slot, std::function<void()>([&seen, id = 2] { seen.push_back(id); }));
     seen.push_back(id);
     seen.push_back(id);
   };
