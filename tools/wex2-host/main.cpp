@@ -41,6 +41,10 @@ Scenario commands, one a line ('#' starts a comment, blank lines are ignored):
 Engine callbacks come from the link simulator's own thread; every update an
 observer receives is printed with its ID.
 
+The module is unloaded at the end only when it confirmed terminateModule and
+nothing of it runs or is held any more; otherwise it stays loaded and the host
+ends at once, without ending any of its global objects.
+
 Exit codes:
   0  the scenario ran, every phase confirmed
   2  bad command line, or a scenario with an error (nothing runs)
