@@ -41,9 +41,9 @@ Scenario commands, one a line ('#' starts a comment, blank lines are ignored):
 Engine callbacks come from the link simulator's own thread; every update an
 observer receives is printed with its ID.
 
-The module is unloaded at the end only when it confirmed terminateModule and
-nothing of it runs or is held any more; otherwise it stays loaded and the host
-ends at once, without ending any of its global objects.
+At the end the host waits until the module is idle. It unloads the module only
+when it confirmed terminateModule and nothing of it is held any more; otherwise
+the module stays loaded and the host ends without ending its global objects.
 
 Exit codes:
   0  the scenario ran, every phase confirmed

@@ -123,8 +123,8 @@ bool Player::waitIdle() {
 }
 
 bool Player::moduleLetGo() {
-  const auto confirmed = module_.confirmationCount(Phase::terminateModule) > 0;
-  if (!confirmed || !waitIdle()) return false;
+  // Idle first, also for a module that stays: what the scenario set off is reported.
+  if (!waitIdle() || module_.confirmationCount(Phase::terminateModule) == 0) return false;
   const auto& engine = sim::EngineSimulator::instance();
   for (const auto& s : engine.sessions()) {
     if (s.open) return false;

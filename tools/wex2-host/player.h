@@ -25,7 +25,8 @@ class Player {
   bool play(const std::vector<ScenarioLine>& lines);
   // Whether the module may be unloaded now: it confirmed terminateModule, every
   // delivery and every task has run, and neither the engine link nor the maintenance
-  // library holds any of its objects. Waits up to the time-out for the work to end.
+  // library holds any of its objects. Waits up to the time-out for the work to end,
+  // whether the module terminated or not.
   bool moduleLetGo();
   // The phase that was not confirmed, after play() returned false.
   zib::iface::wex2::Phase unconfirmed() const { return unconfirmed_; }

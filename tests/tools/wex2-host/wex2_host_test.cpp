@@ -142,18 +142,27 @@ TEST(Wex2Host, AModuleThatWasNotTerminatedStaysLoadedUntilTheProcessEnds) {
   const struct {
     const char* name;
     std::string text;
+    std::size_t updates;  // one observer told three pairs; the same observer 1000 times
   } scenarios[] = {
       {"pairs.scn",
        "phase initModule\nphase registerModule\nsubscribe A\nphase connectModule\n"
        "settle\n" +
-           repeated("engine status 2\nengine lost\n", 3)},
-      {"busy.scn", connected + "engine status 1\nsleep 1\n"},
+           repeated("engine status 2\nengine lost\n", 3),
+       6},
+      {"busy.scn", connected + "engine status 1\nsleep 1\n", 1000},
   };
   for (const auto& scenario : scenarios) {
     const auto path = scenarioFile(scenario.name, scenario.text);
     for (int run = 0; run < 5; ++run) {
       auto r = runProgram(kHost + " " + kModule + " --scenario " + path);
       ASSERT_EQ(r.exitCode, 0) << scenario.name << " run " << run << "\n" << r.output;
+      // Before it ends, the host waits until what the scenario set off has been told.
+      std::size_t updates = 0;
+      for (auto at = r.output.find("update A "); at != std::string::npos;
+           at = r.output.find("update A ", at + 1)) {
+        ++updates;
+      }
+      EXPECT_EQ(updates, scenario.updates) << scenario.name << " run " << run;
     }
   }
 }
