@@ -16,11 +16,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const std::string& typeName(MessageType type) {
-  static const std::string unknown = "UNKNOWN";
-  const auto found = Bootrom::messageTypeNames.find(type);
-  return found == Bootrom::messageTypeNames.end() ? unknown : found->second;
-}
+const auto typeName = &Bootrom::typeName;
 
 void appendQuoted(std::string& out, const std::string& text) {
   static const char hex[] = "0123456789abcdef";
