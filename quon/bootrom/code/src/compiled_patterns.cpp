@@ -9,7 +9,7 @@
 namespace zib::telvik::quon {
 
 const CompiledPatterns& CompiledPatterns::instance() {
-  static const CompiledPatterns patterns;
+  static thread_local const CompiledPatterns patterns;
   return patterns;
 }
 
