@@ -9,6 +9,8 @@
 namespace zib::telvik::quon {
 
 const CompiledPatterns& CompiledPatterns::instance() {
+  // Compiling the thirteen patterns takes a tenth to a fifth of a millisecond, once per
+  // thread: as long as classifying some hundreds of lines.
   static thread_local const CompiledPatterns patterns;
   return patterns;
 }
