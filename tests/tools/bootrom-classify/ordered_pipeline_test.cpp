@@ -81,8 +81,8 @@ TEST(OrderedPipeline, HandsResultsOnInInputOrderForAnyNumberOfJobs) {
     EXPECT_THAT(sequence.results, ElementsAreArray(sequence.expected(40)));
     EXPECT_FALSE(sequence.wrongThread) << "next or done ran off the calling thread";
     EXPECT_LE(sequence.workThreads.size(), std::max(1u, jobs));
-    // Memory stays bounded: never more than twice the jobs in flight.
-    EXPECT_LE(sequence.maxHeld, static_cast<int>(2 * std::max(1u, jobs)));
+    // Memory stays bounded: never more than two batches beyond the jobs in flight.
+    EXPECT_LE(sequence.maxHeld, static_cast<int>(std::max(1u, jobs) + 2));
   }
 }
 
@@ -129,7 +129,7 @@ TEST(OrderedPipeline, AnExceptionFromDoneStopsTheWorkers) {
                    })),
                std::runtime_error);
   // Reading stopped at the failure: at most a window of batches beyond it was read.
-  EXPECT_LE(read, 3 + 1 + 2 * 4);
+  EXPECT_LE(read, 3 + 1 + 4 + 2);
 }
 
 }  // namespace

@@ -8,11 +8,12 @@
 // builds once is kept for the whole sequence. `work` must be safe to run on several
 // threads at once. With one job everything runs on the calling thread.
 //
-// At most 2 * jobs batches are held at once (read, in work, or done and waiting for an
-// older one), so memory stays bounded however long the sequence is; the slack beyond
-// `jobs` keeps the workers busy while the calling thread reads or writes. Batches are
+// At most jobs + 2 batches are held at once (read, in work, or done and waiting for an
+// older one), so memory stays bounded however long the sequence is; the two beyond
+// `jobs` keep the workers busy while the calling thread reads or writes. Batches are
 // reused: `next` is handed a Batch that may hold an earlier batch and must replace all
-// of it; its memory is kept. An exception from `work` passes to the caller when its
+// of it; its memory, already touched, is kept (a fresh megabyte costs the reading thread
+// more in page faults than reading it). An exception from `work` passes to the caller when its
 // result is due; one from `next` or `done` at once. The workers are stopped and joined
 // before runInOrder returns or throws.
 #pragma once
@@ -53,7 +54,7 @@ class OrderedWork {
 
   // Reads batches with `next` and hands each result to `done` in order.
   void run(const std::function<bool(Batch&)>& next, const std::function<void(Result&&)>& done) {
-    const std::size_t window = 2 * static_cast<std::size_t>(jobs);
+    const std::size_t window = static_cast<std::size_t>(jobs) + 2;
     bool inputLeft = true;
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
