@@ -14,10 +14,10 @@
 // for N = 1, 2, 4, 8 and all the cores this process may use; a count that needs more
 // cores than there are is reported as skipped, with the reason. Counters: x_grep (rate
 // against grep's), x_processes (count against the processes at the same N), x_count
-// (text or jsonl against count at the same N), each against the median of the reference
-// measured earlier in the same run; peak_MiB, the largest resident size of one process
-// (for processes/N also peak_MiB_sum, all of them together). Output goes to files, as
-// grep would stop at the first match when writing to /dev/null.
+// (text or jsonl against count at the same N), each reference run beside the measured
+// run in every iteration; peak_MiB, the largest resident size of one process (for
+// processes/N also peak_MiB_sum, all of them together). Output goes to files, as grep
+// would stop at the first match when writing to /dev/null.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -115,7 +115,6 @@ class LargeCapture {
   }
   ~LargeCapture() {
     removePieces();
-    for (std::size_t i = 0; i < outputs; ++i) std::remove(outputPath(i).c_str());
     std::remove(path.c_str());
     std::remove(expressionPath.c_str());
   }
@@ -126,7 +125,6 @@ class LargeCapture {
   const std::vector<std::string>& pieces(std::size_t count) {
     if (piecePaths.size() == count) return piecePaths;
     removePieces();
-    outputs = std::max(outputs, count);
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t from = 0;
@@ -141,7 +139,7 @@ class LargeCapture {
     return piecePaths;
   }
 
-  // Where the output of the i-th process of a run goes (i below the pieces made, or 0).
+  // Where the output of the i-th process of a run goes.
   std::string outputPath(std::size_t i) const { return base.string() + ".out" + std::to_string(i); }
 
   std::string path, expressionPath;
@@ -169,7 +167,6 @@ class LargeCapture {
 
   std::filesystem::path base;
   std::vector<std::string> piecePaths;
-  std::size_t outputs = 1;  // output files written so far, named by outputPath
 };
 
 LargeCapture& largeCapture() {
@@ -197,8 +194,8 @@ double peakResidentMiB(pid_t pid) {
 }
 
 // Starts every command at once (argv[0] looked up on PATH, standard output to the file
-// beside it, LC_ALL=C) and waits for all, reading their peak memory every millisecond
-// meanwhile (the peak of a run is held while its batches are in work, not at its end).
+// beside it, removed afterwards; LC_ALL=C) and waits for all, reading their peak memory every
+// millisecond meanwhile (the peak of a run is held while its batches are in work, not at its end).
 Finished runAtOnce(const std::vector<std::pair<std::vector<std::string>, std::string>>& commands) {
   static const std::vector<std::string> environment = [] {
     std::vector<std::string> env;
@@ -252,6 +249,8 @@ Finished runAtOnce(const std::vector<std::pair<std::vector<std::string>, std::st
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   allEnded = true;
   sampler.join();
+  // Untimed: the next run then neither truncates this output nor waits for its pages.
+  for (const auto& command : commands) std::remove(command.second.c_str());
   for (const double peak : peaks) {
     finished.peakMiB = std::max(finished.peakMiB, peak);
     finished.peakMiBSum += peak;
@@ -259,85 +258,91 @@ Finished runAtOnce(const std::vector<std::pair<std::vector<std::string>, std::st
   return finished;
 }
 
-// The rates (bytes per second) measured so far in this run, by benchmark name.
-std::map<std::string, std::vector<double>>& ratesMeasured() {
-  static std::map<std::string, std::vector<double>> rates;
-  return rates;
-}
+// Programs to run at once: each one's arguments and the file for its standard output.
+using Run = std::vector<std::pair<std::vector<std::string>, std::string>>;
 
-void setRatioTo(benchmark::State& state, const std::string& counter, const std::string& reference,
-                double rate) {
-  auto found = ratesMeasured().find(reference);
-  if (found == ratesMeasured().end()) return;  // not run (filtered out)
-  std::vector<double> rates = found->second;
-  std::nth_element(rates.begin(), rates.begin() + static_cast<long>(rates.size() / 2), rates.end());
-  state.counters[counter] = rate / rates[rates.size() / 2];
-}
+std::string toolPath() { return binDirectory() + "/bootrom-classify"; }
 
-// Runs the commands at once in each iteration and reports rates, peak memory and, where
-// their references ran earlier, the ratios.
-void measure(benchmark::State& state, const std::string& name,
-             const std::vector<std::pair<std::vector<std::string>, std::string>>& commands,
-             const std::map<std::string, std::string>& ratioReferences) {
+Run grepRun() {
   const LargeCapture& capture = largeCapture();
-  double seconds = 0, peakMiB = 0, peakMiBSum = 0;
+  return {{{"grep", "-c", "-E", "-x", "-f", capture.expressionPath, capture.path},
+           capture.outputPath(0)}};
+}
+
+Run processesRun(unsigned count) {
+  Run run;
+  const std::vector<std::string>& pieces = largeCapture().pieces(count);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    run.push_back(
+        {{toolPath(), "--count", "--jobs", "1", pieces[i]}, largeCapture().outputPath(i)});
+  }
+  return run;
+}
+
+Run toolRun(const std::string& format, unsigned jobs) {
+  std::vector<std::string> arguments = {toolPath(), "--jobs", std::to_string(jobs)};
+  if (format == "count") arguments.push_back("--count");
+  if (format == "jsonl") arguments.insert(arguments.end(), {"--format", "jsonl"});
+  arguments.push_back(largeCapture().path);
+  return {{arguments, largeCapture().outputPath(0)}};
+}
+
+// Times `subject` in each iteration and reports its rates and peak memory. Each reference
+// runs right beside it in the same iteration (before it in every other iteration), so
+// that each ratio compares two runs a moment apart: the machine's load changes over the
+// seconds that a whole benchmark takes.
+void measure(benchmark::State& state, const Run& subject,
+             const std::map<std::string, Run>& references) {
+  const LargeCapture& capture = largeCapture();
+  double peakMiB = 0, peakMiBSum = 0;
+  std::map<std::string, double> ratioSums;
+  bool referencesFirst = false;
   for (auto _ : state) {
-    const Finished finished = runAtOnce(commands);
+    std::map<std::string, double> referenceSeconds;
+    const auto runReferences = [&] {
+      for (const auto& [counter, run] : references)
+        referenceSeconds[counter] = runAtOnce(run).seconds;
+    };
+    if (referencesFirst) runReferences();
+    const Finished finished = runAtOnce(subject);
+    if (!referencesFirst) runReferences();
+    referencesFirst = !referencesFirst;
     if (!finished.failure.empty()) {
       state.SkipWithError(finished.failure.c_str());
       return;
     }
     state.SetIterationTime(finished.seconds);
-    seconds += finished.seconds;
     peakMiB = std::max(peakMiB, finished.peakMiB);
     peakMiBSum = std::max(peakMiBSum, finished.peakMiBSum);
+    // Rates in the same bytes: the ratio of rates is the inverse ratio of the times.
+    for (const auto& [counter, seconds] : referenceSeconds) {
+      ratioSums[counter] += seconds / finished.seconds;
+    }
   }
   const auto iterations = static_cast<std::int64_t>(state.iterations());
   state.SetBytesProcessed(iterations * static_cast<std::int64_t>(capture.bytes));
   state.SetItemsProcessed(iterations * static_cast<std::int64_t>(capture.lines));
   state.counters["peak_MiB"] = peakMiB;
-  if (commands.size() > 1) state.counters["peak_MiB_sum"] = peakMiBSum;
-  const double rate =
-      static_cast<double>(capture.bytes) * static_cast<double>(iterations) / seconds;
-  for (const auto& [counter, reference] : ratioReferences) {
-    setRatioTo(state, counter, reference, rate);
+  if (subject.size() > 1) state.counters["peak_MiB_sum"] = peakMiBSum;
+  for (const auto& [counter, sum] : ratioSums) {
+    state.counters[counter] = sum / static_cast<double>(iterations);
   }
-  ratesMeasured()[name].push_back(rate);
 }
 
-std::string toolPath() { return binDirectory() + "/bootrom-classify"; }
-
-void BM_Grep(benchmark::State& state) {
-  const LargeCapture& capture = largeCapture();
-  measure(state, "grep",
-          {{{"grep", "-c", "-E", "-x", "-f", capture.expressionPath, capture.path},
-            capture.outputPath(0)}},
-          {});
-}
+void BM_Grep(benchmark::State& state) { measure(state, grepRun(), {}); }
 
 void BM_Processes(benchmark::State& state, unsigned count) {
-  std::vector<std::pair<std::vector<std::string>, std::string>> commands;
-  const std::vector<std::string>& pieces = largeCapture().pieces(count);
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    commands.push_back(
-        {{toolPath(), "--count", "--jobs", "1", pieces[i]}, largeCapture().outputPath(i)});
-  }
-  measure(state, "processes/" + std::to_string(count), commands, {{"x_grep", "grep"}});
+  measure(state, processesRun(count), {{"x_grep", grepRun()}});
 }
 
 void BM_Tool(benchmark::State& state, const std::string& format, unsigned jobs) {
-  std::vector<std::string> arguments = {toolPath(), "--jobs", std::to_string(jobs)};
-  if (format == "count") arguments.push_back("--count");
-  if (format == "jsonl") arguments.insert(arguments.end(), {"--format", "jsonl"});
-  arguments.push_back(largeCapture().path);
-  const std::string n = std::to_string(jobs);
-  std::map<std::string, std::string> ratios = {{"x_grep", "grep"}};
+  std::map<std::string, Run> references = {{"x_grep", grepRun()}};
   if (format == "count") {
-    ratios["x_processes"] = "processes/" + n;
+    references["x_processes"] = processesRun(jobs);
   } else {
-    ratios["x_count"] = "count/" + n;
+    references["x_count"] = toolRun("count", jobs);
   }
-  measure(state, format + "/" + n, {{arguments, largeCapture().outputPath(0)}}, ratios);
+  measure(state, toolRun(format, jobs), references);
 }
 
 void BM_NeedsMoreCores(benchmark::State& state, unsigned jobs, unsigned cores) {
