@@ -4,17 +4,20 @@
 #include <charconv>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "bootrom.h"
+#include "per_thread.h"
 
 namespace bootrom_classify {
 
 using zib::telvik::quon::Bootrom;
 using zib::telvik::quon::MessageType;
 using zib::telvik::quon::ParsedMessage;
+using zib::telvik::quon::PerThread;
 
 namespace {
 
@@ -71,14 +74,9 @@ void appendJson(std::string& out, const Json& object) {
 // Writes JSON strings through nlohmann-json's own serializer, so that they are escaped,
 // and bytes that are not UTF-8 replaced, exactly as dump() does for a whole object, but
 // without building an object per record: each thread reuses one serializer and one
-// string value.
+// string value (PerThread keeps them).
 class JsonStrings {
  public:
-  static JsonStrings& forThisThread() {
-    thread_local JsonStrings strings;
-    return strings;
-  }
-
   void append(std::string& out, std::string_view text) {
     // Printable ASCII other than the quote and the backslash is written as it stands
     // (the serializer's own rule, taken here without decoding byte by byte).
@@ -104,8 +102,6 @@ class JsonStrings {
     void write_characters(const char* s, std::size_t length) override { out->append(s, length); }
   };
 
-  JsonStrings() = default;
-
   std::shared_ptr<Target> target = std::make_shared<Target>();
   Json value = std::string();
   nlohmann::detail::serializer<Json> serializer{target, ' ', Json::error_handler_t::replace};
@@ -113,7 +109,9 @@ class JsonStrings {
 
 // The same text as appendJson with the record's object, key for key.
 void appendJsonRecord(std::string& out, const Origin& origin, const ParsedMessage& record) {
-  JsonStrings& strings = JsonStrings::forThisThread();
+  PerThread<JsonStrings>::Slot& slot = PerThread<JsonStrings>::mine();
+  const std::lock_guard<std::mutex> lock(slot.mutex);
+  JsonStrings& strings = slot.value;
   out += '{';
   if (!origin.file.empty()) {
     out += "\"file\":";
