@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default -j "${KELS_JOBS:-$(nproc)}"
 
 bin=build/default/bin
 echo "=== wex2-host: the module's life cycle"
@@ -17,4 +17,10 @@ if [ -x "$bin/bootrom-classify" ]; then
   echo "=== bootrom-classify: a capture as a terminal program writes it (CRLF, time stamps, redrawn progress)"
   head -3 examples/captures/iso-8601.log | cat -A
   "$bin/bootrom-classify" examples/captures/iso-8601.log
+fi
+if [ -x "$bin/bootrom-report" ]; then
+  echo "=== bootrom-report: did the sample's firmware download work?"
+  "$bin/bootrom-report" examples/console-firmware-download.log
+  "$bin/bootrom-report" --format html --output build/default/download-report.html \
+    examples/console-firmware-download.log
 fi

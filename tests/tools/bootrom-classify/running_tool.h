@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace bootrom_classify::testing {
 
 class RunningTool {
@@ -99,8 +101,9 @@ class RunningTool {
     int status = 0;
     ::waitpid(pid, &status, 0);
     finished = true;
-    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("runtime error:"), std::string::npos) << errors;
+    const std::string report = kels::testing::sanitizerReport(errors);
+    EXPECT_TRUE(report.empty()) << "the tool wrote a sanitizer report: " << report << "\n"
+                                << errors;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 

@@ -247,7 +247,8 @@ class Tool {
           }
           detector.look(next.batch.text);
           next.prefix = detector.current();
-          if (next.batch.continued) next.lineStamp = goingOnStamp;
+          // A batch may be handed back for reuse: every field is set anew.
+          next.lineStamp = next.batch.continued ? goingOnStamp : std::nullopt;
           if (next.batch.continues) goingOnStamp = stampOfLastLine(next);
           return true;
         },
