@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+
+#include "line_feeds.h"
 
 namespace bootrom_classify {
 
@@ -33,6 +36,17 @@ void BatchReader::fill(Batch& batch) {
   std::size_t lineStart = 0;  // where the last, unfinished line begins
   std::uint64_t feeds = 0;
   for (;;) {
+    if (text.size() <= maxLine && scanned < text.size()) {
+      // No line here can be longer than the limit: count the feeds and find the last one,
+      // without a search per line.
+      const std::uint64_t found =
+          countLineFeeds(std::string_view(text.data() + scanned, text.size() - scanned));
+      if (found != 0) {
+        feeds += found;
+        lineStart = text.rfind('\n') + 1;
+      }
+      scanned = text.size();
+    }
     while (scanned < text.size()) {
       const void* feed = std::memchr(text.data() + scanned, '\n', text.size() - scanned);
       if (feed == nullptr) {
