@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Runs bootrom-report on a pseudo-terminal, as an engineer watching a console would see
-it, feeds the sample capture through a pipe line by line and reads the terminal's rows
-(pyte, a terminal emulator) after each step: a file's bar advances, a failure shows as
-the verdict so far, and when the input ends the live view gives way to the final report.
-A second run is stopped with SIGINT in the middle and must still write its report.
+"""Runs bootrom-classify --report on a pseudo-terminal, as an engineer watching a console
+would see it, feeds the sample capture line by line through a FIFO (a named live input)
+and reads the terminal's rows (pyte, a terminal emulator) after each step: a file's bar
+advances, a failure shows as the verdict so far, and when the writer closes the FIFO the
+live view gives way to the final report. A second run reads a pipe on standard input,
+is stopped with SIGINT in the middle and must still write its report.
 
-    live_view_pty_test.py REPORT_PROGRAM CAPTURE
+    live_view_pty_test.py BOOTROM_CLASSIFY CAPTURE
 """
 import fcntl
 import os
@@ -15,6 +16,7 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -32,18 +34,24 @@ def fail(message, screen=None):
 
 
 class Terminal:
-    """The program on a pseudo-terminal with a pipe as its input."""
+    """bootrom-classify --report on a pseudo-terminal, reading the FIFO `fifo` or, without
+    one, a pipe on its standard input."""
 
-    def __init__(self, program):
+    def __init__(self, program, fifo=None):
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        read_end, self.input = os.pipe()
         env = dict(os.environ, LANG="C.UTF-8", TERM="xterm")
         env.pop("NO_COLOR", None)
-        self.process = subprocess.Popen([program], stdin=read_end, stdout=slave, stderr=slave,
-                                        env=env, close_fds=True)
+        if fifo:
+            self.process = subprocess.Popen([program, "--report", fifo], stdin=subprocess.DEVNULL,
+                                            stdout=slave, stderr=slave, env=env, close_fds=True)
+            self.input = os.open(fifo, os.O_WRONLY)  # waits for the tool to open it
+        else:
+            read_end, self.input = os.pipe()
+            self.process = subprocess.Popen([program, "--report"], stdin=read_end, stdout=slave,
+                                            stderr=slave, env=env, close_fds=True)
+            os.close(read_end)
         os.close(slave)
-        os.close(read_end)
         self.screen = pyte.Screen(COLUMNS, ROWS)
         self.stream = pyte.ByteStream(self.screen)
 
@@ -96,8 +104,8 @@ def has(display, text):
     return any(text in line for line in display)
 
 
-def live_run(program, lines):
-    terminal = Terminal(program)
+def live_run(program, lines, fifo):
+    terminal = Terminal(program, fifo)
     screen = terminal.screen
     for line in lines[:11]:  # up to the upload of main.bin
         terminal.send(line)
@@ -120,7 +128,11 @@ def live_run(program, lines):
     if not has(screen.display, "Error codes: E1203,7"):
         fail("the error code is not shown", screen)
 
-    for line in lines[15:]:
+    for line in lines[15:21]:  # ui.bin retried to success, fonts.pkg, the reboot
+        terminal.send(line)
+    terminal.wait_for("the retried ui.bin ok and the failure gone from the verdict",
+                      lambda d: " ok " in (row(d, "ui.bin") or "") and not has(d, "failed so far"))
+    for line in lines[21:]:
         terminal.send(line)
     terminal.close_input()
     code = terminal.finish()
@@ -153,7 +165,10 @@ def main():
     program, capture = sys.argv[1], sys.argv[2]
     with open(capture, encoding="utf-8") as file:
         lines = file.read().splitlines()
-    live_run(program, lines)
+    with tempfile.TemporaryDirectory() as folder:
+        fifo = os.path.join(folder, "console.fifo")
+        os.mkfifo(fifo)
+        live_run(program, lines, fifo)
     interrupted_run(program, lines)
     print("live view: bar advanced, verdict shown, final report written")
 
