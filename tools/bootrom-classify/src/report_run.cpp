@@ -1,5 +1,6 @@
 #include "report_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -50,7 +51,7 @@ void ReportRun::beginInput(const std::string& name, bool live) {
   }
   std::lock_guard<std::mutex> guard(lock);
   report.beginInput(name);
-  dirty = true;
+  changed();
 }
 
 void ReportRun::add(std::uint64_t line, const TimeStamp* time,
@@ -62,10 +63,13 @@ void ReportRun::add(std::uint64_t line, const TimeStamp* time,
   }
   std::lock_guard<std::mutex> guard(lock);
   report.add(line, time, record);
-  if (!dirty) {
-    dirty = true;
-    wake.notify_one();
-  }
+  changed();
+}
+
+void ReportRun::changed() {
+  if (dirty) return;  // the drawing thread has been woken already
+  dirty = true;
+  wake.notify_one();
 }
 
 void ReportRun::startScreen() {
@@ -120,7 +124,9 @@ int ReportRun::finish(int classifyStatus) {
   std::string text;
   switch (options.report) {
     case ReportForm::Text:
-      appendTextReport(text, report, options.reportOutput.empty() && terminal && !noColourAsked());
+      appendTextReport(
+          text, report, options.reportOutput.empty() && terminal && !noColourAsked(),
+          options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency()));
       break;
     case ReportForm::Json:
       appendJsonReport(text, report);

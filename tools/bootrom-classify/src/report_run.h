@@ -47,6 +47,7 @@ class ReportRun {
  private:
   void beginInput(const std::string& name, bool live);
   void add(std::uint64_t line, const TimeStamp* time, const zib::telvik::quon::ParsedMessage& r);
+  void changed();  // under the lock: the model has changed, wake the drawing thread
   void startScreen();
   void stopScreen();
   void drawLoop();
