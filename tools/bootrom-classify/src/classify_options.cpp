@@ -93,6 +93,7 @@ constexpr const char* kReportHelp =
     "\n"
     "With --report the exit status is the report's (2, trouble, before the others):\n";
 
+// The forms of --report, in the order of ReportForm after None.
 const std::string kReportForms[] = {"text", "json", "html"};
 
 // "--report" takes an optional form: "--report json FILE" and "--report FILE" both
@@ -114,17 +115,7 @@ std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
 }  // namespace
 
 const char* reportFormName(ReportForm form) {
-  switch (form) {
-    case ReportForm::Text:
-      return "text";
-    case ReportForm::Json:
-      return "json";
-    case ReportForm::Html:
-      return "html";
-    case ReportForm::None:
-      break;
-  }
-  return "";
+  return form == ReportForm::None ? "" : kReportForms[static_cast<int>(form) - 1].c_str();
 }
 
 std::optional<std::size_t> parseSize(const std::string& text) {
@@ -244,9 +235,8 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
     return usageError(e.what());
   }
   if (!report.empty()) {
-    options.report = report == "json"   ? ReportForm::Json
-                     : report == "html" ? ReportForm::Html
-                                        : ReportForm::Text;
+    const auto form = std::find(std::begin(kReportForms), std::end(kReportForms), report);
+    options.report = static_cast<ReportForm>(form - std::begin(kReportForms) + 1);
     if (options.count || app.count("--format") > 0) {
       return usageError(
           "--report writes the report in place of the records: no --count or "
