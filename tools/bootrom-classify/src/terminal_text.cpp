@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace bootrom_classify {
 namespace {
@@ -26,46 +27,60 @@ constexpr int utf8Length(unsigned char c) {
   return 0;
 }
 
-// Whether a word holds a byte equal to b (exact: no false positives for the word).
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-constexpr bool hasByte(std::uint64_t word, unsigned char b) {
-  const std::uint64_t x = word ^ (kOnes * b);
-  return ((x - kOnes) & ~x & kHighs) != 0;
-}
-
 constexpr bool startsControl(unsigned char c) {
   return c == kEscape || c == kBackspace || c == kCsi8Bit;
 }
 
-// The index of the first ESC, BS or 0x9B, or the size: eight bytes at a time.
-std::size_t findFirstControl(const std::string& line) {
+// Whether a word may hold ESC, BS or 0x9B: whether, without its high bit, any byte is
+// below 0x20 (exact for that; C0 and C1 controls alike, so a carriage return or a tab also
+// makes the word's bytes be looked at).
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr bool mayHoldControl(std::uint64_t word) {
+  const std::uint64_t x = word & (kOnes * 0x7f);
+  return ((x - kOnes * 0x20) & ~x & (kOnes * 0x80)) != 0;
+}
+
+std::size_t findControlInBytes(const char* data, std::size_t from, std::size_t to) {
+  for (std::size_t j = from; j < to; ++j) {
+    if (startsControl(static_cast<unsigned char>(data[j]))) return j;
+  }
+  return to;
+}
+
+// The index of the first ESC, BS or 0x9B at or after `from`, or the size: eight bytes at
+// a time.
+std::size_t findControl(const std::string& line, std::size_t from) {
   const char* data = line.data();
   const std::size_t size = line.size();
-  std::size_t i = 0;
+  std::size_t i = from;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, 8);
-    if (hasByte(word, kEscape) || hasByte(word, kBackspace) || hasByte(word, kCsi8Bit)) break;
+    if (mayHoldControl(word)) {
+      const std::size_t found = findControlInBytes(data, i, i + 8);
+      if (found != i + 8) return found;
+    }
   }
-  for (; i < size; ++i) {
-    if (startsControl(static_cast<unsigned char>(data[i]))) return i;
-  }
-  return size;
+  return findControlInBytes(data, i, size);
 }
 
-// Rewrites a line in place, from a read position onwards; the text kept so far is
-// line[0, written).
+// Rewrites a line in place; the text kept so far is line[0, written). Runs of ordinary
+// text between controls move in one piece.
 class ControlRemover {
  public:
-  ControlRemover(std::string& line, std::size_t from) : line(line), written(from) {
-    const std::size_t lastCr = from == 0 ? std::string::npos : line.rfind('\r', from - 1);
-    segmentStart = lastCr == std::string::npos ? 0 : lastCr + 1;
-  }
+  explicit ControlRemover(std::string& line) : line(line) {}
 
-  void run(std::size_t from) {
-    std::size_t read = from;
+  // `firstControl`: the index of the line's first ESC, BS or 0x9B.
+  void run(std::size_t firstControl) {
+    moveText(0, firstControl);
+    std::size_t read = firstControl;
     while (read < line.size()) {
+      if (state == State::Ground) {
+        const std::size_t next = findControl(line, read);
+        moveText(read, next);
+        read = next;
+        if (read == line.size()) break;
+      }
       if (step(static_cast<unsigned char>(line[read]))) ++read;
     }
     // A CSI or control string still open at the end goes, and so does the ESC that ended
@@ -111,7 +126,6 @@ class ControlRemover {
     } else {
       emit(c);
       trackUtf8(c);
-      if (c == kCarriageReturn) segmentStart = written;
     }
   }
 
@@ -176,6 +190,19 @@ class ControlRemover {
 
   void emit(unsigned char c) { line[written++] = static_cast<char>(c); }
 
+  // Keeps line[from, to), ordinary text without ESC, BS or 0x9B.
+  void moveText(std::size_t from, std::size_t to) {
+    if (from == to) return;
+    if (written != from) std::memmove(&line[written], &line[from], to - from);
+    written += to - from;
+    // Only the last three bytes can hold a character that a 0x9B after them continues.
+    if (to - from >= 3) {
+      pendingContinuations = 0;
+      from = to - 3;
+    }
+    for (std::size_t i = from; i < to; ++i) trackUtf8(static_cast<unsigned char>(line[i]));
+  }
+
   void dropEscape(State next) {
     written = escapeAt;
     escapeEndsString = false;
@@ -197,6 +224,7 @@ class ControlRemover {
 
   void eraseCharacterBefore() {
     pendingContinuations = 0;
+    findSegmentStart();
     if (written == segmentStart) return;
     std::size_t start = written - 1;
     while (start > segmentStart && written - start < 4 &&
@@ -209,10 +237,21 @@ class ControlRemover {
     written = wholeCharacter ? start : written - 1;
   }
 
+  // Looks for carriage returns only in the text kept since the last look, so that many
+  // backspaces on a long line stay linear; a backspace never erases a carriage return.
+  void findSegmentStart() {
+    const std::size_t from = std::min(searchedForCr, written);
+    const std::size_t cr = std::string_view(line.data() + from, written - from)
+                               .rfind(static_cast<char>(kCarriageReturn));
+    if (cr != std::string_view::npos) segmentStart = from + cr + 1;
+    searchedForCr = written;
+  }
+
   std::string& line;
-  std::size_t written;
-  std::size_t segmentStart;  // where the text after the last carriage return begins
-  std::size_t escapeAt = 0;  // where the ESC of the sequence being read was written
+  std::size_t written = 0;
+  std::size_t segmentStart = 0;   // where the kept text after the last carriage return begins
+  std::size_t searchedForCr = 0;  // line[0, searchedForCr) holds no CR after segmentStart
+  std::size_t escapeAt = 0;       // where the ESC of the sequence being read was written
   int pendingContinuations = 0;
   bool escapeEndsString = false;  // the ESC being read came inside a control string
   State state = State::Ground;
@@ -221,13 +260,9 @@ class ControlRemover {
 }  // namespace
 
 void removeTerminalControls(std::string& line) {
-  const std::size_t first = findFirstControl(line);
+  const std::size_t first = findControl(line, 0);
   if (first == line.size()) return;
-  // Three bytes back, so that a UTF-8 character that 0x9B would continue is seen whole;
-  // before `first` every byte is ordinary text and is only re-read.
-  const std::size_t from = first - std::min<std::size_t>(first, 3);
-  ControlRemover remover(line, from);
-  remover.run(from);
+  ControlRemover(line).run(first);
 }
 
 }  // namespace bootrom_classify
