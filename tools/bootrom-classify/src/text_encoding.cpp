@@ -21,8 +21,13 @@ constexpr std::uint32_t kReplacement = 0xFFFD;
 bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-void appendUtf8(std::string& out, std::uint32_t codePoint) {
-  auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
+// The most bytes that transcoding `size` bytes of UTF-16 writes: three per code unit,
+// one unit more for a byte held from the read before, and a replacement character for a
+// high surrogate held from it.
+std::size_t mostUtf8Bytes(std::size_t size) { return 2 * size + 8; }
+
+void appendUtf8(char*& cursor, std::uint32_t codePoint) {
+  auto put = [&cursor](std::uint32_t byte) { *cursor++ = static_cast<char>(byte); };
   if (codePoint < 0x80) {
     put(codePoint);
   } else if (codePoint < 0x800) {
@@ -115,59 +120,71 @@ std::string_view TextDecoder::finish(std::string& scratch) {
     // Shorter than any mark it began like: plain bytes.
     current = Encoding::Bytes;
     scratch.swap(head);
+    return scratch;
   }
+  scratch.resize(mostUtf8Bytes(0));
+  char* cursor = scratch.data();
   if (highSurrogate != 0) {
-    broken(highSurrogatePosition, "high surrogate at the end of the input", scratch);
+    broken(highSurrogatePosition, "high surrogate at the end of the input", cursor);
     highSurrogate = 0;
   }
   if (oddByte) {
-    broken(position - 1, "odd byte at the end of the input", scratch);
+    broken(position - 1, "odd byte at the end of the input", cursor);
     oddByte.reset();
   }
+  scratch.resize(static_cast<std::size_t>(cursor - scratch.data()));
   return scratch;
 }
 
 void TextDecoder::transcode(std::string_view bytes, std::string& out) {
+  out.resize(mostUtf8Bytes(bytes.size()));
+  char* cursor = out.data();
   const bool littleEndian = current == Encoding::Utf16LE;
   auto unitOf = [littleEndian](unsigned char first, unsigned char second) {
     return static_cast<std::uint16_t>(littleEndian ? first | (second << 8) : (first << 8) | second);
   };
   std::size_t i = 0;
   if (oddByte && !bytes.empty()) {
-    takeUnit(unitOf(*oddByte, static_cast<unsigned char>(bytes[0])), position - 1, out);
+    takeUnit(unitOf(*oddByte, static_cast<unsigned char>(bytes[0])), position - 1, cursor);
     oddByte.reset();
     i = 1;
   }
   for (; i + 2 <= bytes.size(); i += 2) {
-    takeUnit(unitOf(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1])),
-             position + i, out);
+    const std::uint16_t unit =
+        unitOf(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]));
+    if (unit < 0x80 && highSurrogate == 0) {
+      *cursor++ = static_cast<char>(unit);  // ASCII, the common case
+    } else {
+      takeUnit(unit, position + i, cursor);
+    }
   }
   if (i < bytes.size()) oddByte = static_cast<unsigned char>(bytes[i]);
   position += bytes.size();
+  out.resize(static_cast<std::size_t>(cursor - out.data()));
 }
 
-void TextDecoder::takeUnit(std::uint16_t unit, std::uint64_t unitPosition, std::string& out) {
+void TextDecoder::takeUnit(std::uint16_t unit, std::uint64_t unitPosition, char*& cursor) {
   if (highSurrogate != 0) {
     if (isLowSurrogate(unit)) {
-      appendUtf8(out, 0x10000 + ((highSurrogate - 0xD800u) << 10) + (unit - 0xDC00u));
+      appendUtf8(cursor, 0x10000 + ((highSurrogate - 0xD800u) << 10) + (unit - 0xDC00u));
       highSurrogate = 0;
       return;
     }
-    broken(highSurrogatePosition, "high surrogate without its low half", out);
+    broken(highSurrogatePosition, "high surrogate without its low half", cursor);
     highSurrogate = 0;
   }
   if (isHighSurrogate(unit)) {
     highSurrogate = unit;
     highSurrogatePosition = unitPosition;
   } else if (isLowSurrogate(unit)) {
-    broken(unitPosition, "low surrogate without its high half", out);
+    broken(unitPosition, "low surrogate without its high half", cursor);
   } else {
-    appendUtf8(out, unit);
+    appendUtf8(cursor, unit);
   }
 }
 
-void TextDecoder::broken(std::uint64_t brokenPosition, const char* reason, std::string& out) {
-  appendUtf8(out, kReplacement);
+void TextDecoder::broken(std::uint64_t brokenPosition, const char* reason, char*& cursor) {
+  appendUtf8(cursor, kReplacement);
   if (onBroken) onBroken(brokenPosition, reason);
 }
 

@@ -53,9 +53,10 @@ class TextDecoder {
  private:
   // Feeds bytes of the head until the encoding is known; returns how many it took.
   std::size_t decideFrom(std::string_view bytes);
+  // Writes the UTF-8 of these bytes into `out` (which it resizes).
   void transcode(std::string_view bytes, std::string& out);
-  void takeUnit(std::uint16_t unit, std::uint64_t position, std::string& out);
-  void broken(std::uint64_t position, const char* reason, std::string& out);
+  void takeUnit(std::uint16_t unit, std::uint64_t position, char*& cursor);
+  void broken(std::uint64_t position, const char* reason, char*& cursor);
 
   BrokenReport onBroken;
   Encoding current = Encoding::Undecided;
