@@ -14,10 +14,11 @@
 #include <fstream>
 #include <iterator>
 #include <list>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <boost/regex.hpp>
 
 #include "bootrom.h"
 #include "record_output.h"
@@ -62,7 +63,7 @@ struct ConsoleLine {
 
 // STAND-IN for the tool's line handling (see the top of this file).
 std::vector<ConsoleLine> standInConsoleLines(const std::string& text, bool removeControls) {
-  static const std::regex stamp(R"(^\[(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})\] )");
+  static const boost::regex stamp(R"(^\[(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})\] )");
   std::vector<ConsoleLine> lines;
   std::istringstream in(text);
   std::uint64_t number = 0;
@@ -73,8 +74,8 @@ std::vector<ConsoleLine> standInConsoleLines(const std::string& text, bool remov
     for (std::string piece; std::getline(pieces, piece, '\r');) {
       if (piece.empty()) continue;
       ConsoleLine line{number, "", piece};
-      std::smatch match;
-      if (std::regex_search(piece, match, stamp)) {
+      boost::smatch match;
+      if (boost::regex_search(piece, match, stamp)) {
         line.time = match[1];
         line.text = match.suffix();
       }
