@@ -80,6 +80,10 @@ const Case kCases[] = {
      "DLM"},
     {"0x9B inside UTF-8 characters stays", "\xc4\x9b \xd8\x9b \xe2\x80\x9b \xf0\x9f\x9b\x80",
      "\xc4\x9b \xd8\x9b \xe2\x80\x9b \xf0\x9f\x9b\x80"},
+    {"0x9B inside a UTF-8 character after a removed escape",
+     "\x1b"
+     "7x\xe2\x80\x9b",
+     "x\xe2\x80\x9b"},
     {"0x9B after a whole UTF-8 character is a CSI",
      "\xc4\x9b\x9b"
      "1mX",

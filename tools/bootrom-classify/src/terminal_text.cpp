@@ -194,13 +194,14 @@ class ControlRemover {
   void moveText(std::size_t from, std::size_t to) {
     if (from == to) return;
     if (written != from) std::memmove(&line[written], &line[from], to - from);
+    std::size_t kept = written;
     written += to - from;
     // Only the last three bytes can hold a character that a 0x9B after them continues.
-    if (to - from >= 3) {
+    if (written - kept >= 3) {
       pendingContinuations = 0;
-      from = to - 3;
+      kept = written - 3;
     }
-    for (std::size_t i = from; i < to; ++i) trackUtf8(static_cast<unsigned char>(line[i]));
+    for (; kept < written; ++kept) trackUtf8(static_cast<unsigned char>(line[kept]));
   }
 
   void dropEscape(State next) {
