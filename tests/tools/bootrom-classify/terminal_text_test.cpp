@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace bootrom_classify {
 namespace {
@@ -84,6 +86,8 @@ const Case kCases[] = {
      "\x1b"
      "7x\xe2\x80\x9b",
      "x\xe2\x80\x9b"},
+    {"0x9B inside a UTF-8 character one byte after a removed backspace", "\bx\xe2\x80\x9b",
+     "x\xe2\x80\x9b"},
     {"0x9B after a whole UTF-8 character is a CSI",
      "\xc4\x9b\x9b"
      "1mX",
@@ -114,6 +118,48 @@ TEST(RemoveTerminalControls, FindsControlsAtEveryOffset) {
                       "1m" +
                       text.substr(at)),
               text);
+  }
+}
+
+// Lines built of random text (UTF-8 characters whose bytes include 0x9B, carriage returns)
+// and random sequences between the pieces, at random offsets: only the text remains.
+TEST(RemoveTerminalControls, RemovesRandomSequencesBetweenRandomText) {
+  const std::vector<std::string> texts = {
+      "DLM,[main.bin] 35%", "x",  "\xc3\xa9", "\xc4\x9b",   "\xe2\x80\x9b",
+      "\xf0\x9f\x9b\x80",   "\r", "\t",       "0123456789", "[2026-12-23T10:44:59.984] "};
+  const std::vector<std::string> sequences = {"\x1b[0m",
+                                              "\x1b[1;33;40m",
+                                              "\x1b[?25l",
+                                              "\x1b[2K",
+                                              "\x9b"
+                                              "1m",
+                                              "\x1b]0;title\x07",
+                                              "\x1b]2;t\xc3\xa9\x1b\\",
+                                              "\x1b"
+                                              "7",
+                                              "\x1b(B",
+                                              "\x1b$(B",
+                                              "#\b",
+                                              "\xc3\xa9\b"};
+  std::mt19937 random(12);
+  auto pick = [&random](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string line;
+    std::string text;
+    const int pieces = std::uniform_int_distribution<int>(1, 12)(random);
+    for (int piece = 0; piece < pieces; ++piece) {
+      if (random() % 2 == 0) {
+        line += pick(sequences);
+      } else {
+        const std::string t = pick(texts);
+        line += t;
+        text += t;
+      }
+    }
+    SCOPED_TRACE(line);
+    ASSERT_EQ(removed(line), text);
   }
 }
 
