@@ -4,7 +4,8 @@
 // backspace: the common case), against one memchr for ESC over the same lines (the
 // floor) and against classifying them (Bootrom::parseLine); then on the same lines
 // recorded from a terminal (a bold time stamp in front of each), against only copying
-// them. Decode/*: TextDecoder on the capture as plain bytes and as UTF-16LE, against
+// them. Batch/*: the capture as one batch of lines, against one memchr for ESC over it.
+// Decode/*: TextDecoder on the capture as plain bytes and as UTF-16LE, against
 // copying the same bytes.
 #include <benchmark/benchmark.h>
 
@@ -109,6 +110,24 @@ void BM_CopyTerminal(benchmark::State& state) {
   });
 }
 
+// The whole capture as one batch of lines, as the tool reads it.
+void BM_RemoveFromLinesClean(benchmark::State& state) {
+  std::string batch = capture();
+  for (auto _ : state) {
+    bootrom_classify::removeTerminalControlsFromLines(batch);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kLines));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(batch.size()));
+}
+
+void BM_MemchrBatchClean(benchmark::State& state) {
+  const std::string& batch = capture();
+  for (auto _ : state) benchmark::DoNotOptimize(std::memchr(batch.data(), 0x1b, batch.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kLines));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(batch.size()));
+}
+
 std::string utf16le(const std::string& ascii) {
   std::string out = "\xff\xfe";
   for (char c : ascii) {
@@ -155,6 +174,8 @@ void BM_CopyUtf16(benchmark::State& state) {
 KELS_CONSOLE_BENCHMARK(BM_RemoveClean, "Lines/removeTerminalControls_clean");
 KELS_CONSOLE_BENCHMARK(BM_MemchrClean, "Lines/memchr_ESC_clean");
 KELS_CONSOLE_BENCHMARK(BM_ParseLineClean, "Lines/parseLine_clean");
+KELS_CONSOLE_BENCHMARK(BM_RemoveFromLinesClean, "Batch/removeTerminalControlsFromLines_clean");
+KELS_CONSOLE_BENCHMARK(BM_MemchrBatchClean, "Batch/memchr_ESC_clean");
 KELS_CONSOLE_BENCHMARK(BM_RemoveTerminal, "Lines/copy_and_removeTerminalControls_stamped");
 KELS_CONSOLE_BENCHMARK(BM_CopyTerminal, "Lines/copy_stamped");
 KELS_CONSOLE_BENCHMARK(BM_DecodeBytes, "Decode/bytes");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,11 +164,51 @@ TEST(RemoveTerminalControls, RemovesRandomSequencesBetweenRandomText) {
   }
 }
 
+// A batch of lines gives what each of its lines gives, line feeds kept.
+TEST(RemoveTerminalControls, FromLinesTreatsEachLineAlone) {
+  const std::vector<std::string> pieces = {"DLM,DEEPSLEEP IN",
+                                           "\n",
+                                           "\n",
+                                           "\r",
+                                           "\xc4\x9b",
+                                           "\x1b[0m",
+                                           "\x1b]0;open title",
+                                           "\x1b",
+                                           "\x1b(",
+                                           "\b",
+                                           "\b\b",
+                                           "\x9b"
+                                           "1",
+                                           "m",
+                                           "\x1b]2;t\x07",
+                                           "0123456789abcdef"};
+  std::mt19937 random(9);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = std::uniform_int_distribution<int>(0, 16)(random);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    std::string expected;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      removeTerminalControls(line);
+      expected += line + "\n";
+    }
+    if (!text.empty() && text.back() != '\n') expected.pop_back();
+    SCOPED_TRACE(text);
+    std::string batch = text;
+    removeTerminalControlsFromLines(batch);
+    ASSERT_EQ(batch, expected);
+  }
+}
+
 TEST(RemoveTerminalControls, LeavesLinesWithoutControlsAlone) {
   const std::string text =
       "\xef\xbb\xbf\x1a\x7f\xff\x9a\x9c\x80 \x01\x1c\r\r" + std::string(100, 'x');
   EXPECT_EQ(removed(text), text);
   EXPECT_EQ(removed(""), "");
+  std::string lines = text + "\n" + text + "\n";
+  removeTerminalControlsFromLines(lines);
+  EXPECT_EQ(lines, text + "\n" + text + "\n");
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bootrom_classify {
 namespace {
 
@@ -31,13 +35,12 @@ constexpr bool startsControl(unsigned char c) {
   return c == kEscape || c == kBackspace || c == kCsi8Bit;
 }
 
-// Whether a word may hold ESC, BS or 0x9B: whether, without its high bit, any byte is
-// below 0x20 (exact for that; C0 and C1 controls alike, so a carriage return or a tab also
-// makes the word's bytes be looked at).
+// Whether a word holds ESC, BS or 0x9B (exact). Without its high bit, 0x9B is ESC.
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr bool mayHoldControl(std::uint64_t word) {
-  const std::uint64_t x = word & (kOnes * 0x7f);
-  return ((x - kOnes * 0x20) & ~x & (kOnes * 0x80)) != 0;
+constexpr bool hasZeroByte(std::uint64_t x) { return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0; }
+constexpr bool holdsControl(std::uint64_t word) {
+  return hasZeroByte((word & (kOnes * 0x7f)) ^ (kOnes * kEscape)) ||
+         hasZeroByte(word ^ (kOnes * kBackspace));
 }
 
 std::size_t findControlInBytes(const char* data, std::size_t from, std::size_t to) {
@@ -47,19 +50,27 @@ std::size_t findControlInBytes(const char* data, std::size_t from, std::size_t t
   return to;
 }
 
-// The index of the first ESC, BS or 0x9B at or after `from`, or the size: eight bytes at
-// a time.
-std::size_t findControl(const std::string& line, std::size_t from) {
-  const char* data = line.data();
-  const std::size_t size = line.size();
+// The index of the first ESC, BS or 0x9B at or after `from`, or `size`: sixteen bytes at
+// a time where SSE2 is there (every x86-64), else eight.
+std::size_t findControl(const char* data, std::size_t size, std::size_t from) {
   std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscape));
+  const __m128i backspace = _mm_set1_epi8(static_cast<char>(kBackspace));
+  const __m128i csi = _mm_set1_epi8(static_cast<char>(kCsi8Bit));
+  for (; i + 16 <= size; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, escape), _mm_cmpeq_epi8(bytes, backspace)),
+                     _mm_cmpeq_epi8(bytes, csi));
+    if (const int mask = _mm_movemask_epi8(hits))
+      return i + static_cast<unsigned>(__builtin_ctz(mask));
+  }
+#endif
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, 8);
-    if (mayHoldControl(word)) {
-      const std::size_t found = findControlInBytes(data, i, i + 8);
-      if (found != i + 8) return found;
-    }
+    if (holdsControl(word)) return findControlInBytes(data, i, i + 8);
   }
   return findControlInBytes(data, i, size);
 }
@@ -68,18 +79,19 @@ std::size_t findControl(const std::string& line, std::size_t from) {
 // text between controls move in one piece.
 class ControlRemover {
  public:
-  explicit ControlRemover(std::string& line) : line(line) {}
+  ControlRemover(char* line, std::size_t size) : line(line), size(size) {}
 
-  // `firstControl`: the index of the line's first ESC, BS or 0x9B.
-  void run(std::size_t firstControl) {
+  // `firstControl`: the index of the line's first ESC, BS or 0x9B. Returns the length of
+  // what the line keeps.
+  std::size_t run(std::size_t firstControl) {
     moveText(0, firstControl);
     std::size_t read = firstControl;
-    while (read < line.size()) {
+    while (read < size) {
       if (state == State::Ground) {
-        const std::size_t next = findControl(line, read);
+        const std::size_t next = findControl(line, size, read);
         moveText(read, next);
         read = next;
-        if (read == line.size()) break;
+        if (read == size) break;
       }
       if (step(static_cast<unsigned char>(line[read]))) ++read;
     }
@@ -87,7 +99,7 @@ class ControlRemover {
     // a control string; any other ESC that has not become a sequence stays (it was
     // written as it came).
     if (state == State::Escape && escapeEndsString) written = escapeAt;
-    line.resize(written);
+    return written;
   }
 
  private:
@@ -242,13 +254,14 @@ class ControlRemover {
   // backspaces on a long line stay linear; a backspace never erases a carriage return.
   void findSegmentStart() {
     const std::size_t from = std::min(searchedForCr, written);
-    const std::size_t cr = std::string_view(line.data() + from, written - from)
-                               .rfind(static_cast<char>(kCarriageReturn));
+    const std::size_t cr =
+        std::string_view(line + from, written - from).rfind(static_cast<char>(kCarriageReturn));
     if (cr != std::string_view::npos) segmentStart = from + cr + 1;
     searchedForCr = written;
   }
 
-  std::string& line;
+  char* const line;
+  const std::size_t size;
   std::size_t written = 0;
   std::size_t segmentStart = 0;   // where the kept text after the last carriage return begins
   std::size_t searchedForCr = 0;  // line[0, searchedForCr) holds no CR after segmentStart
@@ -261,9 +274,41 @@ class ControlRemover {
 }  // namespace
 
 void removeTerminalControls(std::string& line) {
-  const std::size_t first = findControl(line, 0);
+  const std::size_t first = findControl(line.data(), line.size(), 0);
   if (first == line.size()) return;
-  ControlRemover(line).run(first);
+  line.resize(ControlRemover(line.data(), line.size()).run(first));
+}
+
+void removeTerminalControlsFromLines(std::string& text) {
+  char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t read = 0;     // the start of the first line not yet looked at
+  std::size_t written = 0;  // text[0, written) is done
+  auto keep = [&](std::size_t from, std::size_t length) {
+    if (written != from) std::memmove(data + written, data + from, length);
+    written += length;
+  };
+  for (std::size_t control; (control = findControl(data, size, read)) != size;) {
+    // Lines without controls before it move in one piece. `read` starts a line, so the
+    // search back for the line feed before the control stops there at the latest.
+    std::size_t lineStart = read;
+    if (control > read) {
+      const std::size_t before = text.rfind('\n', control - 1);
+      if (before != std::string::npos && before >= read) lineStart = before + 1;
+    }
+    keep(read, lineStart - read);
+    const std::size_t lineFeed = std::min(text.find('\n', control), size);
+    const std::size_t first = control - lineStart;
+    keep(lineStart, ControlRemover(data + lineStart, lineFeed - lineStart).run(first));
+    if (lineFeed == size) {
+      read = size;
+      break;
+    }
+    keep(lineFeed, 1);
+    read = lineFeed + 1;
+  }
+  keep(read, size - read);
+  text.resize(written);
 }
 
 }  // namespace bootrom_classify

@@ -38,4 +38,8 @@ namespace bootrom_classify {
 
 void removeTerminalControls(std::string& line);
 
+// The same for every line of `text` (lines end at line feeds, which stay): for a batch of
+// whole lines, before anything looks at them. Text without ESC, BS or 0x9B costs one scan.
+void removeTerminalControlsFromLines(std::string& text);
+
 }  // namespace bootrom_classify
