@@ -15,3 +15,9 @@ if [ -x "$bin/bootrom-classify" ]; then
   echo "=== bootrom-classify: a sample console capture"
   "$bin/bootrom-classify" examples/console-firmware-download.log
 fi
+if [ -x "$bin/bootrom-report" ]; then
+  echo "=== bootrom-report: did the sample's firmware download work?"
+  "$bin/bootrom-report" examples/console-firmware-download.log
+  "$bin/bootrom-report" --format html --output build/default/download-report.html \
+    examples/console-firmware-download.log
+fi

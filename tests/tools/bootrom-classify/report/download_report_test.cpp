@@ -1,0 +1,240 @@
+// The session model on small captures, each with the report it must give.
+#include "report/download_report.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "report/report_exit.h"
+#include "report_test_support.h"
+
+namespace bootrom_classify {
+namespace {
+
+using testing::digest;
+using testing::reportOf;
+
+struct Case {
+  const char* name;
+  const char* capture;
+  const char* report;  // the digest
+  int exitStatus;
+};
+
+const Case kCases[] = {
+    {"CleanDownload",
+     "DLM,------------ Download Mode ------------\n"
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[a.bin] 50%\n"
+     "DLM,[a.bin] Upgrading complete\n"
+     "EXT,+++ REBOOT +++\n",
+     "session succeeded lines 1-7 banner 1 shell 3 ended input\n"
+     "file /fw/a.bin upload ok tries 1 [ok] 50%\n"
+     "event reboot 7\n",
+     ReportExit_AllSucceeded},
+    {"FailedUploadRetriedToSuccess",
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[a.bin] 40%\n"
+     "DLM,[/fw/a.bin /Upload] NG!\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[a.bin] 100%\n"
+     "DLM,[a.bin] OK\n",
+     "session succeeded lines 1-7 banner 1 ended input\n"
+     "file /fw/a.bin upload ok tries 2 [failed ok] 100%\n",
+     ReportExit_AllSucceeded},
+    {"FailureNeverRecovered",
+     "ECODE,E17,3,flash\n"
+     "DLM,------------ Download Mode ------------\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[a.bin] Upgrading complete\n"
+     "DLM,///Upload '/fw/b.bin'. Do not cut power.///\n"
+     "DLM,[b.bin] 20%\n"
+     "DLM,[b.bin] Checksum NOK\n"
+     "EXT,--- Please hit Reset Key to start shutdown. ---\n",
+     "session failed lines 1-8 banner 2 ended input\n"
+     "file /fw/a.bin upload ok tries 1 [ok]\n"
+     "file /fw/b.bin upload failed tries 1 [failed] 20%\n"
+     "event error_code 1 E17,3\n"
+     "event reset_key_request 8\n",
+     ReportExit_DownloadFailed},
+    {"PowerLostInTheMiddleOfAFile",
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,[BOOTROM] Writing... Don't cut power\n"
+     "DLM,[BOOTROM] Verify OK\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[a.bin] 35%\n",
+     "session incomplete lines 1-5 banner 1 ended input\n"
+     "file BOOTROM bootrom ok tries 1 [ok]\n"
+     "file /fw/a.bin upload incomplete tries 1 [incomplete] 35%\n",
+     ReportExit_Unfinished},
+    {"TwoSessionsErrorCodesGoWithTheNext",
+     "DLM,------------ Download Mode ------------\n"
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[a.bin] 35%\n"
+     "BOOT ROM 2.7.1 (rev C) power-on reset\n"
+     "ECODE,E1203,7,brown-out\n"
+     "DLM,------------ Download Mode ------------\n"
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[a.bin] Upgrading complete\n",
+     "session incomplete lines 1-4 banner 1 ended next\n"
+     "file /fw/a.bin upload incomplete tries 1 [incomplete] 35%\n"
+     "session succeeded lines 6-10 banner 7 ended input\n"
+     "file /fw/a.bin upload ok tries 1 [ok]\n"
+     "event error_code 6 E1203,7\n",
+     ReportExit_Unfinished},
+    {"FailedSessionThenASucceededOne",
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[/fw/a.bin /Upload] NG!\n"
+     "EXT,+++ REBOOT +++\n"
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[a.bin] OK\n",
+     "session failed lines 1-4 banner 1 ended next\n"
+     "file /fw/a.bin upload failed tries 1 [failed]\n"
+     "event reboot 4\n"
+     "session succeeded lines 5-7 banner 5 ended input\n"
+     "file /fw/a.bin upload ok tries 1 [ok]\n",
+     ReportExit_DownloadFailed},
+    {"FileWrittenWithNoUploadLine",
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,[fonts.pkg] 40%\n"
+     "DLM,[fonts.pkg] error 12 ignored, Upgrading complete\n",
+     "session succeeded lines 1-3 banner 1 ended input\n"
+     "file fonts.pkg unannounced ok tries 1 [ok] 40%\n",
+     ReportExit_AllSucceeded},
+    {"ProgressGoesToTheLatestUploadOfItsName",
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,///Upload '/a/x.bin'. Do not cut power.///\n"
+     "DLM,[x.bin] OK\n"
+     "DLM,///Upload '/b/x.bin'. Do not cut power.///\n"
+     "DLM,[x.bin] 60%\n",
+     "session incomplete lines 1-5 banner 1 ended input\n"
+     "file /a/x.bin upload ok tries 1 [ok]\n"
+     "file /b/x.bin upload incomplete tries 1 [incomplete] 60%\n",
+     ReportExit_Unfinished},
+    {"CaptureStartedAfterTheBanner",
+     "EXT,host connected\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[a.bin] OK\n",
+     "session succeeded lines 2-3 ended input\n"
+     "file /fw/a.bin upload ok tries 1 [ok]\n",
+     ReportExit_AllSucceeded},
+    {"BannerButNoFile",
+     "DLM,------------ Download Mode ------------\n"
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,DEEPSLEEP IN\n",
+     "session incomplete lines 1-3 banner 1 ended input\n"
+     "event deep_sleep_in 3\n",
+     ReportExit_Unfinished},
+    {"NoDownloadFound",
+     "ECODE,E5,1\n"
+     "EXT,+++ REBOOT +++\n"
+     "ECODE,E6,2\n",
+     "outside 3\n", ReportExit_NoDownload},
+    {"NothingRecognised", "hello\nworld\n", "", ReportExit_NoRecord},
+};
+
+class DownloadReportCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DownloadReportCases, GivesItsReportAndExitStatus) {
+  const DownloadReport report = reportOf(GetParam().capture);
+  EXPECT_EQ(digest(report), GetParam().report);
+  EXPECT_EQ(reportExitStatus(report), GetParam().exitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, DownloadReportCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DownloadReport, TimestampedCaptureGivesDurations) {
+  const DownloadReport report = testing::timedDownload();
+  EXPECT_EQ(digest(report),
+            "session succeeded lines 1-4 banner 1 ended input 10.5 s\n"
+            "file /fw/a.bin upload ok tries 1 [ok] 50%\n");
+  const Attempt& attempt = report.sessions()[0].files[0].attempts[0];
+  EXPECT_EQ(attempt.start.time, "10:00:01.500");
+  EXPECT_EQ(attempt.end.time, "10:00:10.500");
+}
+
+TEST(DownloadReport, LineWithoutATimeFallsBackToLines) {
+  DownloadReport report;
+  testing::feedLines(report, {{"DLM,Download Mode Version 3.14", TimeStamp{"t0", 1.0}},
+                              {"DLM,[a.bin] OK", std::nullopt},
+                              {"DLM,DEEPSLEEP IN", TimeStamp{"t2", 9.0}}});
+  report.finish();
+  EXPECT_FALSE(report.sessions()[0].durationSeconds());
+  EXPECT_EQ(report.sessions()[0].lineSpan(), 3u);
+}
+
+TEST(DownloadReport, SeveralInputsKeepTheirSessionsApart) {
+  DownloadReport report;
+  report.beginInput("first.log");
+  testing::feedLines(report,
+                     testing::splitLines("DLM,Download Mode Version 3.14\n"
+                                         "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"));
+  report.beginInput("second.log");
+  testing::feedLines(report, testing::splitLines("DLM,[a.bin] OK\n"));
+  report.finish();
+  ASSERT_EQ(report.inputs(), (std::vector<std::string>{"first.log", "second.log"}));
+  EXPECT_EQ(digest(report),
+            "session incomplete lines 1-2 banner 1 ended input\n"
+            "file /fw/a.bin upload incomplete tries 1 [incomplete]\n"
+            "session succeeded lines 1-1 ended input\n"
+            "file a.bin unannounced ok tries 1 [ok]\n");
+  EXPECT_EQ(report.sessions()[0].input, 0u);
+  EXPECT_EQ(report.sessions()[1].input, 1u);
+}
+
+TEST(DownloadReport, VerdictSoFarFollowsTheLastAttempt) {
+  DownloadReport report;
+  const std::vector<testing::StampedLine> lines = testing::splitLines(
+      "DLM,Download Mode Version 3.14\n"
+      "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+      "DLM,[/fw/a.bin /Upload] NG!\n"
+      "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n");
+  std::vector<Verdict> seen;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    testing::feedLines(report, {lines[i]});
+    seen.push_back(report.sessions().back().verdict);
+  }
+  EXPECT_EQ(seen, (std::vector<Verdict>{Verdict::InProgress, Verdict::InProgress, Verdict::Failed,
+                                        Verdict::InProgress}));
+}
+
+TEST(DownloadReport, PercentIsTheFirstNumberBeforeAPercentSign) {
+  EXPECT_EQ(percentIn("35%"), 35);
+  EXPECT_EQ(percentIn("block 3 of 9: 100% done, 5% left"), 100);
+  EXPECT_EQ(percentIn("% 7%"), 7);
+  EXPECT_EQ(percentIn("Verify OK"), -1);
+  EXPECT_EQ(percentIn("12345%"), 345);
+}
+
+TEST(DownloadReport, SampleCapture) {
+  std::ifstream in(KELS_SAMPLE_CAPTURE);
+  std::stringstream text;
+  text << in.rdbuf();
+  const DownloadReport report = reportOf(text.str());
+  EXPECT_EQ(digest(report),
+            "session succeeded lines 2-24 banner 3 shell 5 ended input\n"
+            "file BOOTROM bootrom ok tries 1 [ok] 50%\n"
+            "file /fw/engine/main.bin upload ok tries 1 [ok] 35%\n"
+            "file /fw/engine/panel/ui.bin upload ok tries 2 [failed ok]\n"
+            "file fonts.pkg unannounced ok tries 1 [ok]\n"
+            "event error_code 2 E1203,7\n"
+            "event reboot 20\n"
+            "event reset_key_request 21\n"
+            "event power_switch_request 22\n"
+            "event deep_sleep_in 23\n"
+            "event deep_sleep_out 24\n");
+  EXPECT_EQ(reportExitStatus(report), ReportExit_AllSucceeded);
+  EXPECT_EQ(report.records(), 22u);
+}
+
+}  // namespace
+}  // namespace bootrom_classify

@@ -1,0 +1,344 @@
+#include "report/download_report.h"
+
+#include "report/enum_text.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace bootrom_classify {
+
+using namespace zib::telvik::quon;
+
+namespace {
+
+constexpr std::string_view kBootromTag = "BOOTROM";
+
+bool isBanner(MessageType type) {
+  return type == MessageType_DownloadModeOrange || type == MessageType_DownloadMode;
+}
+
+// Records that only a download in progress writes: before any banner they open a session.
+bool isDownloadRecord(MessageType type) {
+  switch (type) {
+    case MessageType_DownloadShell:
+    case MessageType_WritingBootrom:
+    case MessageType_UploadingFile:
+    case MessageType_UploadingFileFailed:
+    case MessageType_FileProgress:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<EventKind> eventKindOf(MessageType type) {
+  static const std::pair<MessageType, EventKind> kinds[] = {
+      {MessageType_BootromError, EventKind::ErrorCode},
+      {MessageType_Rebooting, EventKind::Reboot},
+      {MessageType_RequestRebootViaResetKey, EventKind::ResetKeyRequest},
+      {MessageType_RequestRebootViaPowerSwitch, EventKind::PowerSwitchRequest},
+      {MessageType_DeepSleepEnter, EventKind::DeepSleepEnter},
+      {MessageType_DeepSleepLeave, EventKind::DeepSleepLeave},
+  };
+  for (const auto& [messageType, kind] : kinds) {
+    if (messageType == type) return kind;
+  }
+  return std::nullopt;
+}
+
+std::string_view lastComponent(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view submatch(const ParsedMessage& record, std::size_t index) {
+  if (index >= record.submatches.size()) return {};
+  return *std::next(record.submatches.begin(), static_cast<std::ptrdiff_t>(index));
+}
+
+Verdict verdictOf(const Session& session, bool final) {
+  bool incomplete = session.files.empty();
+  for (const FileEntry& file : session.files) {
+    const Outcome outcome = file.outcome();
+    if (outcome == Outcome::Failed) return Verdict::Failed;
+    if (outcome == Outcome::Incomplete) incomplete = true;
+  }
+  if (!final) return Verdict::InProgress;
+  return incomplete ? Verdict::Incomplete : Verdict::Succeeded;
+}
+
+Point pointAt(std::uint64_t line, const TimeStamp* time) {
+  Point point;
+  point.set(line, time);
+  return point;
+}
+
+}  // namespace
+
+void Point::set(std::uint64_t atLine, const TimeStamp* stamp) {
+  line = atLine;
+  if (stamp) {
+    time.assign(stamp->text);
+    seconds = stamp->seconds;
+  } else {
+    time.clear();
+    seconds.reset();
+  }
+}
+
+Outcome Attempt::outcome() const {
+  if (flaggedLine == 0) return Outcome::Incomplete;
+  return succeeded ? Outcome::Ok : Outcome::Failed;
+}
+
+std::optional<double> Session::durationSeconds() const {
+  if (!timed || !start.seconds || !end.seconds) return std::nullopt;
+  return *end.seconds - *start.seconds;
+}
+
+void DownloadReport::beginInput(std::string name) {
+  finish();
+  inputNames.push_back(std::move(name));
+}
+
+void DownloadReport::finish() {
+  if (open) closeSession(SessionEnd::EndOfInput);
+  outsideCount += pending.size();
+  std::move(pending.begin(), pending.end(), std::back_inserter(strays));
+  pending.clear();
+}
+
+void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const ParsedMessage& record) {
+  if (inputNames.empty()) inputNames.emplace_back();
+  ++recordCount;
+  const MessageType type = record.type;
+  const unsigned bannerBit = 1u << static_cast<unsigned>(type);
+
+  if (isBanner(type)) {
+    if (continuesBanner(type)) {
+      bannerTypes |= bannerBit;
+    } else {
+      openSession(line, time);
+      current()->banner = pointAt(line, time);
+      bannerTypes = bannerBit;
+      onlyBanners = true;
+    }
+  } else if (type == MessageType_BootromError) {
+    Event event{EventKind::ErrorCode, pointAt(line, time), std::string(submatch(record, 0)),
+                std::string(submatch(record, 1))};
+    Session* session = current();
+    if (!session) {
+      pending.push_back(std::move(event));
+      return;
+    }
+    if (!errorsTrailing) {
+      errorsTrailing = true;
+      trailingErrors = session->events.size();
+      beforeTrailing = session->end;
+    }
+    session->events.push_back(std::move(event));
+  } else {
+    if (!open) {
+      if (!isDownloadRecord(type)) {
+        // Not part of any download: kept with the error codes that came before it.
+        outsideCount += 1 + pending.size();
+        std::move(pending.begin(), pending.end(), std::back_inserter(strays));
+        pending.clear();
+        if (const auto kind = eventKindOf(type))
+          strays.push_back({*kind, pointAt(line, time), {}, {}});
+        return;
+      }
+      openSession(line, time);
+    }
+    errorsTrailing = false;
+    onlyBanners = false;
+  }
+
+  Session& session = *current();
+  session.end.set(line, time);
+  if (!time || !time->seconds) session.timed = false;
+  session.lastType = type;
+
+  switch (type) {
+    case MessageType_DownloadShell:
+      if (!session.shell) session.shell = pointAt(line, time);
+      break;
+    case MessageType_WritingBootrom:
+      session.lastFile = fileByPath(kBootromTag, FileKind::Bootrom, line, time);
+      break;
+    case MessageType_UploadingFile:
+      session.lastFile = fileByPath(submatch(record, 0), FileKind::Upload, line, time);
+      break;
+    case MessageType_UploadingFileFailed: {
+      const std::string_view path = submatch(record, 0);
+      int found = byPath.find(path);
+      // A bare name may be a file that only progress lines announced.
+      if (found < 0 && path.find('/') == std::string_view::npos) found = byTag.find(path);
+      const int index = found >= 0 ? found : newFile(path, FileKind::Upload, line, time);
+      Attempt& attempt = session.files[static_cast<std::size_t>(index)].attempts.back();
+      attempt.end.set(line, time);
+      flag(attempt, line, record);
+      session.lastFile = index;
+      break;
+    }
+    case MessageType_FileProgress:
+      progress(submatch(record, 0), record, line, time);
+      break;
+    default:
+      if (const auto kind = eventKindOf(type); kind && *kind != EventKind::ErrorCode) {
+        session.events.push_back({*kind, pointAt(line, time), {}, {}});
+      }
+      break;
+  }
+  // Only the final verdict needs every file; while the session runs, a count will do.
+  session.verdict = failedFiles > 0 ? Verdict::Failed : Verdict::InProgress;
+}
+
+void DownloadReport::flag(Attempt& attempt, std::uint64_t line, const ParsedMessage& record) {
+  const bool wasFailed = attempt.outcome() == Outcome::Failed;
+  attempt.flaggedLine = line;
+  attempt.succeeded = record.succeeded;
+  attempt.failed = record.failed;
+  failedFiles += (attempt.outcome() == Outcome::Failed) - wasFailed;
+}
+
+bool DownloadReport::continuesBanner(MessageType type) const {
+  return open && onlyBanners && (bannerTypes & (1u << static_cast<unsigned>(type))) == 0;
+}
+
+void DownloadReport::openSession(std::uint64_t line, const TimeStamp* time) {
+  Session next;
+  next.input = inputNames.size() - 1;
+  if (open) {
+    Session& previous = allSessions.back();
+    if (errorsTrailing) {
+      const auto from = previous.events.begin() + static_cast<std::ptrdiff_t>(trailingErrors);
+      std::move(from, previous.events.end(), std::back_inserter(next.events));
+      previous.events.erase(from, previous.events.end());
+      previous.end = beforeTrailing;
+    }
+    closeSession(SessionEnd::NextSession);
+  } else {
+    next.events = std::move(pending);
+    pending.clear();
+  }
+  next.start = next.events.empty() ? pointAt(line, time) : next.events.front().at;
+  for (const Event& event : next.events) {
+    if (!event.at.seconds) next.timed = false;
+  }
+  next.end = pointAt(line, time);
+  allSessions.push_back(std::move(next));
+  open = true;
+  byPath.clear();
+  byTag.clear();
+  bannerTypes = 0;
+  onlyBanners = false;
+  errorsTrailing = false;
+  failedFiles = 0;
+}
+
+void DownloadReport::closeSession(SessionEnd how) {
+  Session& session = allSessions.back();
+  session.ended = how;
+  session.verdict = verdictOf(session, true);
+  open = false;
+}
+
+int DownloadReport::fileByPath(std::string_view path, FileKind kind, std::uint64_t line,
+                               const TimeStamp* time) {
+  const int found = byPath.find(path);
+  if (found < 0) return newFile(path, kind, line, time);
+  FileEntry& file = current()->files[static_cast<std::size_t>(found)];
+  if (file.outcome() == Outcome::Failed) --failedFiles;  // the retry decides now
+  newAttempt(file, line, time);
+  byTag.set(lastComponent(path), found);
+  return found;
+}
+
+int DownloadReport::newFile(std::string_view path, FileKind kind, std::uint64_t line,
+                            const TimeStamp* time) {
+  std::vector<FileEntry>& files = current()->files;
+  const int index = static_cast<int>(files.size());
+  files.push_back({std::string(path), kind, {}});
+  newAttempt(files.back(), line, time);
+  // A file known only by its tag is never the target of an upload line's path.
+  if (kind != FileKind::Unannounced) byPath.set(path, index);
+  byTag.set(lastComponent(path), index);
+  return index;
+}
+
+void DownloadReport::newAttempt(FileEntry& file, std::uint64_t line, const TimeStamp* time) {
+  Attempt attempt;
+  attempt.start.set(line, time);
+  attempt.end = attempt.start;
+  file.attempts.push_back(std::move(attempt));
+}
+
+void DownloadReport::progress(std::string_view tag, const ParsedMessage& record, std::uint64_t line,
+                              const TimeStamp* time) {
+  Session& session = *current();
+  const int found = byTag.find(tag);
+  const int index =
+      found >= 0 ? found
+                 : newFile(tag, tag == kBootromTag ? FileKind::Bootrom : FileKind::Unannounced,
+                           line, time);
+  Attempt& attempt = session.files[static_cast<std::size_t>(index)].attempts.back();
+  attempt.end.set(line, time);
+  const std::string_view text = submatch(record, 1);
+  attempt.lastText.assign(text.data(), text.size());
+  attempt.lastTextLine = line;
+  if (const int percent = percentIn(text); percent >= 0) attempt.percent = percent;
+  if (record.succeeded || record.failed) flag(attempt, line, record);
+  session.lastFile = index;
+}
+
+int percentIn(std::string_view text) {
+  for (std::size_t percent = text.find('%'); percent != std::string_view::npos;
+       percent = text.find('%', percent + 1)) {
+    std::size_t digits = 0;
+    while (digits < 3 && digits < percent && text[percent - digits - 1] >= '0' &&
+           text[percent - digits - 1] <= '9') {
+      ++digits;
+    }
+    if (digits == 0) continue;
+    int value = 0;
+    for (std::size_t i = percent - digits; i < percent; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  }
+  return -1;
+}
+
+const char* outcomeName(Outcome outcome) {
+  static const char* const names[] = {"ok", "failed", "incomplete"};
+  return textOf(names, outcome);
+}
+
+const char* verdictName(Verdict verdict) {
+  static const char* const names[] = {"succeeded", "failed", "incomplete", "in progress"};
+  return textOf(names, verdict);
+}
+
+const char* fileKindName(FileKind kind) {
+  static const char* const names[] = {"upload", "bootrom", "unannounced"};
+  return textOf(names, kind);
+}
+
+const char* eventKindName(EventKind kind) {
+  static const char* const names[] = {"error_code",           "reboot",        "reset_key_request",
+                                      "power_switch_request", "deep_sleep_in", "deep_sleep_out"};
+  return textOf(names, kind);
+}
+
+std::string describeEvent(const Event& event) {
+  if (event.kind == EventKind::ErrorCode) return "error code E" + event.code + "," + event.detail;
+  static const char* const texts[] = {"",
+                                      "reboot",
+                                      "asks for the reset key",
+                                      "asks for a power cycle",
+                                      "deep sleep in",
+                                      "deep sleep out"};
+  return textOf(texts, event.kind);
+}
+
+}  // namespace bootrom_classify

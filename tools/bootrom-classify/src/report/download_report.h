@@ -1,0 +1,212 @@
+// DownloadReport turns the classifier's records of a console capture into download
+// sessions: which files the boot ROM wrote, how often each was tried, how each ended,
+// the error codes and the reboot and sleep events, and a verdict per session.
+//
+//   DownloadReport report;
+//   report.beginInput("console.log");          // optional; names the sessions' input
+//   for (each record, in input order) report.add(line, timeOrNull, record);
+//   report.finish();                           // the input has ended
+//   for (const Session& s : report.sessions()) ... s.verdict ...
+//
+// Several inputs: call beginInput before each; it ends the previous input as finish()
+// does, and every session remembers the input it came from. The model may be read at any
+// time between records (the live view does); until finish(), the last session's verdict
+// is Failed or InProgress.
+//
+// Rules, in the order a person checks them by hand:
+// - A session begins at a download-mode banner (either kind) and ends at the next
+//   session's banner or at the end of its input. A banner of the other kind that follows
+//   a session's banner before anything else happened is part of the same session.
+//   Error codes just before a banner (nothing but error codes since the previous other
+//   record) belong to the session they precede. A download record (shell, boot-ROM write,
+//   upload, progress) before any banner opens a session whose banner the capture lacks.
+// - An upload line starts an attempt of its path; another upload of the same path is a
+//   retry. A progress line belongs to the latest file whose path ends in its tag; with no
+//   such file it is a file of its own (written with no upload line). An upload-failure
+//   line fails the current attempt of its path. The boot-ROM write line starts an attempt
+//   of the file "BOOTROM".
+// - An attempt's outcome is its last flagged line's: ok when it succeeded (also when the
+//   same line reports a failure too), failed when it failed, incomplete with no flagged
+//   line. A file's outcome is its last attempt's.
+// - Verdict: failed when a file ended failed; else incomplete when a file ended incomplete
+//   or the session wrote no file; else succeeded.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "parsed_message.h"
+#include "time_stamp.h"
+
+namespace bootrom_classify {
+
+// Where something happened: the line number, and the time when the line carried one.
+struct Point {
+  std::uint64_t line = 0;
+  std::string time;               // as the capture wrote it; empty without a time stamp
+  std::optional<double> seconds;  // see TimeStamp::seconds
+
+  void set(std::uint64_t atLine, const TimeStamp* stamp);
+};
+
+// The enumerations below are named from tables in declaration order (outcomeName, ...).
+enum class Outcome { Ok, Failed, Incomplete };
+
+struct Attempt {
+  Point start;                     // the line that opened it
+  Point end;                       // its last line so far
+  int percent = -1;                // the last "NN%" of its progress lines; -1: none seen
+  std::string lastText;            // the text of its last progress line
+  std::uint64_t lastTextLine = 0;  // and its line; 0: none
+  // Its last flagged line (a record with the succeeded or the failed flag).
+  std::uint64_t flaggedLine = 0;  // 0: none
+  bool succeeded = false;
+  bool failed = false;
+
+  Outcome outcome() const;
+};
+
+enum class FileKind {
+  Upload,       // announced by an upload line
+  Bootrom,      // the boot ROM itself
+  Unannounced,  // only progress lines: a file the boot ROM writes on its own
+};
+
+struct FileEntry {
+  std::string path;  // as announced; the progress tag for an unannounced file
+  FileKind kind = FileKind::Upload;
+  std::vector<Attempt> attempts;  // never empty
+
+  Outcome outcome() const { return attempts.back().outcome(); }
+  std::size_t retried() const { return attempts.size() - 1; }
+};
+
+enum class EventKind {
+  ErrorCode,
+  Reboot,
+  ResetKeyRequest,
+  PowerSwitchRequest,
+  DeepSleepEnter,
+  DeepSleepLeave,
+};
+
+struct Event {
+  EventKind kind;
+  Point at;
+  std::string code;    // ErrorCode: the number after "E"
+  std::string detail;  // ErrorCode: the number after it
+};
+
+enum class Verdict { Succeeded, Failed, Incomplete, InProgress };
+
+enum class SessionEnd { Open, NextSession, EndOfInput };
+
+struct Session {
+  std::size_t input = 0;         // index into DownloadReport::inputs()
+  std::optional<Point> banner;   // the first download-mode banner; empty: before the capture
+  std::optional<Point> shell;    // the download-shell banner
+  Point start;                   // its first record (an error code before the banner, too)
+  Point end;                     // its last record
+  bool timed = true;             // every record carried a time in seconds
+  std::vector<FileEntry> files;  // in the order they first appeared
+  std::vector<Event> events;     // error codes, reboot and sleep events, in line order
+  SessionEnd ended = SessionEnd::Open;
+  Verdict verdict = Verdict::InProgress;
+  // What the boot ROM did last, for a live view: the type of the last record and the file
+  // it concerned (-1: none).
+  zib::telvik::quon::MessageType lastType = zib::telvik::quon::MessageType_Other;
+  int lastFile = -1;
+
+  // From the times when every record had one, else empty (use the line span).
+  std::optional<double> durationSeconds() const;
+  std::uint64_t lineSpan() const { return end.line - start.line + 1; }
+};
+
+class DownloadReport {
+ public:
+  // Starts an input; ends the previous one as finish() does. Without it, records belong to
+  // one unnamed input.
+  void beginInput(std::string name);
+  // One record, in input order; `time` is the stamp of its line, or null.
+  void add(std::uint64_t line, const TimeStamp* time,
+           const zib::telvik::quon::ParsedMessage& record);
+  // The current input has ended: its last session gets its final verdict.
+  void finish();
+
+  const std::vector<std::string>& inputs() const { return inputNames; }
+  const std::vector<Session>& sessions() const { return allSessions; }
+  // Records of any kind fed in, and those that fell outside every session (events before
+  // the first banner); the error codes among the latter are kept in strayEvents().
+  std::uint64_t records() const { return recordCount; }
+  std::uint64_t recordsOutsideSessions() const { return outsideCount; }
+  const std::vector<Event>& strayEvents() const { return strays; }
+
+ private:
+  using Record = zib::telvik::quon::ParsedMessage;
+  // Files of the current session by name. A hash map looked up through one reused key,
+  // so that a lookup allocates nothing.
+  class Index {
+   public:
+    int find(std::string_view name) {
+      key.assign(name.data(), name.size());
+      const auto found = files.find(key);
+      return found == files.end() ? -1 : found->second;
+    }
+    void set(std::string_view name, int file) { files.insert_or_assign(std::string(name), file); }
+    void clear() { files.clear(); }
+
+   private:
+    std::unordered_map<std::string, int> files;
+    std::string key;
+  };
+
+  void openSession(std::uint64_t line, const TimeStamp* time);
+  void closeSession(SessionEnd how);
+  bool continuesBanner(zib::telvik::quon::MessageType type) const;
+  void addEvent(Event event);
+  int fileByPath(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
+  int fileByTag(std::string_view tag, std::uint64_t line, const TimeStamp* time);
+  int newFile(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
+  void newAttempt(FileEntry& file, std::uint64_t line, const TimeStamp* time);
+  void flag(Attempt& attempt, std::uint64_t line, const zib::telvik::quon::ParsedMessage& record);
+  void progress(std::string_view tag, const Record& record, std::uint64_t line,
+                const TimeStamp* time);
+  Session* current() { return open ? &allSessions.back() : nullptr; }
+
+  std::vector<std::string> inputNames;
+  std::vector<Session> allSessions;
+  std::vector<Event> strays;
+  std::uint64_t recordCount = 0;
+  std::uint64_t outsideCount = 0;
+
+  // The session being built, and how to find its files.
+  bool open = false;
+  Index byPath;              // upload path -> file
+  Index byTag;               // progress tag -> latest file with that last component
+  int failedFiles = 0;       // its files whose last attempt failed
+  unsigned bannerTypes = 0;  // bit per banner type seen while nothing else happened
+  bool onlyBanners = false;  // since its banner, only banners and error codes
+  // Error codes at the end of what was read, waiting for the banner they may precede:
+  // inside a session, from this index of its events on; before any, in `pending`.
+  bool errorsTrailing = false;
+  std::size_t trailingErrors = 0;
+  Point beforeTrailing;  // the session's end before those error codes
+  std::vector<Event> pending;
+};
+
+// Names as the text, JSON and HTML reports write them ("ok", "failed", ...).
+const char* outcomeName(Outcome outcome);
+const char* verdictName(Verdict verdict);
+const char* fileKindName(FileKind kind);
+const char* eventKindName(EventKind kind);
+// How a person reads an event ("error code E1203,7", "reboot", "deep sleep in").
+std::string describeEvent(const Event& event);
+
+// The first "NN%" in `text` (up to three digits), or -1.
+int percentIn(std::string_view text);
+
+}  // namespace bootrom_classify

@@ -1,0 +1,25 @@
+// The download report as one self-contained HTML page (CSS, script and SVG inline;
+// nothing is loaded from anywhere), to open from a file or attach to a service ticket.
+//
+//   std::string page;
+//   appendHtmlReport(page, report);
+//
+// The overall verdict heads the page (#verdict, data-verdict). Each session is a
+// <section class="session"> with a timeline <svg class="timeline">: one <g class="row">
+// per file (data-file), each attempt a <rect class="bar"> with data-outcome
+// ("ok", "failed", "incomplete"); error codes, reboots and deep sleep are
+// <g class="marker"> on the axis (data-kind as in the JSON report). Every bar and marker
+// has a <title> with its lines and text, which the page's script also shows as a tooltip.
+// Below the chart, the table of files and the events. The script sets
+// data-report-ready="true" on <html> once it has run.
+#pragma once
+
+#include <string>
+
+#include "report/download_report.h"
+
+namespace bootrom_classify {
+
+void appendHtmlReport(std::string& out, const DownloadReport& report);
+
+}  // namespace bootrom_classify

@@ -1,0 +1,129 @@
+#include "report/report_format.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bootrom_classify {
+
+std::string formatDuration(double seconds) {
+  char text[48];
+  if (seconds < 0) seconds = 0;
+  if (seconds < 60) {
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+  } else {
+    const auto whole = static_cast<long long>(seconds + 0.5);
+    std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
+  }
+  return text;
+}
+
+namespace {
+
+std::string lineRange(std::uint64_t first, std::uint64_t last) {
+  if (first == last) return "line " + std::to_string(first);
+  return "lines " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+}  // namespace
+
+std::string sessionSpan(const Session& session) {
+  std::string span = lineRange(session.start.line, session.end.line) + " (" +
+                     std::to_string(session.lineSpan()) +
+                     (session.lineSpan() == 1 ? " line)" : " lines)");
+  if (const auto duration = session.durationSeconds()) {
+    span += ", " + printable(session.start.time) + " to " + printable(session.end.time) + ", " +
+            formatDuration(*duration);
+  }
+  return span;
+}
+
+std::string fileLines(const FileEntry& file) {
+  const std::uint64_t first = file.attempts.front().start.line;
+  const std::uint64_t last = file.attempts.back().end.line;
+  return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string progressText(const Attempt& attempt) {
+  std::string text;
+  if (attempt.percent >= 0) text = std::to_string(attempt.percent) + "%";
+  if (!attempt.lastText.empty() &&
+      attempt.lastText != text) {  // a line of a bare "50%" says nothing more
+    if (!text.empty()) text += ' ';
+    text += printable(attempt.lastText);
+  }
+  return text;
+}
+
+std::string earlierAttempts(const FileEntry& file) {
+  std::string text;
+  for (std::size_t i = 0; i + 1 < file.attempts.size(); ++i) {
+    const Attempt& attempt = file.attempts[i];
+    if (!text.empty()) text += ", ";
+    text += "attempt " + std::to_string(i + 1) + " " + outcomeName(attempt.outcome());
+    text +=
+        " at line " + std::to_string(attempt.flaggedLine ? attempt.flaggedLine : attempt.end.line);
+  }
+  return text;
+}
+
+std::string sessionTitle(const DownloadReport& report, std::size_t index) {
+  std::string title = "Session " + std::to_string(index + 1);
+  if (report.inputs().size() > 1) {
+    title += " of " + printable(report.inputs()[report.sessions()[index].input]);
+  }
+  return title;
+}
+
+Verdict overallVerdict(const DownloadReport& report) {
+  Verdict worst = Verdict::Succeeded;
+  for (const Session& session : report.sessions()) {
+    if (session.verdict == Verdict::Failed) return Verdict::Failed;
+    if (session.verdict == Verdict::Incomplete) worst = Verdict::Incomplete;
+    if (session.verdict == Verdict::InProgress && worst == Verdict::Succeeded) {
+      worst = Verdict::InProgress;
+    }
+  }
+  return worst;
+}
+
+std::string overallSummary(const DownloadReport& report) {
+  const auto& sessions = report.sessions();
+  if (sessions.empty()) return "no download session";
+  std::size_t counts[4] = {};
+  for (const Session& session : sessions) ++counts[static_cast<int>(session.verdict)];
+  std::string text =
+      std::to_string(sessions.size()) + (sessions.size() == 1 ? " session: " : " sessions: ");
+  if (sessions.size() == 1) return text + verdictName(sessions.front().verdict);
+  bool first = true;
+  for (const Verdict verdict :
+       {Verdict::Failed, Verdict::Incomplete, Verdict::InProgress, Verdict::Succeeded}) {
+    const std::size_t n = counts[static_cast<int>(verdict)];
+    if (n == 0) continue;
+    text += (first ? "" : ", ") + std::to_string(n) + " " + verdictName(verdict);
+    first = false;
+  }
+  return text;
+}
+
+std::string printable(std::string_view text) {
+  static const char hex[] = "0123456789abcdef";
+  const auto isControl = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (auto from = text.begin(); from != text.end();) {
+    const auto control = std::find_if(from, text.end(), isControl);
+    out.append(from, control);
+    if (control == text.end()) break;
+    const auto byte = static_cast<unsigned char>(*control);
+    out += "\\x";
+    out += hex[byte >> 4];
+    out += hex[byte & 15];
+    from = control + 1;
+  }
+  return out;
+}
+
+}  // namespace bootrom_classify

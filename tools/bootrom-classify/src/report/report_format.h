@@ -1,0 +1,32 @@
+// Small texts that every form of the download report shares, so that the text report,
+// the page and the live view say the same thing in the same words.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "report/download_report.h"
+
+namespace bootrom_classify {
+
+// "4.2 s", "3 min 05 s".
+std::string formatDuration(double seconds);
+// "lines 2-24 (23 lines)", with the times and the duration when the session has them.
+std::string sessionSpan(const Session& session);
+// "8" or "8-10", a file's lines from its first attempt to its last.
+std::string fileLines(const FileEntry& file);
+// The last progress of an attempt: "35% Upgrading complete", "OK", "" when none.
+std::string progressText(const Attempt& attempt);
+// What came before the last attempt: "attempt 1 failed at line 15", "" for one attempt.
+std::string earlierAttempts(const FileEntry& file);
+// The session's title: "Session 2" or "Session 2 of console.log" with several inputs.
+std::string sessionTitle(const DownloadReport& report, std::size_t index);
+// "1 session: succeeded", "3 sessions: 1 failed, 2 succeeded", "no download session".
+std::string overallSummary(const DownloadReport& report);
+// The worst verdict of all sessions (failed, then unfinished, then in progress).
+Verdict overallVerdict(const DownloadReport& report);
+// The text with every control byte written as \xHH, so that it cannot move a terminal's
+// cursor or break a line; other bytes are kept.
+std::string printable(std::string_view text);
+
+}  // namespace bootrom_classify

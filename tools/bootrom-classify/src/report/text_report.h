@@ -1,0 +1,23 @@
+// The download report as text for a person: per session a header (title, verdict, where
+// it is in the capture), a table of its files, its error codes and its events.
+//
+//   std::string out;
+//   appendTextReport(out, report, colour);   // colour: the caller asks (isatty, NO_COLOR)
+#pragma once
+
+#include <string>
+
+#include "report/download_report.h"
+
+namespace bootrom_classify {
+
+void appendTextReport(std::string& out, const DownloadReport& report, bool colour);
+
+// ANSI colours of a verdict and an outcome, shared with the live view.
+const char* verdictColour(Verdict verdict);
+const char* outcomeColour(Outcome outcome);
+inline constexpr const char* kColourReset = "\x1b[0m";
+inline constexpr const char* kColourBold = "\x1b[1m";
+inline constexpr const char* kColourDim = "\x1b[2m";
+
+}  // namespace bootrom_classify
