@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default -j "${KELS_JOBS:-$(nproc)}"
 
 bin=build/default/bin
 echo "=== wex2-host: the module's life cycle"

@@ -2,11 +2,16 @@
 # Set-up, build, and every test: the native build, then the same suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, then the legs
 # that need a toolchain of their own (fuzzing, Windows). Exits 0 only when all pass.
+#
+#   ./test.sh                  every leg
+#   ./test.sh asan windows     only these legs
+#   KELS_JOBS=4 ./test.sh      jobs for every build and ctest (default: nproc)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/setup.sh
-jobs=$(nproc)
+export KELS_JOBS=${KELS_JOBS:-$(nproc)}
+jobs=$KELS_JOBS
 
 leg() {
   local preset=$1
@@ -18,18 +23,24 @@ leg() {
   echo "=== $preset: passed in $((SECONDS - start)) s"
 }
 
-legs=(default asan tsan)
+# A leg of its own script. A missing script fails the run: "all legs passed" must not
+# count a leg that never ran.
+script_leg() {
+  local script=scripts/test-$1.sh
+  if [ ! -x "$script" ]; then
+    echo "leg $1: $script is missing or not executable" >&2
+    exit 1
+  fi
+  "$script"
+}
+
+legs=(default asan tsan fuzz windows)
 [ $# -gt 0 ] && legs=("$@")
 for preset in "${legs[@]}"; do
   case $preset in
     default | asan | tsan) leg "$preset" ;;
-    fuzz) [ -x scripts/test-fuzz.sh ] && scripts/test-fuzz.sh ;;
-    windows) [ -x scripts/test-windows.sh ] && scripts/test-windows.sh ;;
+    fuzz | windows) script_leg "$preset" ;;
     *) echo "unknown leg: $preset (default, asan, tsan, fuzz, windows)" >&2; exit 2 ;;
   esac
 done
-if [ $# -eq 0 ]; then
-  if [ -x scripts/test-fuzz.sh ]; then scripts/test-fuzz.sh; fi
-  if [ -x scripts/test-windows.sh ]; then scripts/test-windows.sh; fi
-fi
 echo "all legs passed"

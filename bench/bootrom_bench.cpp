@@ -2,19 +2,41 @@
 //
 // Parse/*: Bootrom::parse against the literal algorithm (every pattern compiled for
 // every line) on a generated field capture: most lines recognised by no pattern or by
-// one. Tool/*: bootrom-classify --count at one job and at all cores on a generated
-// capture of more than 50 MB, beside grep -c -E with one expression that joins all
-// thirteen patterns (whole lines, C locale), in the same run.
+// one.
+//
+// Tool/*: bootrom-classify on a generated capture of more than 50 MB, all in one run so
+// that every figure has its comparison measured beside it on the same (shared) machine:
+//   Tool/grep_count                  grep -c -E with one expression joining all thirteen
+//                                    patterns (whole lines, C locale)
+//   Tool/processes/N                 N independent --count --jobs 1 processes at once, one
+//                                    on each of N pieces of the capture (cut at lines)
+//   Tool/count/N, text/N, jsonl/N    --count, default text, --format jsonl at --jobs N
+// for N = 1, 2, 4, 8 and all the cores this process may use; a count that needs more
+// cores than there are is reported as skipped, with the reason. Counters: x_grep (rate
+// against grep's), x_processes (count against the processes at the same N), x_count
+// (text or jsonl against count at the same N), each reference run beside the measured
+// run in every iteration; peak_MiB, the largest resident size of one process (for
+// processes/N also peak_MiB_sum, all of them together). Output goes to files, as grep
+// would stop at the first match when writing to /dev/null.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bootrom.h"
@@ -63,36 +85,73 @@ std::string binDirectory() {
   return std::filesystem::canonical("/proc/self/exe").parent_path().string();
 }
 
-// A capture of more than 50 MB in the build folder, removed when the program ends.
+// The cores this process may run on (fewer than the machine's under taskset or a
+// container's limit).
+unsigned usableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return 1;
+}
+
+// A capture of more than 50 MB in the build folder, and on demand the same capture cut
+// into pieces at line ends; all removed when the program ends.
 class LargeCapture {
  public:
-  LargeCapture() {
-    path = (std::filesystem::path(binDirectory()).parent_path() /
-            ("bootrom-bench-" + std::to_string(::getpid()) + ".log"))
-               .string();
+  LargeCapture()
+      : base(std::filesystem::path(binDirectory()).parent_path() /
+             ("bootrom-bench-" + std::to_string(::getpid()))) {
+    path = base.string() + ".log";
     std::ofstream out(path, std::ios::binary);
     ConsoleCorpus corpus(2);
     while (bytes < (50u << 20) + (4u << 20)) {
       const std::string chunk = corpus.fieldCapture(10000);
       out << chunk;
       bytes += chunk.size();
+      lines += static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
     }
     // grep reads its one expression from a file: no shell quoting of the patterns.
-    expressionPath = path + ".ere";
-    outputPath = path + ".out";
+    expressionPath = base.string() + ".ere";
     std::ofstream(expressionPath) << joinedExpression() << "\n";
   }
   ~LargeCapture() {
+    removePieces();
     std::remove(path.c_str());
     std::remove(expressionPath.c_str());
-    std::remove(outputPath.c_str());
+  }
+  LargeCapture(const LargeCapture&) = delete;
+  LargeCapture& operator=(const LargeCapture&) = delete;
+
+  // The capture in `count` pieces of about equal size, each ending at a line end.
+  const std::vector<std::string>& pieces(std::size_t count) {
+    if (piecePaths.size() == count) return piecePaths;
+    removePieces();
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t to = text.size() * (i + 1) / count;
+      if (i + 1 < count) to = text.find('\n', to == 0 ? 0 : to - 1) + 1;
+      piecePaths.push_back(base.string() + ".piece" + std::to_string(i));
+      std::ofstream(piecePaths.back(), std::ios::binary)
+          .write(text.data() + from, static_cast<long>(to - from));
+      from = to;
+    }
+    return piecePaths;
   }
 
-  // Output goes to a file: grep stops at the first match when it writes to /dev/null.
-  std::string path, expressionPath, outputPath;
+  // Where the output of the i-th process of a run goes.
+  std::string outputPath(std::size_t i) const { return base.string() + ".out" + std::to_string(i); }
+
+  std::string path, expressionPath;
   std::size_t bytes = 0;
+  std::size_t lines = 0;
 
  private:
+  void removePieces() {
+    for (const std::string& piece : piecePaths) std::remove(piece.c_str());
+    piecePaths.clear();
+  }
+
   // The thirteen patterns as one POSIX extended expression: (?: is plain grouping there,
   // and a closing bracket needs no backslash.
   static std::string joinedExpression() {
@@ -105,58 +164,229 @@ class LargeCapture {
     }
     return joined;
   }
+
+  std::filesystem::path base;
+  std::vector<std::string> piecePaths;
 };
 
-const LargeCapture& largeCapture() {
-  static const LargeCapture capture;
+LargeCapture& largeCapture() {
+  static LargeCapture capture;
   return capture;
 }
 
-void runCommand(benchmark::State& state, const std::string& command) {
-  const LargeCapture& capture = largeCapture();
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError(("failed: " + command).c_str());
+// What running some programs at once took.
+struct Finished {
+  double seconds = 0;     // from the first start to the last end
+  double peakMiB = 0;     // the largest resident size of one of them
+  double peakMiBSum = 0;  // of all of them
+  std::string failure;    // empty when every one exited with 0
+};
+
+// The peak resident size of a running process so far, in MiB (VmHWM; 0 once it is gone).
+// The rusage of a spawned child cannot tell it: its maximum includes the memory of the
+// process that spawned it, before the exec.
+double peakResidentMiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  }
+  return 0;
+}
+
+// Starts every command at once (argv[0] looked up on PATH, standard output to the file
+// beside it, removed afterwards; LC_ALL=C) and waits for all, reading their peak memory every
+// millisecond meanwhile (the peak of a run is held while its batches are in work, not at its end).
+Finished runAtOnce(const std::vector<std::pair<std::vector<std::string>, std::string>>& commands) {
+  static const std::vector<std::string> environment = [] {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "LC_ALL=", 7) != 0) env.emplace_back(*e);
+    }
+    env.emplace_back("LC_ALL=C");
+    return env;
+  }();
+  std::vector<char*> envp;
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  Finished finished;
+  std::vector<pid_t> children;
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& [arguments, output] : commands) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+      finished.failure = "cannot start " + arguments[0] + ": " + std::strerror(error);
       break;
     }
+    children.push_back(pid);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(capture.bytes));
-  state.counters["MB"] = static_cast<double>(capture.bytes) / 1e6;
+  std::vector<double> peaks(children.size(), 0.0);
+  std::atomic<bool> allEnded{false};
+  std::thread sampler([&] {
+    while (!allEnded) {
+      for (std::size_t i = 0; i < children.size(); ++i) {
+        peaks[i] = std::max(peaks[i], peakResidentMiB(children[i]));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (const pid_t pid : children) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      finished.failure = "failed: " + commands.front().first[0];
+    }
+  }
+  finished.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  allEnded = true;
+  sampler.join();
+  // Untimed: the next run then neither truncates this output nor waits for its pages.
+  for (const auto& command : commands) std::remove(command.second.c_str());
+  for (const double peak : peaks) {
+    finished.peakMiB = std::max(finished.peakMiB, peak);
+    finished.peakMiBSum += peak;
+  }
+  return finished;
 }
 
-void BM_Tool(benchmark::State& state) {
-  const auto jobs = static_cast<unsigned>(state.range(0));
-  runCommand(state, "'" + binDirectory() + "/bootrom-classify' --count --jobs " +
-                        std::to_string(jobs) + " '" + largeCapture().path + "' >'" +
-                        largeCapture().outputPath + "'");
-  state.counters["jobs"] = jobs;
+// Programs to run at once: each one's arguments and the file for its standard output.
+using Run = std::vector<std::pair<std::vector<std::string>, std::string>>;
+
+std::string toolPath() { return binDirectory() + "/bootrom-classify"; }
+
+Run grepRun() {
+  const LargeCapture& capture = largeCapture();
+  return {{{"grep", "-c", "-E", "-x", "-f", capture.expressionPath, capture.path},
+           capture.outputPath(0)}};
 }
 
-void BM_Grep(benchmark::State& state) {
-  runCommand(state, "LC_ALL=C grep -c -E -x -f '" + largeCapture().expressionPath + "' '" +
-                        largeCapture().path + "' >'" + largeCapture().outputPath + "'");
+Run processesRun(unsigned count) {
+  Run run;
+  const std::vector<std::string>& pieces = largeCapture().pieces(count);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    run.push_back(
+        {{toolPath(), "--count", "--jobs", "1", pieces[i]}, largeCapture().outputPath(i)});
+  }
+  return run;
 }
 
-void toolJobs(benchmark::internal::Benchmark* b) {
-  b->Arg(1)->Arg(static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency())));
+Run toolRun(const std::string& format, unsigned jobs) {
+  std::vector<std::string> arguments = {toolPath(), "--jobs", std::to_string(jobs)};
+  if (format == "count") arguments.push_back("--count");
+  if (format == "jsonl") arguments.insert(arguments.end(), {"--format", "jsonl"});
+  arguments.push_back(largeCapture().path);
+  return {{arguments, largeCapture().outputPath(0)}};
 }
 
-BENCHMARK(BM_Tool)
-    ->Name("Tool/bootrom-classify_count")
-    ->Apply(toolJobs)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Grep)
-    ->Name("Tool/grep_count")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+// Times `subject` in each iteration and reports its rates and peak memory. Each reference
+// runs right beside it in the same iteration (before it in every other iteration), so
+// that each ratio compares two runs a moment apart: the machine's load changes over the
+// seconds that a whole benchmark takes.
+void measure(benchmark::State& state, const Run& subject,
+             const std::map<std::string, Run>& references) {
+  const LargeCapture& capture = largeCapture();
+  double peakMiB = 0, peakMiBSum = 0;
+  std::map<std::string, double> ratioSums;
+  bool referencesFirst = false;
+  for (auto _ : state) {
+    std::map<std::string, double> referenceSeconds;
+    const auto runReferences = [&] {
+      for (const auto& [counter, run] : references)
+        referenceSeconds[counter] = runAtOnce(run).seconds;
+    };
+    if (referencesFirst) runReferences();
+    const Finished finished = runAtOnce(subject);
+    if (!referencesFirst) runReferences();
+    referencesFirst = !referencesFirst;
+    if (!finished.failure.empty()) {
+      state.SkipWithError(finished.failure.c_str());
+      return;
+    }
+    state.SetIterationTime(finished.seconds);
+    peakMiB = std::max(peakMiB, finished.peakMiB);
+    peakMiBSum = std::max(peakMiBSum, finished.peakMiBSum);
+    // Rates in the same bytes: the ratio of rates is the inverse ratio of the times.
+    for (const auto& [counter, seconds] : referenceSeconds) {
+      ratioSums[counter] += seconds / finished.seconds;
+    }
+  }
+  const auto iterations = static_cast<std::int64_t>(state.iterations());
+  state.SetBytesProcessed(iterations * static_cast<std::int64_t>(capture.bytes));
+  state.SetItemsProcessed(iterations * static_cast<std::int64_t>(capture.lines));
+  state.counters["peak_MiB"] = peakMiB;
+  if (subject.size() > 1) state.counters["peak_MiB_sum"] = peakMiBSum;
+  for (const auto& [counter, sum] : ratioSums) {
+    state.counters[counter] = sum / static_cast<double>(iterations);
+  }
+}
+
+void BM_Grep(benchmark::State& state) { measure(state, grepRun(), {}); }
+
+void BM_Processes(benchmark::State& state, unsigned count) {
+  measure(state, processesRun(count), {{"x_grep", grepRun()}});
+}
+
+void BM_Tool(benchmark::State& state, const std::string& format, unsigned jobs) {
+  std::map<std::string, Run> references = {{"x_grep", grepRun()}};
+  if (format == "count") {
+    references["x_processes"] = processesRun(jobs);
+  } else {
+    references["x_count"] = toolRun("count", jobs);
+  }
+  measure(state, toolRun(format, jobs), references);
+}
+
+void BM_NeedsMoreCores(benchmark::State& state, unsigned jobs, unsigned cores) {
+  const std::string why = std::to_string(jobs) + " jobs need " + std::to_string(jobs) +
+                          " cores; this process may use " + std::to_string(cores);
+  for (auto _ : state) state.SkipWithError(why.c_str());
+}
+
+void registerToolBenchmarks() {
+  const unsigned cores = usableCores();
+  benchmark::AddCustomContext("usable cores", std::to_string(cores));
+  std::vector<unsigned> curve = {1, 2, 4, 8};
+  if (std::find(curve.begin(), curve.end(), cores) == curve.end()) curve.push_back(cores);
+  std::sort(curve.begin(), curve.end());
+  const auto timed = [](benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+  };
+  timed(benchmark::RegisterBenchmark("Tool/grep_count", BM_Grep));
+  for (const unsigned jobs : curve) {
+    const std::string n = std::to_string(jobs);
+    if (jobs > cores) {
+      benchmark::RegisterBenchmark(("Tool/count/" + n).c_str(), BM_NeedsMoreCores, jobs, cores)
+          ->Iterations(1);
+      continue;
+    }
+    timed(benchmark::RegisterBenchmark(("Tool/processes/" + n).c_str(), BM_Processes, jobs));
+    for (const char* format : {"count", "text", "jsonl"}) {
+      timed(benchmark::RegisterBenchmark(("Tool/" + std::string(format) + "/" + n).c_str(), BM_Tool,
+                                         std::string(format), jobs));
+    }
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  registerToolBenchmarks();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
-jobs=${JOBS:-$(nproc)}
+jobs=${KELS_JOBS:-$(nproc)}
 fuzz=tests/quon/bootrom/fuzz
 run=build/fuzz/fuzz-run
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kels_diagnostic.h"
 #include "mav_log.h"
 
 namespace zib::telvik::kels::maintenance {
@@ -37,8 +38,8 @@ using Order = Module::PhaseStep::Order;
 // skips its work and says so; it is still confirmed, so the host is not left waiting.
 bool present(const void* object, const char* phase) {
   if (object) return true;
-  mav_sds_log(__FILE__, __LINE__, "zib::telvik::kels::maintenance::Module::runPhase", "KELS",
-              mav_sds_fatal(1, 11504, "%s without its working object: the work is skipped", phase));
+  KELS_FATAL("zib::telvik::kels::maintenance::Module::runPhase",
+             "%s without its working object: the work is skipped", phase);
   return false;
 }
 

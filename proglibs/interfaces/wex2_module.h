@@ -11,7 +11,7 @@
 //
 // Phases without a confirmation of their own are answered by the base class. A real
 // host binds to the slot order of the virtual operations: destructor, then the fourteen
-// phases in the order below. Keep it.
+// phases in the order of ZIB_WEX2_PHASES. Keep it.
 #pragma once
 
 #include <string>
@@ -23,6 +23,25 @@
 #else
 #define ZIB_WEX2_API ZIB_IMPORT
 #endif
+
+// The fourteen phases in the framework's order; everything that lists phases is made
+// from this list. OWN(name, Name): a phase that the module confirms itself with
+// confirmName(); BASE(name): a phase without a confirmation of its own.
+#define ZIB_WEX2_PHASES(OWN, BASE)        \
+  OWN(initModule, InitModule)             \
+  BASE(infraRegisterModule)               \
+  OWN(registerModule, RegisterModule)     \
+  OWN(connectModule, ConnectModule)       \
+  BASE(recoverInternalModule)             \
+  BASE(recoverSynchronizeModule)          \
+  BASE(recoverCleanupModule)              \
+  BASE(startupExternalModule)             \
+  OWN(prepareModule, PrepareModule)       \
+  BASE(startModule)                       \
+  OWN(stopModule, StopModule)             \
+  BASE(infraStopModule)                   \
+  OWN(disconnectModule, DisconnectModule) \
+  OWN(terminateModule, TerminateModule)
 
 namespace zib::iface::wex2 {
 
@@ -38,29 +57,19 @@ class ZIB_WEX2_API Module {
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
 
-  virtual void initModule();
-  virtual void infraRegisterModule();
-  virtual void registerModule();
-  virtual void connectModule();
-  virtual void recoverInternalModule();
-  virtual void recoverSynchronizeModule();
-  virtual void recoverCleanupModule();
-  virtual void startupExternalModule();
-  virtual void prepareModule();
-  virtual void startModule();
-  virtual void stopModule();
-  virtual void infraStopModule();
-  virtual void disconnectModule();
-  virtual void terminateModule();
+  // The phases, virtual: initModule() ... terminateModule().
+#define ZIB_WEX2_DECLARE_OWN(name, Name) virtual void name();
+#define ZIB_WEX2_DECLARE_BASE(name) virtual void name();
+  ZIB_WEX2_PHASES(ZIB_WEX2_DECLARE_OWN, ZIB_WEX2_DECLARE_BASE)
+#undef ZIB_WEX2_DECLARE_OWN
+#undef ZIB_WEX2_DECLARE_BASE
 
-  // Accepted on any thread.
-  void confirmInitModule();
-  void confirmRegisterModule();
-  void confirmConnectModule();
-  void confirmPrepareModule();
-  void confirmStopModule();
-  void confirmDisconnectModule();
-  void confirmTerminateModule();
+  // The confirmations, accepted on any thread: confirmInitModule() ...
+#define ZIB_WEX2_DECLARE_CONFIRM(name, Name) void confirm##Name();
+#define ZIB_WEX2_NO_CONFIRM(name)
+  ZIB_WEX2_PHASES(ZIB_WEX2_DECLARE_CONFIRM, ZIB_WEX2_NO_CONFIRM)
+#undef ZIB_WEX2_DECLARE_CONFIRM
+#undef ZIB_WEX2_NO_CONFIRM
 
   // The handle of the module built under `name`; empty for a name nobody built.
   static IModule* GetModule(const std::string& name);

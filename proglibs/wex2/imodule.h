@@ -18,42 +18,26 @@
 
 namespace zib::iface::wex2 {
 
-// The fourteen phases, in the order the framework runs them.
-enum class Phase {
-  initModule,
-  infraRegisterModule,
-  registerModule,
-  connectModule,
-  recoverInternalModule,
-  recoverSynchronizeModule,
-  recoverCleanupModule,
-  startupExternalModule,
-  prepareModule,
-  startModule,
-  stopModule,
-  infraStopModule,
-  disconnectModule,
-  terminateModule,
-};
+// The phases of ZIB_WEX2_PHASES, in the order the framework runs them.
+#define ZIB_WEX2_ENUMERATOR_OWN(name, Name) name,
+#define ZIB_WEX2_ENUMERATOR_BASE(name) name,
+enum class Phase { ZIB_WEX2_PHASES(ZIB_WEX2_ENUMERATOR_OWN, ZIB_WEX2_ENUMERATOR_BASE) };
+#undef ZIB_WEX2_ENUMERATOR_OWN
+#undef ZIB_WEX2_ENUMERATOR_BASE
 
-inline constexpr std::size_t kPhaseCount = 14;
+#define ZIB_WEX2_COUNT_OWN(name, Name) +1
+#define ZIB_WEX2_COUNT_BASE(name) +1
+inline constexpr std::size_t kPhaseCount =
+    0 ZIB_WEX2_PHASES(ZIB_WEX2_COUNT_OWN, ZIB_WEX2_COUNT_BASE);
+#undef ZIB_WEX2_COUNT_OWN
+#undef ZIB_WEX2_COUNT_BASE
 
+#define ZIB_WEX2_ORDER_OWN(name, Name) Phase::name,
+#define ZIB_WEX2_ORDER_BASE(name) Phase::name,
 inline constexpr std::array<Phase, kPhaseCount> kPhaseOrder = {
-    Phase::initModule,
-    Phase::infraRegisterModule,
-    Phase::registerModule,
-    Phase::connectModule,
-    Phase::recoverInternalModule,
-    Phase::recoverSynchronizeModule,
-    Phase::recoverCleanupModule,
-    Phase::startupExternalModule,
-    Phase::prepareModule,
-    Phase::startModule,
-    Phase::stopModule,
-    Phase::infraStopModule,
-    Phase::disconnectModule,
-    Phase::terminateModule,
-};
+    ZIB_WEX2_PHASES(ZIB_WEX2_ORDER_OWN, ZIB_WEX2_ORDER_BASE)};
+#undef ZIB_WEX2_ORDER_OWN
+#undef ZIB_WEX2_ORDER_BASE
 
 ZIB_WEX2_API const char* phaseName(Phase phase);
 ZIB_WEX2_API std::optional<Phase> phaseFromName(const std::string& name);

@@ -1,28 +1,12 @@
 // The module framework stand-in: the Module base, the registry behind GetModule, and
 // the handle that counts confirmations for the host.
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 
 #include "imodule.h"
-
-// The fourteen phases; the ones marked OWN have a confirmation a module calls itself.
-#define ZIB_WEX2_PHASES(OWN, BASE)        \
-  OWN(initModule, InitModule)             \
-  BASE(infraRegisterModule)               \
-  OWN(registerModule, RegisterModule)     \
-  OWN(connectModule, ConnectModule)       \
-  BASE(recoverInternalModule)             \
-  BASE(recoverSynchronizeModule)          \
-  BASE(recoverCleanupModule)              \
-  BASE(startupExternalModule)             \
-  OWN(prepareModule, PrepareModule)       \
-  BASE(startModule)                       \
-  OWN(stopModule, StopModule)             \
-  BASE(infraStopModule)                   \
-  OWN(disconnectModule, DisconnectModule) \
-  OWN(terminateModule, TerminateModule)
 
 namespace zib::iface::wex2 {
 
@@ -70,12 +54,12 @@ class ModuleHandle final : public IModule {
     return log_;
   }
 
+  // Notifies under the lock: a waiter that sees the count may go on to destroy the
+  // module, and this handle with it, as soon as it can take the lock.
   void confirm(Phase phase) {
-    {
-      std::lock_guard lock(mutex_);
-      ++counts_[static_cast<std::size_t>(phase)];
-      log_.push_back({phase, std::this_thread::get_id()});
-    }
+    std::lock_guard lock(mutex_);
+    ++counts_[static_cast<std::size_t>(phase)];
+    log_.push_back({phase, std::this_thread::get_id()});
     confirmed_.notify_all();
   }
 

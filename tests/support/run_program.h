@@ -1,9 +1,18 @@
 // Runs a command line through the shell and returns its exit code and what it wrote on
-// standard output and standard error, for tests of the command-line tools.
+// standard output and standard error, for tests of the command-line tools. A program
+// whose output holds a sanitizer's report fails the calling test, whatever its exit
+// code: a fault found at exit does not always change it.
+//
+//   auto r = kels::testing::runProgram(kHost + " " + kModule);
+//   EXPECT_EQ(r.exitCode, 0) << r.output;
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+#include "sanitizer_reports.h"
 
 #if !defined(_WIN32)
 #include <sys/wait.h>
@@ -15,6 +24,18 @@ struct ProgramResult {
   int exitCode = -1;
   std::string output;  // standard output and standard error together
 };
+
+// The line of `output` that opens a sanitizer's report, or an empty text.
+inline std::string sanitizerReport(const std::string& output) {
+  for (const char* opening : kSanitizerReports) {
+    const auto at = output.find(opening);
+    if (at == std::string::npos) continue;
+    const auto start = output.rfind('\n', at);
+    const auto from = start == std::string::npos ? 0 : start + 1;
+    return output.substr(from, output.find('\n', at) - from);
+  }
+  return {};
+}
 
 inline ProgramResult runProgram(const std::string& commandLine) {
   ProgramResult result;
@@ -33,6 +54,10 @@ inline ProgramResult runProgram(const std::string& commandLine) {
   const int status = pclose(pipe);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
+  if (const auto report = sanitizerReport(result.output); !report.empty()) {
+    ADD_FAILURE() << commandLine << "\nwrote a sanitizer report: " << report << "\n"
+                  << result.output;
+  }
   return result;
 }
 

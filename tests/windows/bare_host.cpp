@@ -1,7 +1,9 @@
 // A host that links none of the host's libraries: it loads the module DLL by its path,
 // asks it for its module, and unloads it again, a few times over. The libraries that the
 // module brings in load and unload with it, so the module's active-object thread must
-// not need any of them once the module is gone.
+// not need any of them once the module is gone. It runs no phase, so no work of the
+// module is queued or held by the host's libraries when it unloads; a host that drives
+// phases may unload only a module that has terminated and gone idle (see wex2-host).
 #include <windows.h>
 
 #include <cstdio>

@@ -1,12 +1,13 @@
 // wex2-host: loads a module library the way the host does and plays a scenario against
 // it: the framework's phases, maintenance clients, and the engine link's callbacks.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 
+#include "dynamic_library.h"
 #include "engine_simulator.h"
 #include "exit_codes.h"
 #include "module_library.h"
@@ -40,6 +41,10 @@ Scenario commands, one a line ('#' starts a comment, blank lines are ignored):
 Engine callbacks come from the link simulator's own thread; every update an
 observer receives is printed with its ID.
 
+At the end the host waits until the module is idle. It unloads the module only
+when it confirmed terminateModule and nothing of it is held any more; otherwise
+the module stays loaded and the host ends without ending its global objects.
+
 Exit codes:
   0  the scenario ran, every phase confirmed
   2  bad command line, or a scenario with an error (nothing runs)
@@ -58,18 +63,25 @@ struct Options {
   int timeoutMs = 5000;
 };
 
-bool readScenario(const std::string& where, std::string& text) {
-  std::ostringstream s;
-  if (where == "-") {
-    s << std::cin.rdbuf();
-  } else {
-    std::ifstream in(where, std::ios::binary);
-    if (!in) return false;
-    s << in.rdbuf();
+// Reads the whole scenario, from standard input for "-"; false with the reason when it
+// cannot be opened or read (a folder, a closed standard input, a failing disk).
+bool readScenario(const std::string& where, std::string& text, std::string& reason) {
+  FILE* in = where == "-" ? stdin : std::fopen(where.c_str(), "rb");
+  if (!in) {
+    reason = std::strerror(errno);
+    return false;
   }
-  text = s.str();
-  return true;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(in) != 0;
+  if (failed) reason = std::strerror(errno);
+  if (in != stdin) std::fclose(in);
+  return !failed;
 }
+
+// The longest wait for one confirmation: an hour.
+constexpr int kMaxTimeoutMs = 3600000;
 
 int parseCommandLine(int argc, char** argv, Options& options) {
   CLI::App app{kDescription, "wex2-host"};
@@ -86,7 +98,14 @@ int parseCommandLine(int argc, char** argv, Options& options) {
   app.add_option("--module", options.moduleName, "module name to ask the entry point for")
       ->capture_default_str();
   app.add_option("--timeout", options.timeoutMs, "milliseconds to wait for each confirmation")
-      ->check(CLI::PositiveNumber)
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            int ms = 0;
+            if (CLI::detail::lexical_cast(value, ms) && ms >= 1 && ms <= kMaxTimeoutMs) return {};
+            return "'" + value + "' is not a time-out: give 1 to " + std::to_string(kMaxTimeoutMs) +
+                   " milliseconds";
+          },
+          "MS 1-" + std::to_string(kMaxTimeoutMs)))
       ->capture_default_str();
   try {
     app.parse(argc, argv);
@@ -132,12 +151,13 @@ int main(int argc, char** argv) {
     return kUsage;
   }
 
-  std::string text = kDefaultScenario;
+  std::string text = options.scenario.empty() ? kDefaultScenario : "";
+  std::string reason;
   const std::string source = options.scenario.empty()  ? "(built-in scenario)"
                              : options.scenario == "-" ? "(standard input)"
                                                        : options.scenario;
-  if (!options.scenario.empty() && !readScenario(options.scenario, text)) {
-    std::cerr << "wex2-host: cannot read scenario " << options.scenario << "\n";
+  if (!options.scenario.empty() && !readScenario(options.scenario, text, reason)) {
+    std::cerr << "wex2-host: cannot read scenario " << source << ": " << reason << "\n";
     return kUsage;
   }
   const auto scenario = parseScenario(text);
@@ -164,11 +184,13 @@ int main(int argc, char** argv) {
   if (!player.play(scenario.lines)) {
     std::cerr << "wex2-host: phase " << zib::iface::wex2::phaseName(player.unconfirmed())
               << " was not confirmed within " << options.timeoutMs << " ms\n";
-    return kNotConfirmed;
+    // The phase's task, and what is queued behind it, may still run module code.
+    zib::telvik::platform::endProcessKeepingLibraries(kNotConfirmed);
   }
-  // A module that has not terminated may still be reached by the host's libraries: it
-  // stays loaded until the process ends.
-  if (player.terminated()) library.close();
+  // A module that has not terminated may still be reached by the host's libraries and
+  // have work queued: it stays loaded, and nothing of it ends, until the process ends.
+  if (!player.moduleLetGo()) zib::telvik::platform::endProcessKeepingLibraries(kOk);
   engine.setJournal(nullptr);
+  library.close();
   return kOk;
 }

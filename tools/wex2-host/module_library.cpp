@@ -1,47 +1,21 @@
 #include "module_library.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "dynamic_library.h"
 
 namespace wex2host {
 
-namespace {
-
-#if defined(_WIN32)
-std::string lastError() { return "Windows error " + std::to_string(GetLastError()); }
-void* load(const std::string& path) { return reinterpret_cast<void*>(LoadLibraryA(path.c_str())); }
-void* lookUp(void* handle, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-}
-void unload(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
-#else
-std::string lastError() {
-  const char* e = dlerror();
-  return e ? e : "unknown error";
-}
-void* load(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
-void* lookUp(void* handle, const char* name) { return dlsym(handle, name); }
-void unload(void* handle) { dlclose(handle); }
-#endif
-
-}  // namespace
-
-ModuleLibrary::~ModuleLibrary() { close(); }
+namespace platform = zib::telvik::platform;
 
 std::optional<ModuleLibrary::Error> ModuleLibrary::open(const std::string& path) {
   close();
   // A bare file name would send the loader searching the system's folders.
   const bool hasFolder =
       path.find('/') != std::string::npos || path.find('\\') != std::string::npos;
-  const std::string where = hasFolder ? path : "./" + path;
-  handle_ = load(where);
-  if (!handle_) return Error{Failure::NotLoadable, lastError()};
-  entry_ = reinterpret_cast<EntryPoint>(lookUp(handle_, kEntryPointName));
+  handle_ = platform::loadLibrary(hasFolder ? path : "./" + path);
+  if (!handle_) return Error{Failure::NotLoadable, platform::loaderError()};
+  entry_ = reinterpret_cast<EntryPoint>(platform::findFunction(handle_, kEntryPointName));
   if (!entry_) {
-    std::string detail = lastError();
+    std::string detail = platform::loaderError();
     close();
     return Error{Failure::NoEntryPoint, detail};
   }
@@ -49,7 +23,7 @@ std::optional<ModuleLibrary::Error> ModuleLibrary::open(const std::string& path)
 }
 
 void ModuleLibrary::close() {
-  if (handle_) unload(handle_);
+  if (handle_) platform::unloadLibrary(handle_);
   handle_ = nullptr;
   entry_ = nullptr;
 }

@@ -4,6 +4,11 @@
 //   ModuleLibrary lib;
 //   if (auto error = lib.open(path)) { ... *error says what went wrong ... }
 //   IModule* m = lib.entry()("KELS_MAINTENANCE");
+//   ... once the module has terminated and nothing runs its code any more:
+//   lib.close();
+//
+// A library that is not closed stays loaded until the process ends: its module may
+// still have work queued, and the host's libraries may still hold its objects.
 #pragma once
 
 #include <optional>
@@ -26,7 +31,6 @@ class ModuleLibrary {
   };
 
   ModuleLibrary() = default;
-  ~ModuleLibrary();
   ModuleLibrary(const ModuleLibrary&) = delete;
   ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 

@@ -113,11 +113,26 @@ void Player::engine(const sim::Event& event) {
 }
 
 void Player::settle() {
+  if (!waitIdle()) reporter_.note("settle: still busy after the time-out");
+}
+
+bool Player::waitIdle() {
   // Deliveries first: they post to the active object, whose tasks post nothing back.
-  if (!sim::EngineSimulator::instance().waitDelivered(timeout_) ||
-      !zib::iface::ao::control::waitAllIdle(timeout_)) {
-    reporter_.note("settle: still busy after the time-out");
+  return sim::EngineSimulator::instance().waitDelivered(timeout_) &&
+         zib::iface::ao::control::waitAllIdle(timeout_);
+}
+
+bool Player::moduleLetGo() {
+  // Idle first, also for a module that stays: what the scenario set off is reported.
+  if (!waitIdle() || module_.confirmationCount(Phase::terminateModule) == 0) return false;
+  const auto& engine = sim::EngineSimulator::instance();
+  for (const auto& s : engine.sessions()) {
+    if (s.open) return false;
   }
+  for (const auto& r : engine.registrations()) {
+    if (!r.released) return false;
+  }
+  return zib::iface::kelimaintenance::registeredBroker() == nullptr;
 }
 
 }  // namespace wex2host

@@ -23,7 +23,11 @@ class Player {
 
   // False when a phase was not confirmed in time; the run ends there.
   bool play(const std::vector<ScenarioLine>& lines);
-  bool terminated() const { return ran_.count(zib::iface::wex2::Phase::terminateModule) > 0; }
+  // Whether the module may be unloaded now: it confirmed terminateModule, every
+  // delivery and every task has run, and neither the engine link nor the maintenance
+  // library holds any of its objects. Waits up to the time-out for the work to end,
+  // whether the module terminated or not.
+  bool moduleLetGo();
   // The phase that was not confirmed, after play() returned false.
   zib::iface::wex2::Phase unconfirmed() const { return unconfirmed_; }
 
@@ -34,6 +38,7 @@ class Player {
   void query();
   void engine(const zib::iface::quoni::sim::Event& event);
   void settle();
+  bool waitIdle();
 
   zib::iface::wex2::IModule& module_;
   Reporter& reporter_;

@@ -67,22 +67,86 @@ std::optional<bool> parseBool(const std::string& word) {
   return std::nullopt;
 }
 
+// Messages quote a word of the scenario in single quotes, with every byte that would
+// not show as itself (a control byte, a byte that is not part of valid UTF-8) as \xHH,
+// a byte-order mark as \uFEFF and a backslash doubled; a long word is cut short.
+constexpr std::size_t kQuotedCharacters = 40;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The length of the well-formed UTF-8 sequence at `at`, or 0 when there is none.
+std::size_t utf8SequenceAt(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) -> unsigned {
+    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+  };
+  const unsigned lead = byte(0);
+  std::size_t length = 0;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+std::string quoted(const std::string& word) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "'";
+  std::size_t at = 0;
+  for (std::size_t shown = 0; at < word.size() && shown < kQuotedCharacters; ++shown) {
+    const auto c = static_cast<unsigned char>(word[at]);
+    std::size_t length = 0;
+    if (c == '\\') {
+      out += "\\\\";
+      ++at;
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+      ++at;
+    } else if (word.compare(at, 3, kByteOrderMark) == 0) {
+      out += "\\uFEFF";
+      at += 3;
+    } else if (c >= 0x80 && (length = utf8SequenceAt(word, at)) > 0) {
+      out.append(word, at, length);
+      at += length;
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+      ++at;
+    }
+  }
+  if (at < word.size()) out += "...";
+  return out + "'";
+}
+
 // Parses one line's words; throws the message of what is wrong.
 struct LineParser {
   std::vector<std::string> words;
   std::string rest;  // the text after the first three words, for startupEvent6
 
   const std::string& arg(std::size_t i) const {
-    if (i >= words.size()) throw std::string("'" + words[0] + "' needs more arguments");
+    if (i >= words.size()) throw quoted(words[0]) + " needs more arguments";
     return words[i];
   }
   void expectCount(std::size_t n) const {
-    if (words.size() > n) throw std::string("unexpected '" + words[n] + "'");
-    if (words.size() < n) throw std::string("'" + words[0] + "' needs more arguments");
+    if (words.size() > n) throw "unexpected " + quoted(words[n]);
+    if (words.size() < n) throw quoted(words[0]) + " needs more arguments";
   }
   std::int32_t int32(std::size_t i) const {
     auto v = parseInt32(arg(i));
-    if (!v) throw std::string("bad number '" + words[i] + "'");
+    if (!v) throw "bad number " + quoted(words[i]);
     return *v;
   }
 
@@ -112,11 +176,10 @@ struct LineParser {
       if (k == 6) return EngineCommand{{callback, int32(2), rest}};
       expectCount(3);
       auto b = parseBool(arg(2));
-      if (!b) throw std::string("bad flag '" + words[2] + "' (true, false, 1 or 0)");
+      if (!b) throw "bad flag " + quoted(words[2]) + " (true, false, 1 or 0)";
       return EngineCommand{{callback, *b ? 1 : 0, {}}};
     }
-    throw std::string("unknown engine callback '" + what +
-                      "' (status, mode, lost, startup1 to startup8)");
+    throw "unknown engine callback " + quoted(what) + " (status, mode, lost, startup1 to startup8)";
   }
 
   Command command() const {
@@ -124,7 +187,7 @@ struct LineParser {
     if (name == "phase") {
       expectCount(2);
       auto phase = zib::iface::wex2::phaseFromName(words[1]);
-      if (!phase) throw std::string("unknown phase '" + words[1] + "'");
+      if (!phase) throw "unknown phase " + quoted(words[1]);
       return PhaseCommand{*phase};
     }
     if (name == "phases") return expectCount(1), Command{AllPhasesCommand{}};
@@ -134,11 +197,11 @@ struct LineParser {
     if (name == "sleep") {
       expectCount(2);
       const auto ms = int32(1);
-      if (ms < 0) throw std::string("bad number '" + words[1] + "'");
+      if (ms < 0) throw "bad number " + quoted(words[1]);
       return SleepCommand{ms};
     }
     if (name == "engine") return engine();
-    throw std::string("unknown command '" + name + "'");
+    throw "unknown command " + quoted(name);
   }
 };
 
@@ -166,7 +229,9 @@ LineParser split(const std::string& line) {
 
 ParsedScenario parseScenario(const std::string& text) {
   ParsedScenario out;
-  std::istringstream in(text);
+  // A byte-order mark, as some editors write at the start of a file, is not a command.
+  const bool marked = text.compare(0, 3, kByteOrderMark) == 0;
+  std::istringstream in(marked ? text.substr(3) : text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);

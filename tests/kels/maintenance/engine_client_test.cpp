@@ -1,5 +1,7 @@
 #include "engine_client.h"
+#include "fatal_diagnostic.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -150,16 +152,13 @@ TEST_F(EngineClientTest, ConnectingOrDisconnectingAfterDisconnectIsReportedAndSk
   mav::Recorder recorder;
   client->connect();
   client->disconnect();
-  const auto records = recorder.records();
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].function, "zib::telvik::kels::maintenance::EngineClient::connect");
-  EXPECT_EQ(records[1].function, "zib::telvik::kels::maintenance::EngineClient::disconnect");
-  for (const auto& r : records) {
-    EXPECT_EQ(r.kind, mav::Record::Kind::Fatal);
-    EXPECT_EQ(r.code, 11504);
-    EXPECT_EQ(r.domain, "KELS");
-    EXPECT_EQ(r.message, "No engine link client: it was disconnected before");
-  }
+  const char* text = "No engine link client: it was disconnected before";
+  EXPECT_THAT(recorder.records(),
+              ::testing::ElementsAre(
+                  kels::testing::IsFatalDiagnostic(
+                      "zib::telvik::kels::maintenance::EngineClient::connect", text),
+                  kels::testing::IsFatalDiagnostic(
+                      "zib::telvik::kels::maintenance::EngineClient::disconnect", text)));
   EXPECT_EQ(engine().sessions().size(), 1u) << "no second session";
   EXPECT_EQ(engine().connectCalls(), 1u);
 }

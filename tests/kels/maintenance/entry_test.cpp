@@ -3,14 +3,9 @@
 
 #include <string>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include "ao_control.h"
 #include "broker_directory.h"
+#include "dynamic_library.h"
 #include "engine_simulator.h"
 #include "imodule.h"
 #include "mav_control.h"
@@ -23,34 +18,20 @@ using zib::iface::wex2::kPhaseOrder;
 using zib::iface::wex2::Phase;
 using Entry = IModule* (*)(const std::string&);
 
-// The platform's loader, as the host uses it.
-#if defined(_WIN32)
-void* openLibrary(const char* path) { return reinterpret_cast<void*>(LoadLibraryA(path)); }
-void* findSymbol(void* library, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
-std::string loaderError() { return "Windows error " + std::to_string(GetLastError()); }
-#else
-void* openLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
-void* findSymbol(void* library, const char* name) { return dlsym(library, name); }
-void closeLibrary(void* library) { dlclose(library); }
-std::string loaderError() {
-  const char* e = dlerror();
-  return e ? e : "";
-}
-#endif
+namespace platform = zib::telvik::platform;
 
 struct LoadedModule : ::testing::Test {
   void SetUp() override {
-    library = openLibrary(KELS_MODULE_PATH);
-    ASSERT_NE(library, nullptr) << loaderError();
-    entry = reinterpret_cast<Entry>(findSymbol(library, "GetWex2Module"));
+    library = platform::loadLibrary(KELS_MODULE_PATH);
+    ASSERT_NE(library, nullptr) << platform::loaderError();
+    entry = reinterpret_cast<Entry>(platform::findFunction(library, "GetWex2Module"));
     ASSERT_NE(entry, nullptr);
   }
   void TearDown() override {
     mav::setAllTraceLevels(false);
-    if (library) closeLibrary(library);
+    // Unloaded only once nothing runs the module's code any more, as a host would.
+    ASSERT_TRUE(zib::iface::ao::control::waitAllIdle(5s));
+    if (library) platform::unloadLibrary(library);
   }
   void* library = nullptr;
   Entry entry = nullptr;

@@ -1,5 +1,6 @@
 // The work of the module's seven phases on its State, Server and EngineClient, on an
 // active object whose tasks run when the test says.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "broker_directory.h"
 #include "engine_simulator.h"
+#include "fatal_diagnostic.h"
 #include "imodule.h"
 #include "manual_active_object.h"
 #include "mav_control.h"
@@ -113,14 +115,10 @@ void expectEachSkipsItsWorkAndIsConfirmed(ModulePhasesTest& t) {
     SCOPED_TRACE(phaseName(phase));
     mav::Recorder recorder;
     EXPECT_TRUE(t.run(phase));
-    const auto records = recorder.records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].kind, mav::Record::Kind::Fatal);
-    EXPECT_EQ(records[0].code, 11504);
-    EXPECT_EQ(records[0].domain, "KELS");
-    EXPECT_EQ(records[0].function, "zib::telvik::kels::maintenance::Module::runPhase");
-    EXPECT_EQ(records[0].message,
-              std::string(phaseName(phase)) + " without its working object: the work is skipped");
+    EXPECT_THAT(recorder.records(), ::testing::ElementsAre(kels::testing::IsFatalDiagnostic(
+                                        "zib::telvik::kels::maintenance::Module::runPhase",
+                                        std::string(phaseName(phase)) +
+                                            " without its working object: the work is skipped")));
   }
   EXPECT_TRUE(engine().sessions().empty()) << "nothing connected";
 }

@@ -1,4 +1,5 @@
 #include "state.h"
+#include "fatal_diagnostic.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -127,13 +128,9 @@ TEST_F(StateTest, AfterClearingTheValueStillChangesAndReachesOnlyNewObservers) {
 TEST_F(StateTest, AnEmptyObserverIsIgnoredWithADiagnostic) {
   mav::Recorder recorder;
   state.addObserver(nullptr);
-  const auto records = recorder.records();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].kind, mav::Record::Kind::Fatal);
-  EXPECT_EQ(records[0].code, 11504);
-  EXPECT_EQ(records[0].domain, "KELS");
-  EXPECT_EQ(records[0].function, "zib::telvik::kels::maintenance::State::addObserver");
-  EXPECT_EQ(records[0].message, "Empty observer: subscription ignored");
+  EXPECT_THAT(recorder.records(), ::testing::ElementsAre(kels::testing::IsFatalDiagnostic(
+                                      "zib::telvik::kels::maintenance::State::addObserver",
+                                      "Empty observer: subscription ignored")));
 
   auto a = observer("a");
   state.addObserver(a);

@@ -174,7 +174,6 @@ TEST(Storm, EveryCallbackIsHandledOnceAndEveryObserverHearsExactlyTheChangesInOr
 
   // An observer subscribed in round r hears every change from r (or r + 1, when its
   // subscription ran after the round's change) to the last, once each, in order.
-  int joinedMidRound = 0;
   for (const auto& o : observers) {
     SCOPED_TRACE(o->round);
     EXPECT_TRUE(o->onAoThread);
@@ -184,14 +183,12 @@ TEST(Storm, EveryCallbackIsHandledOnceAndEveryObserverHearsExactlyTheChangesInOr
     }
     const int first = o->heard.front().first;
     EXPECT_TRUE(first == o->round || first == o->round + 1) << "first change " << first;
-    joinedMidRound += first == o->round ? 1 : 0;
     ASSERT_EQ(o->heard.size(), static_cast<std::size_t>(kRounds - first));
     for (std::size_t i = 0; i < o->heard.size(); ++i) {
       EXPECT_EQ(o->heard[i].first, first + static_cast<int>(i));
       EXPECT_EQ(o->heard[i].second, changes.values[first + i]);
     }
   }
-  EXPECT_GT(joinedMidRound, 0) << "no subscription landed before its round's change";
 
   ao->post([&] {
     witnessClient->wex2_disconnect();

@@ -99,8 +99,10 @@ TEST(ActiveObject, DestructionDiscardsQueuedTasksAndReleasesWhatTheyHeld) {
   ao->post([&ran, held] { ran = true; });
   const auto discardedBefore = control::discardedTasks();
   std::thread release([&] {
-    std::this_thread::sleep_for(20ms);
-    gate.open.set_value();  // lets the running task end so the destructor can join
+    // The destructor has taken the queue once the task counts as discarded; only then
+    // may the running task end, so that the destructor can join.
+    while (control::discardedTasks() == discardedBefore) std::this_thread::yield();
+    gate.open.set_value();
   });
   ao.reset();
   release.join();

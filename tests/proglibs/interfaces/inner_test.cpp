@@ -1,4 +1,5 @@
 #include "active_object.h"
+#include "fatal_diagnostic.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -65,12 +66,10 @@ TEST(Inner, WithoutAnOwnerGetReportsTheMissingOwnerAndMakesNoThreadTest) {
   inner.get().count = 3;  // the record is still handed out
   EXPECT_EQ(inner.get().count, 3);
 
-  const auto records = recorder.records();
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].kind, mav::Record::Kind::Fatal);
-  EXPECT_EQ(records[0].message, "The inner data is not associated with an active object.");
-  EXPECT_EQ(records[0].function, kGetName);
-  EXPECT_EQ(records[0].code, 11504);
+  const auto message = "The inner data is not associated with an active object.";
+  EXPECT_THAT(recorder.records(),
+              ::testing::ElementsAre(kels::testing::IsFatalDiagnostic(kGetName, message),
+                                     kels::testing::IsFatalDiagnostic(kGetName, message)));
 }
 
 TEST(Inner, TheTwoDiagnosticsComeFromDifferentLines) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 #include "imodule.h"
 
 namespace {
@@ -42,6 +45,20 @@ TEST(ModuleFramework, APhaseWithoutConfirmationTimesOut) {
   auto run = runPhase(*Module::GetModule("SILENT"), Phase::stopModule, 20ms);
   EXPECT_FALSE(run.confirmed);
   EXPECT_GE(run.elapsed, 20ms);
+}
+
+// A host may end a module as soon as it sees the confirmation it waited for, while the
+// confirming thread is still inside confirm: the handle must not be touched after that.
+// The sanitizer legs see a late touch.
+TEST(ModuleFramework, AModuleMayEndAsSoonAsItsConfirmationIsSeen) {
+  for (int round = 0; round < 200; ++round) {
+    auto module = std::make_unique<Module>("BRIEF");
+    IModule* handle = Module::GetModule("BRIEF");
+    std::thread confirming([&] { module->confirmInitModule(); });
+    ASSERT_TRUE(handle->waitConfirmations(Phase::initModule, 1, 5s));
+    module.reset();
+    confirming.join();
+  }
 }
 
 TEST(ModuleFramework, PhaseNamesRoundTrip) {

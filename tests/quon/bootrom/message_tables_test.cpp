@@ -29,6 +29,15 @@ TEST(MessageTables, NamesSpellTheEnumeratorsAndSkipFour) {
   }
 }
 
+TEST(MessageTables, TypeNameIsTheTablesNameOrUnknown) {
+  for (const auto& [type, name] : Bootrom::messageTypeNames) {
+    EXPECT_EQ(&Bootrom::typeName(type), &name);
+  }
+  for (int value : {4, 15, -1}) {
+    EXPECT_EQ(Bootrom::typeName(static_cast<MessageType>(value)), "UNKNOWN") << value;
+  }
+}
+
 // The stored texts, written here the ordinary way (each backslash doubled) so that a
 // slip in the table's raw strings shows.
 TEST(MessageTables, PatternTextsAreStoredExactly) {

@@ -70,6 +70,36 @@ TEST(Scenario, NamesTheLineAndTheFaultOfEveryBadCommand) {
   }
 }
 
+TEST(Scenario, MessagesShowUnprintableBytesAsEscapesAndCutLongWordsShort) {
+  struct Case {
+    std::string word;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"a\x01"
+       "b\x7f",
+       "'a\\x01b\\x7F'"},
+      {"\xEF\xBB\xBFx", "'\\uFEFFx'"},        // a byte-order mark inside a line
+      {"caf\xC3\xA9", "'caf\xC3\xA9'"},       // valid UTF-8 stays as it is
+      {"\xFFz\xC3", "'\\xFFz\\xC3'"},         // invalid, and cut off at the end
+      {"\xED\xA0\x80", "'\\xED\\xA0\\x80'"},  // an encoded surrogate is not UTF-8
+      {"back\\slash", "'back\\\\slash'"},
+      {std::string(40, 'w'), "'" + std::string(40, 'w') + "'"},
+      {std::string(41, 'w'), "'" + std::string(40, 'w') + "...'"},
+  };
+  for (const auto& c : cases) {
+    const auto s = parseScenario("settle\n" + c.word + "\n");
+    ASSERT_EQ(s.errors.size(), 1u) << c.quoted;
+    EXPECT_EQ(s.errors[0].message, "unknown command " + c.quoted);
+  }
+}
+
+TEST(Scenario, AByteOrderMarkAtTheStartIsSkipped) {
+  const auto s = parseScenario("\xEF\xBB\xBFphase initModule\nquery\n");
+  EXPECT_TRUE(s.errors.empty()) << s.errors[0].message;
+  EXPECT_EQ(s.lines.size(), 2u);
+}
+
 TEST(Scenario, TheBuiltInScenarioIsValid) {
   EXPECT_TRUE(parseScenario(kDefaultScenario).errors.empty());
 }

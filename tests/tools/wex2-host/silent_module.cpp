@@ -1,6 +1,7 @@
 // A module library whose stop phase is never confirmed, to show the host's time-out.
 #include <string>
 
+#include "platform_export.h"
 #include "wex2_module.h"
 
 namespace {
@@ -10,7 +11,6 @@ struct SilentModule : zib::iface::wex2::Module {
 } theModule;
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) zib::iface::wex2::IModule* GetWex2Module(
-    const std::string& name) {
+extern "C" ZIB_EXPORT zib::iface::wex2::IModule* GetWex2Module(const std::string& name) {
   return zib::iface::wex2::Module::GetModule(name);
 }

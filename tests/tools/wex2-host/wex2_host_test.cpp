@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -36,15 +39,19 @@ TEST(Wex2Host, EachFailureHasItsOwnExitCodeAndSaysWhatFailed) {
     std::string says;
   };
   const Case cases[] = {
-      {"/nonexistent/libnothing.so", 4, "cannot load module library /nonexistent/libnothing.so"},
-      {ORX_MAV_PATH, 5, "does not export GetWex2Module"},
-      {kModule + " --module NO_SUCH", 6, "knows no module named \"NO_SUCH\""},
-      {SILENT_MODULE_PATH " --module SILENT --timeout 100", 3,
-       "phase stopModule was not confirmed"},
-      {"", 2, "library is required"},
-      {kModule + " --no-such-option", 2, "--no-such-option"},
-      {kModule + " --trace 1,x", 2, "bad trace levels '1,x'"},
-      {kModule + " --scenario /nonexistent.scn", 2, "cannot read scenario /nonexistent.scn"},
+    {"/nonexistent/libnothing.so", 4, "cannot load module library /nonexistent/libnothing.so"},
+    {ORX_MAV_PATH, 5, "does not export GetWex2Module"},
+    {kModule + " --module NO_SUCH", 6, "knows no module named \"NO_SUCH\""},
+    {SILENT_MODULE_PATH " --module SILENT --timeout 100", 3, "phase stopModule was not confirmed"},
+    {"", 2, "library is required"},
+    {kModule + " --no-such-option", 2, "--no-such-option"},
+    {kModule + " --trace 1,x", 2, "bad trace levels '1,x'"},
+    {kModule + " --scenario /nonexistent.scn", 2, "cannot read scenario /nonexistent.scn"},
+    {kModule + " --scenario " WEX2_TEST_DATA, 2, "cannot read scenario " WEX2_TEST_DATA},
+    {kModule + " --timeout 0", 2, "--timeout: '0' is not a time-out: give 1 to 3600000"},
+#if !defined(_WIN32)
+    {kModule + " --scenario - <&-", 2, "cannot read scenario (standard input)"},
+#endif
   };
   for (const auto& c : cases) {
     auto r = runProgram(kHost + " " + c.arguments);
@@ -111,6 +118,78 @@ TEST(Wex2Host, AnUnconfirmedPhaseInAScenarioEndsTheRunWithExitThree) {
   EXPECT_EQ(r.exitCode, 3) << r.output;
   EXPECT_THAT(r.output, HasSubstr("phase stopModule NOT confirmed"));
   EXPECT_THAT(r.output, ::testing::Not(HasSubstr("query")));
+}
+
+// A scenario written to a file of the test's own, for texts too long to keep as files.
+std::string scenarioFile(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string repeated(const std::string& lines, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += lines;
+  return out;
+}
+
+// A module that was never terminated stays loaded: the maintenance library still holds
+// its Server, the Server and the sinks its active object, and the module's thread may
+// still be at work when the host ends. Each run must end without a fault.
+TEST(Wex2Host, AModuleThatWasNotTerminatedStaysLoadedUntilTheProcessEnds) {
+  const std::string connected = "phase initModule\nphase registerModule\n" +
+                                repeated("subscribe A\n", 1000) + "phase connectModule\nsettle\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t updates;  // one observer told three pairs; the same observer 1000 times
+  } scenarios[] = {
+      {"pairs.scn",
+       "phase initModule\nphase registerModule\nsubscribe A\nphase connectModule\n"
+       "settle\n" +
+           repeated("engine status 2\nengine lost\n", 3),
+       6},
+      {"busy.scn", connected + "engine status 1\nsleep 1\n", 1000},
+  };
+  for (const auto& scenario : scenarios) {
+    const auto path = scenarioFile(scenario.name, scenario.text);
+    for (int run = 0; run < 5; ++run) {
+      auto r = runProgram(kHost + " " + kModule + " --scenario " + path);
+      ASSERT_EQ(r.exitCode, 0) << scenario.name << " run " << run << "\n" << r.output;
+      // Before it ends, the host waits until what the scenario set off has been told.
+      std::size_t updates = 0;
+      for (auto at = r.output.find("update A "); at != std::string::npos;
+           at = r.output.find("update A ", at + 1)) {
+        ++updates;
+      }
+      EXPECT_EQ(updates, scenario.updates) << scenario.name << " run " << run;
+    }
+  }
+}
+
+// The same when a phase is not confirmed in time behind a long queue of events: the host
+// gives up and ends with 3 while the module's thread still works through the queue.
+TEST(Wex2Host, AnUnconfirmedPhaseBehindQueuedWorkEndsWithExitThreeAndNoFault) {
+  const auto path = scenarioFile(
+      "queued.scn", "phase initModule\nphase registerModule\n" + repeated("subscribe A\n", 1000) +
+                        "phase connectModule\nsettle\n" +
+                        repeated("engine status 2\nengine lost\n", 2000) +
+                        "sleep 5\nphase prepareModule\n");
+  for (int run = 0; run < 5; ++run) {
+    auto r = runProgram(kHost + " " + kModule + " --timeout 50 --scenario " + path);
+    // The module's thread still writes updates: only the host's own lines are looked for.
+    ASSERT_EQ(r.exitCode, 3) << "run " << run << "\n"
+                             << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000
+                                                                       : 0);
+    EXPECT_NE(r.output.find("phase prepareModule NOT confirmed"), std::string::npos);
+  }
+}
+
+TEST(RunProgram, ASanitizerReportFailsTheTestWhateverTheExitCode) {
+  EXPECT_NONFATAL_FAILURE(runProgram("echo ==1==ERROR: AddressSanitizer: heap-use-after-free"),
+                          "wrote a sanitizer report: ==1==ERROR: AddressSanitizer");
+  EXPECT_NONFATAL_FAILURE(runProgram("echo x.cpp:3:5: runtime error: signed integer overflow"),
+                          "runtime error: signed integer overflow");
 }
 
 TEST(Wex2Host, HelpDescribesTheExitCodes) {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "line_feeds.h"
+
 namespace bootrom_classify {
 
 bool BatchReader::next(Batch& batch) {
@@ -33,7 +35,7 @@ bool BatchReader::next(Batch& batch) {
     batch.text.resize(lastFeed + 1);
   }
   batch.firstLine = nextLine;
-  nextLine += static_cast<std::uint64_t>(std::count(batch.text.begin(), batch.text.end(), '\n'));
+  nextLine += countLineFeeds(batch.text);
   return !batch.text.empty();
 }
 

@@ -3,39 +3,166 @@
 //
 //   runInOrder<Batch, Result>(jobs, readNext, classify, write);
 //
-// At most `jobs` batches are in work at once, so memory stays bounded however long the
-// sequence is. With one job everything runs on the calling thread. `next` and `done` run
-// on the calling thread; `work` must be safe to run on several threads at once. An
-// exception from `work` passes to the caller when its result is due.
+// `next` and `done` run on the calling thread, `work` on up to `jobs` worker threads that
+// live as long as the call (started as batches arrive), so per-thread state that `work`
+// builds once is kept for the whole sequence. `work` must be safe to run on several
+// threads at once. With one job everything runs on the calling thread.
+//
+// At most jobs + 2 batches are held at once (read, in work, or done and waiting for an
+// older one), so memory stays bounded however long the sequence is; the two beyond
+// `jobs` keep the workers busy while the calling thread reads or writes. Batches are
+// reused: `next` is handed a Batch that may hold an earlier batch and must replace all
+// of it; its memory, already touched, is kept (a fresh megabyte costs the reading thread
+// more in page faults than reading it). An exception from `work` passes to the caller when its
+// result is due; one from `next` or `done` at once. The workers are stopped and joined
+// before runInOrder returns or throws.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
-#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace bootrom_classify {
+
+namespace pipeline_detail {
+
+// The batches in flight, oldest first, and the threads that work on them. Shared by the
+// calling thread and the workers under `lock`; a batch being read (by the caller) or
+// worked on (by one worker) is touched by that thread alone.
+template <typename Batch, typename Result>
+class OrderedWork {
+ public:
+  OrderedWork(unsigned jobs, const std::function<Result(const Batch&)>& work)
+      : jobs(jobs), work(work) {}
+  OrderedWork(const OrderedWork&) = delete;
+  OrderedWork& operator=(const OrderedWork&) = delete;
+  ~OrderedWork() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stopping = true;
+    }
+    workAvailable.notify_all();
+    for (std::thread& worker : workers) worker.join();
+  }
+
+  // Reads batches with `next` and hands each result to `done` in order.
+  void run(const std::function<bool(Batch&)>& next, const std::function<void(Result&&)>& done) {
+    const std::size_t window = static_cast<std::size_t>(jobs) + 2;
+    bool inputLeft = true;
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      if (!inFlight.empty() && inFlight.front().state == State::Ready) {
+        Slot oldest = std::move(inFlight.front());
+        inFlight.pop_front();
+        guard.unlock();
+        if (oldest.failure) std::rethrow_exception(oldest.failure);
+        done(std::move(*oldest.result));
+        oldest.result.reset();
+        guard.lock();
+        spare.push_back(std::move(oldest.batch));
+      } else if (inputLeft && inFlight.size() < window) {
+        Batch batch = takeSpare();
+        guard.unlock();
+        inputLeft = next(batch);
+        guard.lock();
+        if (inputLeft) queue(std::move(batch));
+      } else if (inFlight.empty()) {
+        return;
+      } else {
+        resultReady.wait(guard);
+      }
+    }
+  }
+
+ private:
+  enum class State { Queued, Working, Ready };
+  struct Slot {
+    Batch batch;
+    State state = State::Queued;
+    std::optional<Result> result;
+    std::exception_ptr failure;
+  };
+
+  // Under `lock`.
+  Batch takeSpare() {
+    if (spare.empty()) return Batch();
+    Batch batch = std::move(spare.back());
+    spare.pop_back();
+    return batch;
+  }
+
+  // Under `lock`: appends the batch for a worker. Each of the first `jobs` batches starts
+  // a worker of its own, so a short input starts no more threads than it has batches.
+  void queue(Batch&& batch) {
+    inFlight.push_back(Slot{std::move(batch), State::Queued, std::nullopt, nullptr});
+    ++queued;
+    if (workers.size() < jobs) {
+      workers.emplace_back([this] { workLoop(); });
+    } else {
+      workAvailable.notify_one();
+    }
+  }
+
+  void workLoop() {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      workAvailable.wait(guard, [this] { return stopping || queued != 0; });
+      if (stopping) return;
+      // Deque elements keep their address while others are added or removed at the
+      // ends, and a slot leaves only once it is Ready.
+      Slot& slot = oldestQueued();
+      slot.state = State::Working;
+      --queued;
+      guard.unlock();
+      try {
+        slot.result.emplace(work(slot.batch));
+      } catch (...) {
+        slot.failure = std::current_exception();
+      }
+      guard.lock();
+      slot.state = State::Ready;
+      if (&slot == &inFlight.front()) resultReady.notify_one();
+    }
+  }
+
+  // Under `lock`, with queued != 0.
+  Slot& oldestQueued() {
+    for (Slot& slot : inFlight) {
+      if (slot.state == State::Queued) return slot;
+    }
+    std::terminate();  // queued counts the Queued slots: unreachable
+  }
+
+  const unsigned jobs;
+  const std::function<Result(const Batch&)>& work;
+  std::mutex lock;
+  std::condition_variable workAvailable;  // a batch was queued, or stopping
+  std::condition_variable resultReady;    // the oldest batch's result is ready
+  std::deque<Slot> inFlight;              // in input order
+  std::vector<Batch> spare;               // batches done with, to be read into again
+  std::size_t queued = 0;                 // slots in inFlight that are Queued
+  bool stopping = false;
+  std::vector<std::thread> workers;  // joined by the destructor
+};
+
+}  // namespace pipeline_detail
 
 template <typename Batch, typename Result>
 void runInOrder(unsigned jobs, const std::function<bool(Batch&)>& next,
                 const std::function<Result(const Batch&)>& work,
                 const std::function<void(Result&&)>& done) {
-  std::deque<std::future<Result>> inWork;
-  auto finishOldest = [&] {
-    Result result = inWork.front().get();
-    inWork.pop_front();
-    done(std::move(result));
-  };
-  for (Batch batch; next(batch); batch = Batch()) {
-    if (jobs <= 1) {
-      done(work(batch));
-      continue;
-    }
-    inWork.push_back(
-        std::async(std::launch::async, [&work, b = std::move(batch)] { return work(b); }));
-    if (inWork.size() >= jobs) finishOldest();
+  if (jobs <= 1) {
+    for (Batch batch; next(batch);) done(work(batch));
+    return;
   }
-  while (!inWork.empty()) finishOldest();
+  pipeline_detail::OrderedWork<Batch, Result>(jobs, work).run(next, done);
 }
 
 }  // namespace bootrom_classify

@@ -1,31 +1,43 @@
 #include "record_output.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "bootrom.h"
+#include "per_thread.h"
 
 namespace bootrom_classify {
 
 using zib::telvik::quon::Bootrom;
 using zib::telvik::quon::MessageType;
 using zib::telvik::quon::ParsedMessage;
+using zib::telvik::quon::PerThread;
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-const std::string& typeName(MessageType type) {
-  static const std::string unknown = "UNKNOWN";
-  const auto found = Bootrom::messageTypeNames.find(type);
-  return found == Bootrom::messageTypeNames.end() ? unknown : found->second;
-}
+const auto typeName = &Bootrom::typeName;
 
+// Appends `text` in double quotes; runs of bytes that need no escape go in at once.
 void appendQuoted(std::string& out, const std::string& text) {
   static const char hex[] = "0123456789abcdef";
+  const auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\';
+  };
   out += '"';
-  for (const char c : text) {
+  for (auto at = text.begin(); at != text.end();) {
+    const auto run = std::find_if_not(at, text.end(), plain);
+    out.append(at, run);
+    if (run == text.end()) break;
+    const char c = *run;
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -34,15 +46,20 @@ void appendQuoted(std::string& out, const std::string& text) {
       out += "\\r";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (byte < 0x20 || byte >= 0x7f) {
+    } else {
       out += "\\x";
       out += hex[byte >> 4];
       out += hex[byte & 15];
-    } else {
-      out += c;
     }
+    at = run + 1;
   }
   out += '"';
+}
+
+void appendNumber(std::string& out, std::uint64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+  out.append(digits, end);
 }
 
 void appendJson(std::string& out, const Json& object) {
@@ -50,29 +67,94 @@ void appendJson(std::string& out, const Json& object) {
   out += '\n';
 }
 
+// Writes JSON strings through nlohmann-json's own serializer, so that they are escaped,
+// and bytes that are not UTF-8 replaced, exactly as dump() does for a whole object, but
+// without building an object per record: each thread reuses one serializer and one
+// string value (PerThread keeps them).
+class JsonStrings {
+ public:
+  void append(std::string& out, std::string_view text) {
+    // Printable ASCII other than the quote and the backslash is written as it stands
+    // (the serializer's own rule, taken here without decoding byte by byte).
+    const auto plain = [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+    };
+    if (std::all_of(text.begin(), text.end(), plain)) {
+      out += '"';
+      out += text;
+      out += '"';
+      return;
+    }
+    target->out = &out;
+    value.get_ref<std::string&>().assign(text);
+    serializer.dump(value, false, false, 0);
+  }
+
+ private:
+  struct Target : nlohmann::detail::output_adapter_protocol<char> {
+    std::string* out = nullptr;
+    void write_character(char c) override { out->push_back(c); }
+    void write_characters(const char* s, std::size_t length) override { out->append(s, length); }
+  };
+
+  std::shared_ptr<Target> target = std::make_shared<Target>();
+  Json value = std::string();
+  nlohmann::detail::serializer<Json> serializer{target, ' ', Json::error_handler_t::replace};
+};
+
+// The same text as appendJson with the record's object, key for key.
+void appendJsonRecord(std::string& out, const Origin& origin, const ParsedMessage& record) {
+  PerThread<JsonStrings>::Slot& slot = PerThread<JsonStrings>::mine();
+  const std::lock_guard<std::mutex> lock(slot.mutex);
+  JsonStrings& strings = slot.value;
+  out += '{';
+  if (!origin.file.empty()) {
+    out += "\"file\":";
+    strings.append(out, origin.file);
+    out += ',';
+  }
+  out += "\"line\":";
+  appendNumber(out, origin.line);
+  if (!origin.time.empty()) {
+    out += ",\"time\":";
+    strings.append(out, origin.time);
+  }
+  out += ",\"type\":";
+  strings.append(out, typeName(record.type));
+  out += ",\"submatches\":[";
+  bool first = true;
+  for (const std::string& s : record.submatches) {
+    if (!first) out += ',';
+    first = false;
+    strings.append(out, s);
+  }
+  out += "],\"succeeded\":";
+  out += record.succeeded ? "true" : "false";
+  out += ",\"failed\":";
+  out += record.failed ? "true" : "false";
+  out += "}\n";
+}
+
 }  // namespace
 
 void appendRecord(std::string& out, Format format, const Origin& origin,
                   const ParsedMessage& record) {
   if (format == Format::Jsonl) {
-    Json object;
-    if (!origin.file.empty()) object["file"] = origin.file;
-    object["line"] = origin.line;
-    if (!origin.time.empty()) object["time"] = origin.time;
-    object["type"] = typeName(record.type);
-    object["submatches"] = Json::array();
-    for (const std::string& s : record.submatches) object["submatches"].push_back(s);
-    object["succeeded"] = record.succeeded;
-    object["failed"] = record.failed;
-    appendJson(out, object);
+    appendJsonRecord(out, origin, record);
     return;
   }
   if (!origin.time.empty()) {
     out += origin.time;
     out += ' ';
   }
-  if (!origin.file.empty()) out += origin.file + ":";
-  out += std::to_string(origin.line) + ": " + typeName(record.type);
+  if (!origin.file.empty()) {
+    out += origin.file;
+    out += ':';
+  }
+  appendNumber(out, origin.line);
+  out += ": ";
+  out += typeName(record.type);
   for (const std::string& s : record.submatches) {
     out += ' ';
     appendQuoted(out, s);

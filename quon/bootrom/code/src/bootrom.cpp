@@ -26,16 +26,11 @@ void setOutcome(ParsedMessage& record) {
   record.succeeded = record.failed ? upgraded : (contains(s, "OK") || upgraded);
 }
 
-const char* typeName(MessageType type) {
-  const auto found = Bootrom::messageTypeNames.find(type);
-  return found == Bootrom::messageTypeNames.end() ? "UNKNOWN" : found->second.c_str();
-}
-
 ParsedMessage makeRecord(MessageType type, const boost::cmatch& match, bool traced = true) {
   ParsedMessage record(type);
   if (traced && trace_enabled(kTraceLevel)) {
     mav_trc_log(__FILE__, __LINE__, kFunction, kDomain,
-                mav_trc_msg("[MessageType=%s]", typeName(type)));
+                mav_trc_msg("[MessageType=%s]", Bootrom::typeName(type).c_str()));
   }
   for (std::size_t i = 1; i < match.size(); ++i) {
     // The same text as sub_match::str(), without its appending byte by byte.

@@ -30,6 +30,8 @@ class Bootrom {
   static const std::map<MessageType, std::string> messagePatterns;
   // The printable name of each type, spelled as its enumerator.
   static const std::map<MessageType, std::string> messageTypeNames;
+  // The name of `type` in messageTypeNames, "UNKNOWN" for a value without one.
+  static const std::string& typeName(MessageType type);
 
   // Classifies console text whose lines are separated by line feeds.
   static std::list<ParsedMessage> parse(std::string message);

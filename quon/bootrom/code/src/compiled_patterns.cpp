@@ -5,12 +5,14 @@
 
 #include "bootrom.h"
 #include "pattern_literals.h"
+#include "per_thread.h"
 
 namespace zib::telvik::quon {
 
 const CompiledPatterns& CompiledPatterns::instance() {
-  static const CompiledPatterns patterns;
-  return patterns;
+  // Compiling the thirteen patterns takes a tenth to a fifth of a millisecond, once per
+  // thread: as long as classifying some hundreds of lines.
+  return PerThread<CompiledPatterns>::mine().value;
 }
 
 CompiledPatterns::CompiledPatterns() {

@@ -6,8 +6,12 @@
 //
 // forEachMatch gives exactly the matches that compiling and matching every pattern on
 // the line would give: a pattern is passed over only where the line lacks one of its
-// fixed texts (see pattern_literals.h), which proves that it cannot match. Built on
-// first use (thread-safe); afterwards only read, by any number of threads at once.
+// fixed texts (see pattern_literals.h), which proves that it cannot match.
+//
+// Each thread has a set of its own (see per_thread.h), built on its first use and only
+// read afterwards: every regex_match copies a shared reference to its expression into the
+// match results, so threads sharing one set would all write the same reference counts at
+// every match.
 #pragma once
 
 #include <array>
@@ -24,7 +28,10 @@ namespace zib::telvik::quon {
 
 class CompiledPatterns {
  public:
+  // The calling thread's set.
   static const CompiledPatterns& instance();
+  // Builds a set; use instance() (public for PerThread, which keeps the sets).
+  CompiledPatterns();
 
   template <typename OnMatch>
   void forEachMatch(std::string_view line, OnMatch&& onMatch) const {
@@ -48,7 +55,6 @@ class CompiledPatterns {
   // How many leading bytes the candidate masks look at.
   static constexpr std::size_t kMaskedBytes = 8;
 
-  CompiledPatterns();
   void addMasks(std::size_t index);
   // Bit i set: entries[i] may match, as far as the first bytes of the line tell.
   std::uint32_t candidates(std::string_view line) const;

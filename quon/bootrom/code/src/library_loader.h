@@ -1,5 +1,5 @@
 // ILibraryLoader loads a dynamic library by file name and looks functions up in it by
-// name: LoadLibraryA and GetProcAddress on Windows, dlopen and dlsym elsewhere.
+// name; platformLibraryLoader() does it with the platform's loader (dynamic_library.h).
 //
 //   ILibraryLoader& loader = platformLibraryLoader();
 //   if (void* library = loader.load("orx.mav.dll")) {
@@ -7,15 +7,16 @@
 //   }
 //
 // File names are given in their Windows form; elsewhere "NAME.dll" stands for
-// "libNAME.so", found by the loader's usual search (the binaries' run path is their own
-// folder). A library is never unloaded: each successful load adds one reference that
-// lasts until the process ends. Tests put a loader of their own in its place.
+// "libNAME.so" (the binaries' run path is their own folder). A library is never
+// unloaded: each successful load adds one reference that lasts until the process ends.
+// Tests put a loader of their own in its place.
 #pragma once
+
+#include "dynamic_library.h"
 
 namespace zib::telvik::quon {
 
-// Any exported function; the caller casts it to the function's real type.
-using LibraryFunction = void (*)();
+using platform::LibraryFunction;
 
 class ILibraryLoader {
  public:

@@ -39,4 +39,10 @@ const std::map<MessageType, std::string> Bootrom::messageTypeNames = {
     {MessageType_Other, "MessageType_Other"},
 };
 
+const std::string& Bootrom::typeName(MessageType type) {
+  static const std::string unknown = "UNKNOWN";
+  const auto found = messageTypeNames.find(type);
+  return found == messageTypeNames.end() ? unknown : found->second;
+}
+
 }  // namespace zib::telvik::quon

@@ -51,9 +51,7 @@ std::list<ParsedMessage> literalParse(std::string message) {
       }
       if (!matched) continue;
       ParsedMessage record(type);
-      const auto name = Bootrom::messageTypeNames.find(type);
-      const std::string typeName =
-          name == Bootrom::messageTypeNames.end() ? "UNKNOWN" : name->second;
+      const std::string& typeName = Bootrom::typeName(type);
       if (trace_enabled(2)) {
         mav_trc_log(__FILE__, __LINE__, kFunction, "RALOS",
                     mav_trc_msg("[MessageType=%s]", typeName.c_str()));

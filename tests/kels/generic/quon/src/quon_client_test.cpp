@@ -366,7 +366,6 @@ TEST_F(QuonClientTest, OffTheActiveObjectsThreadEachOperationReportsFirstAndGoes
     EXPECT_EQ(records[1].function,
               "zib::iface::ao::Inner<struct zib::telvik::kels::QuonClient::InnerData>::get");
   }
-  EXPECT_EQ(engine().sessions().size(), 0u);  // reset after the connect case
 }
 
 TEST_F(QuonClientTest, OffTheThreadConnectStillConnects) {

@@ -1,5 +1,7 @@
 #include "set_event_handler.h"
+#include "fatal_diagnostic.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +11,9 @@
 
 namespace {
 
+using kels::testing::IsFatalDiagnostic;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using zib::telvik::kels::setEventHandler;
 using Slot = std::function<void(int, const std::string&)>;
 
@@ -40,14 +45,12 @@ TEST(SetEventHandler, FillsTheSlotAndReportsOnlyWhenItWasHeld) {
 
     mav::Recorder recorder;
     setEventHandler(slot, handler);
-    const auto records = recorder.records();
-    ASSERT_EQ(records.size(), c.reported ? 1u : 0u);
     if (c.reported) {
-      EXPECT_EQ(records[0].kind, mav::Record::Kind::Fatal);
-      EXPECT_EQ(records[0].code, 11504);
-      EXPECT_EQ(records[0].domain, "KELS");
-      EXPECT_EQ(records[0].function, "zib::telvik::kels::setEventHandler");
-      EXPECT_EQ(records[0].message, "Already subscribed");
+      EXPECT_THAT(recorder.records(),
+                  ElementsAre(IsFatalDiagnostic("zib::telvik::kels::setEventHandler",
+                                                "Already subscribed")));
+    } else {
+      EXPECT_THAT(recorder.records(), IsEmpty());
     }
     EXPECT_EQ(static_cast<bool>(slot), c.handlerGiven);
     if (slot) {

@@ -11,6 +11,7 @@
 #include "mav_control.h"
 #include "quon_engine_startup_client.h"
 #include "quon_session_client.h"
+#include "set_event_handler.h"
 
 namespace {
 
@@ -148,6 +149,42 @@ TEST(Sinks, ACallbackOnTheActiveObjectsThreadIsHandledAfterTheCurrentTask) {
   });
   ao->runAll();
   EXPECT_EQ(sinks.heard, (Heard{"task ends", "lost"}));
+}
+
+// The task calls the event's own handler, not a copy: what the handler keeps between
+// events carries over.
+TEST(Sinks, AStatefulHandlerKeepsItsStateFromOneEventToTheNext) {
+  auto ao = std::make_shared<ManualActiveObject>(true);
+  Sinks sinks(ao);
+  std::vector<int> seen;
+  sinks.session->inner.get().connectionLostHandler = [&seen, count = 0]() mutable {
+    seen.push_back(++count);
+  };
+  for (int i = 0; i < 3; ++i) sinks.session->connectionLost();
+  ao->runAll();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+// A handler that subscribes its successor while it runs goes on with its own state: the
+// replacement waits until it returns. Both handlers are small enough to live inside the
+// slot itself, where an early replacement would overwrite the running one's captures.
+TEST(Sinks, AHandlerThatReplacesItselfRunsToItsEndAsItself) {
+  auto ao = std::make_shared<ManualActiveObject>(true);
+  Sinks sinks(ao);
+  auto& slot = sinks.session->inner.get().connectionLostHandler;
+  std::vector<int> seen;
+  mav::Recorder recorder;
+  slot = [&slot, &seen, id = 1] {
+    zib::telvik::kels::setEventHandler(
+        slot, std::function<void()>([&seen, id = 2] { seen.push_back(id); }));
+    seen.push_back(id);
+    seen.push_back(id);
+  };
+  for (int i = 0; i < 2; ++i) sinks.session->connectionLost();
+  ao->runAll();
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 2}));
+  ASSERT_EQ(recorder.records().size(), 1u);
+  EXPECT_EQ(recorder.records()[0].message, "Already subscribed");
 }
 
 }  // namespace
