@@ -14,6 +14,9 @@ echo "=== wex2-host: the module's life cycle"
 if [ -x "$bin/bootrom-classify" ]; then
   echo "=== bootrom-classify: a sample console capture"
   "$bin/bootrom-classify" examples/console-firmware-download.log
+  echo "=== bootrom-classify: a capture as a terminal program writes it (CRLF, time stamps, redrawn progress)"
+  head -3 examples/captures/iso-8601.log | cat -A
+  "$bin/bootrom-classify" examples/captures/iso-8601.log
 fi
 if [ -x "$bin/bootrom-report" ]; then
   echo "=== bootrom-report: did the sample's firmware download work?"

@@ -18,7 +18,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
   apt-get update -qq
 fi
-scripts/setup.sh g++-mingw-w64-i686 googletest wine wine32
+scripts/setup.sh g++-mingw-w64-i686 libz-mingw-w64-dev googletest wine wine32
 
 jobs=${KELS_JOBS:-$(nproc)}
 start=$SECONDS

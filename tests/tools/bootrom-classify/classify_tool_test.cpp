@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
 #include <nlohmann/json.hpp>
 
 #include "bootrom.h"
@@ -52,7 +54,7 @@ class ClassifyTool : public ::testing::Test {
   }
 
   ToolRun run(std::vector<std::string> args, const std::string& standardInput = "",
-              const LineClassifier& classify = LineClassifier()) {
+              const ToolHooks& hooks = ToolHooks()) {
     args.insert(args.begin(), "bootrom-classify");
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
@@ -60,7 +62,7 @@ class ClassifyTool : public ::testing::Test {
     std::ostringstream out, err;
     ToolRun result;
     result.status =
-        runClassifyTool(static_cast<int>(argv.size()), argv.data(), in.get(), out, err, classify);
+        runClassifyTool(static_cast<int>(argv.size()), argv.data(), in.get(), out, err, hooks);
     result.out = out.str();
     result.err = err.str();
     return result;
@@ -78,7 +80,7 @@ const std::string kCapture =
     "ECODE,E12,3";
 
 TEST_F(ClassifyTool, WritesOneReadableLinePerRecord) {
-  const ToolRun r = run({file("capture.log", kCapture)});
+  const ToolRun r = run({"--lines", "exact", file("capture.log", kCapture)});
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.err, IsEmpty());
   EXPECT_EQ(r.out,
@@ -100,7 +102,7 @@ TEST_F(ClassifyTool, ReadsStandardInputWithoutFileOrWithDash) {
 }
 
 TEST_F(ClassifyTool, JsonLinesCarryExactlyTheRecordKeys) {
-  const ToolRun r = run({"--format", "jsonl", file("capture.log", kCapture)});
+  const ToolRun r = run({"--format", "jsonl", "--lines", "exact", file("capture.log", kCapture)});
   ASSERT_EQ(r.status, 0);
   std::istringstream lines(r.out);
   std::vector<nlohmann::json> objects;
@@ -124,7 +126,8 @@ TEST_F(ClassifyTool, JsonStaysValidForAnyBytes) {
   for (int b = 0; b < 256; ++b) {
     if (b != '\n' && b != '/' && b != ']') tag += static_cast<char>(b);
   }
-  const ToolRun r = run({"--format", "jsonl", "-"}, "DLM,[" + tag + "] \xc3\xa9 \xe9 OK\n");
+  const ToolRun r =
+      run({"--format", "jsonl", "--lines", "exact", "-"}, "DLM,[" + tag + "] \xc3\xa9 \xe9 OK\n");
   ASSERT_EQ(r.status, 0);
   const nlohmann::json o = nlohmann::json::parse(r.out);  // throws on invalid JSON
   const std::string second = o["submatches"][1];
@@ -143,7 +146,7 @@ TEST_F(ClassifyTool, SeveralInputsAreNamedAndCountedApart) {
   const ToolRun counts = run({"--count", a, b});
   EXPECT_THAT(counts.out, HasSubstr("==> " + b + " <==\nMessageType_BootromError 0\n"));
   EXPECT_THAT(counts.out, HasSubstr("MessageType_DeepSleepEnter 1\nMessageType_DeepSleepLeave "
-                                    "0\nrecords 1\nlines 2\n==> all inputs <==\n"));
+                                    "0\nrecords 1\nlines 2\n=== total ===\n"));
   EXPECT_THAT(counts.out, HasSubstr("MessageType_DeepSleepEnter 2\nMessageType_DeepSleepLeave "
                                     "1\nrecords 3\nlines 4\n"));
   const ToolRun json = run({"--count", "--format", "jsonl", a});
@@ -166,12 +169,13 @@ TEST_F(ClassifyTool, OutputIsTheSameForAnyNumberOfJobs) {
   const std::string text = corpus.fieldCapture(90000);
   ASSERT_GT(text.size(), 2u << 20);
   const std::string path = file("large.log", text);
-  const ToolRun one = run({"--format", "jsonl", "--jobs", "1", path});
+  const ToolRun one = run({"--format", "jsonl", "--lines", "exact", "--jobs", "1", path});
   ASSERT_EQ(one.status, 0);
   for (const char* jobs : {"2", "5"}) {
-    EXPECT_EQ(run({"--format", "jsonl", "--jobs", jobs, path}).out, one.out) << jobs;
+    EXPECT_EQ(run({"--format", "jsonl", "--lines", "exact", "--jobs", jobs, path}).out, one.out)
+        << jobs;
   }
-  EXPECT_EQ(run({"--format", "jsonl", path}).out, one.out);
+  EXPECT_EQ(run({"--format", "jsonl", "--lines", "exact", "--jobs", "0", path}).out, one.out);
 
   std::string expected;
   Bootrom::parseNumbered(text, [&](std::uint64_t line, ParsedMessage&& record) {
@@ -204,7 +208,13 @@ TEST_F(ClassifyTool, UsageErrorsNameTheArgument) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--bogus"}, "--bogus"},
       {{"--format", "xml"}, "xml"},
-      {{"--jobs", "0"}, "--jobs"},
+      {{"--jobs", "300"}, "--jobs"},
+      {{"--lines", "crlf"}, "crlf"},
+      {{"--max-line", "12X"}, "12X"},
+      {{"--prefix", "(unclosed"}, "(unclosed"},
+      {{"--follow"}, "--follow"},
+      {{"--follow", "a", "b"}, "--follow"},
+      {{"--serial", "/dev/ttyS0", "a"}, "--serial"},
       {{"--jobs", "many"}, "many"},
   };
   for (const auto& [args, named] : cases) {
@@ -215,14 +225,19 @@ TEST_F(ClassifyTool, UsageErrorsNameTheArgument) {
   }
   const ToolRun help = run({"--help"});
   EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: bootrom-classify ", 0), 0u);
   EXPECT_THAT(help.out, HasSubstr("U+FFFD"));
+  EXPECT_THAT(help.out, HasSubstr("Exit status: 0 when at least one record was found"));
+  const ToolRun version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_THAT(version.out, ::testing::StartsWith("bootrom-classify "));
 }
 
 // A line on which the regular-expression library gives up is reported with its number;
 // the lines after it are still classified, in any number of threads.
 TEST_F(ClassifyTool, ALineThatCannotBeClassifiedIsReportedAndSkipped) {
-  const LineClassifier givesUpOnBoom = [](std::string_view line,
-                                          std::list<ParsedMessage>& records) {
+  ToolHooks givesUpOnBoom;
+  givesUpOnBoom.classify = [](std::string_view line, std::list<ParsedMessage>& records) {
     Bootrom::parseLine(line, records);
     if (line.find("BOOM") != std::string_view::npos) {
       throw std::runtime_error(
@@ -233,7 +248,7 @@ TEST_F(ClassifyTool, ALineThatCannotBeClassifiedIsReportedAndSkipped) {
   const std::string path = file("boom.log", "DLM,[BOOM] OK\nDLM,DEEPSLEEP IN\n");
   for (const char* jobs : {"1", "3"}) {
     const ToolRun r = run({"--jobs", jobs, path}, "", givesUpOnBoom);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "2: MessageType_DeepSleepEnter\n");  // nothing kept of line 1
     EXPECT_THAT(r.err, HasSubstr(path + ":1: line not classified: The complexity"));
   }
@@ -241,9 +256,9 @@ TEST_F(ClassifyTool, ALineThatCannotBeClassifiedIsReportedAndSkipped) {
 
 TEST_F(ClassifyTool, TraceClassifiesEachInputAsOneMessage) {
   const std::string path = file("capture.log", kCapture);
-  const std::string plain = run({path}).out;
+  const std::string plain = run({"--lines", "exact", path}).out;
   mav::Recorder recorder;
-  const ToolRun traced = run({"--trace", path});
+  const ToolRun traced = run({"--trace", "--lines", "exact", path});
   EXPECT_EQ(traced.status, 0);
   EXPECT_EQ(traced.out, plain);
   const std::vector<mav::Record> records = recorder.records();
@@ -252,6 +267,255 @@ TEST_F(ClassifyTool, TraceClassifiesEachInputAsOneMessage) {
   std::size_t messages = 0;
   for (const mav::Record& r : records) messages += r.message.rfind("[message=", 0) == 0;
   EXPECT_EQ(messages, 1u);
+}
+
+// Records as type, submatches and flags, one a line, from the tool's JSON Lines or from
+// Bootrom::parseNumbered, to compare the two.
+std::string recordsOf(const std::string& jsonLines) {
+  std::string out;
+  std::istringstream lines(jsonLines);
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json o = nlohmann::json::parse(line);
+    out += std::to_string(o["line"].get<std::uint64_t>()) + " " + o["type"].get<std::string>();
+    for (const auto& s : o["submatches"]) out += " [" + s.get<std::string>() + "]";
+    out += o["succeeded"].get<bool>() ? " ok" : "";
+    out += o["failed"].get<bool>() ? " failed" : "";
+    out += "\n";
+  }
+  return out;
+}
+
+std::string recordsOfParse(const std::string& text) {
+  std::string out;
+  Bootrom::parseNumbered(text, [&](std::uint64_t line, ParsedMessage&& r) {
+    out += std::to_string(line) + " " + Bootrom::messageTypeNames.at(r.type);
+    // As JSON writes them: a byte outside UTF-8 becomes U+FFFD.
+    for (const std::string& s : r.submatches) {
+      out += " [" +
+             nlohmann::json::parse(
+                 nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+                 .get<std::string>() +
+             "]";
+    }
+    out += r.succeeded ? " ok" : "";
+    out += r.failed ? " failed" : "";
+    out += "\n";
+  });
+  return out;
+}
+
+// --lines exact gives the records of Bootrom::parse on the whole input, on the lines that
+// the classifier's own differential test uses (CRs, NULs, long lines, near-misses).
+TEST_F(ClassifyTool, ExactLinesGiveTheRecordsOfParse) {
+  zib::telvik::quon::testing::ConsoleCorpus corpus(11);
+  std::string text;
+  for (const std::string& line : corpus.differentialLines(3000)) text += line + "\n";
+  const std::string path = file("differential.log", text);
+  for (const char* jobs : {"1", "4"}) {
+    const ToolRun r = run({"--lines", "exact", "--format", "jsonl", "--jobs", jobs, path});
+    ASSERT_NE(r.status, 2) << r.err;
+    EXPECT_EQ(recordsOf(r.out), recordsOfParse(text)) << jobs;
+  }
+}
+
+const std::string kExample = [] {
+  std::ifstream in(EXAMPLES_DIR "/console-firmware-download.log", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}();
+
+std::string withCrlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// The default console mode reads a CRLF capture as its LF form, and a capture without
+// stamps and CRs exactly as --lines exact does.
+TEST_F(ClassifyTool, ConsoleLinesReadCrlfCapturesAsTheirLfForm) {
+  ASSERT_FALSE(kExample.empty());
+  const ToolRun lf = run({"-"}, kExample);
+  EXPECT_EQ(lf.out, run({"--lines", "exact", "-"}, kExample).out);
+  const ToolRun crlf = run({"-"}, withCrlf(kExample));
+  EXPECT_EQ(crlf.status, 0);
+  EXPECT_EQ(crlf.out, lf.out);
+  EXPECT_THAT(crlf.out, HasSubstr("MessageType_DeepSleepEnter"));
+
+  zib::telvik::quon::testing::ConsoleCorpus corpus(3);
+  std::string field = corpus.fieldCapture(20000);
+  field.erase(std::remove(field.begin(), field.end(), '\r'), field.end());
+  const std::string path = file("field.log", field);
+  EXPECT_EQ(run({"--format", "jsonl", path}).out,
+            run({"--format", "jsonl", "--lines", "exact", path}).out);
+}
+
+TEST_F(ClassifyTool, RedrawnProgressGivesEveryStepOnItsPhysicalLine) {
+  const ToolRun r = run({"-"},
+                        "DLM,[a.bin] 35%\rDLM,[a.bin] 50%\rDLM,[a.bin] Upgrading complete\r\nDLM,"
+                        "DEEPSLEEP IN\r\n");
+  EXPECT_EQ(r.out,
+            "1: MessageType_FileProgress \"a.bin\" \"35%\"\n"
+            "1: MessageType_FileProgress \"a.bin\" \"50%\"\n"
+            "1: MessageType_FileProgress \"a.bin\" \"Upgrading complete\" [ok]\n"
+            "2: MessageType_DeepSleepEnter\n");
+}
+
+TEST_F(ClassifyTool, TimeStampsLeaveTheLineAndComeWithTheRecord) {
+  const std::string capture =
+      "=~=~=~=~= PuTTY log 2026.12.22 10:00:00 =~=~=~=~=\r\n"
+      "[2026-12-22 10:00:01.250] DLM,DEEPSLEEP IN\r\n"
+      "DLM,DEEPSLEEP OUT\r\n";
+  const ToolRun text = run({"-"}, capture);
+  EXPECT_EQ(text.out,
+            "2026-12-22 10:00:01.250 2: MessageType_DeepSleepEnter\n"
+            "3: MessageType_DeepSleepLeave\n");
+  const ToolRun json = run({"--format", "jsonl", "-"}, capture);
+  EXPECT_EQ(nlohmann::json::parse(json.out.substr(0, json.out.find('\n')))["time"],
+            "2026-12-22 10:00:01.250");
+  // Detection off: the stamped line is classified as it stands, and matches nothing.
+  EXPECT_EQ(run({"--prefix", "none", "-"}, capture).out, "3: MessageType_DeepSleepLeave\n");
+  // The user's own form.
+  EXPECT_EQ(run({"--prefix", "#(?<time>\\d+): ", "-"}, "#7: DLM,DEEPSLEEP IN\n").out,
+            "7 1: MessageType_DeepSleepEnter\n");
+}
+
+// What a report would see: each input before its records, then each record with its input,
+// physical line and time stamp, in input order.
+TEST_F(ClassifyTool, HooksSeeInputsAndRecordsInOrder) {
+  std::vector<std::string> seen;
+  ToolHooks hooks;
+  hooks.onInput = [&](const InputInfo& input) {
+    seen.push_back("input " + input.name + (input.live ? " live" : " file"));
+  };
+  hooks.onRecord = [&](const std::string& input, std::uint64_t line, const TimeStamp* time,
+                       const ParsedMessage& record) {
+    seen.push_back(
+        input + ":" + std::to_string(line) + " " + std::to_string(record.type) +
+        (time ? " @" + time->text + "=" + std::to_string(time->seconds.value_or(-1)) : ""));
+  };
+  const std::string a = file("a.log", "[   1.500000] DLM,DEEPSLEEP IN\n");
+  const ToolRun r = run({"--count", "-", a}, "x\nDLM,DEEPSLEEP OUT\n", hooks);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(seen, ::testing::ElementsAre("input (standard input) file", "(standard input):2 13",
+                                           "input " + a + " file", a + ":1 12 @1.500000=1.500000"));
+}
+
+TEST_F(ClassifyTool, ExitStatusSaysWhetherRecordsWereFound) {
+  const std::string none = file("none.log", "noise\n");
+  const std::string some = file("some.log", "DLM,DEEPSLEEP IN\n");
+  EXPECT_EQ(run({none}).status, 1);
+  EXPECT_EQ(run({"-c", none}).status, 1);
+  EXPECT_EQ(run({none, some}).status, 0);
+  EXPECT_EQ(run({"-c", some}).status, 0);
+  const ToolRun trouble = run({some, ::testing::TempDir() + "bootrom_classify_missing"});
+  EXPECT_EQ(trouble.status, 2);  // trouble outweighs what was found
+  EXPECT_EQ(trouble.out, some + ":1: MessageType_DeepSleepEnter\n");
+}
+
+TEST_F(ClassifyTool, StandardInputIsNamedAsSuch) {
+  const std::string a = file("a.log", "DLM,DEEPSLEEP IN\n");
+  EXPECT_EQ(
+      run({"-", a}, "DLM,DEEPSLEEP OUT\n").out,
+      "(standard input):1: MessageType_DeepSleepLeave\n" + a + ":1: MessageType_DeepSleepEnter\n");
+}
+
+TEST_F(ClassifyTool, AnOverlongLineIsReportedAndTheRestClassified) {
+  const std::string text =
+      "DLM,DEEPSLEEP IN\nDLM,[a] " + std::string(5000, 'x') + "\nDLM,DEEPSLEEP OUT\n";
+  for (const char* jobs : {"1", "3"}) {
+    const ToolRun r = run({"--max-line", "4K", "--jobs", jobs, "-c", "-"}, text);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err,
+                HasSubstr("(standard input):2: line longer than 4 KiB (--max-line), skipped"));
+    EXPECT_THAT(r.out, HasSubstr("records 2\nlines 3\n"));
+  }
+}
+
+std::string gzip(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A gzip file is known by its content and read as if uncompressed; one cut short or
+// damaged is named, with the records read before kept.
+TEST_F(ClassifyTool, ReadsGzipCompressedCaptures) {
+  const std::string plain = run({"-"}, kExample).out;
+  const std::string packed = gzip(kExample);
+  EXPECT_EQ(run({file("capture.log", packed)}).out, plain);
+  EXPECT_EQ(run({"-"}, packed).out, plain);
+  EXPECT_EQ(run({"-"}, packed + gzip("DLM,DEEPSLEEP IN\n")).out,
+            plain + "26: MessageType_DeepSleepEnter\n");  // members one after another
+
+  const std::string cut = file("cut.gz", packed.substr(0, packed.size() * 2 / 3));
+  const ToolRun truncated = run({cut});
+  EXPECT_EQ(truncated.status, 2);
+  EXPECT_THAT(truncated.err, HasSubstr("cannot read '" + cut + "': compressed data cut off"));
+  EXPECT_FALSE(truncated.out.empty());
+  EXPECT_EQ(
+      plain.rfind(truncated.out.substr(0, truncated.out.rfind('\n', truncated.out.size() - 2) + 1),
+                  0),
+      0u);
+
+  std::string broken = packed;
+  broken[broken.size() / 2] = static_cast<char>(broken[broken.size() / 2] ^ 0x55);
+  const ToolRun damaged = run({file("damaged.gz", broken)});
+  EXPECT_EQ(damaged.status, 2);
+  EXPECT_THAT(damaged.err, HasSubstr("damaged.gz': "));
+}
+
+TEST_F(ClassifyTool, RecursiveReadsEveryRegularFileInNameOrder) {
+  const std::string root = ::testing::TempDir() + "bootrom_classify_tree";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root + "/b");
+  std::ofstream(root + "/b/x.log") << "DLM,DEEPSLEEP OUT\n";
+  std::ofstream(root + "/a.log", std::ios::binary) << gzip("DLM,DEEPSLEEP IN\n");
+  const ToolRun r = run({"-r", root});
+  std::filesystem::remove_all(root);
+  EXPECT_EQ(r.status, 0);
+  // Named as the folder walk makes the names (with the platform's separator).
+  const std::filesystem::path tree(root);
+  EXPECT_EQ(r.out, (tree / "a.log").string() + ":1: MessageType_DeepSleepEnter\n" +
+                       (tree / "b" / "x.log").string() + ":1: MessageType_DeepSleepLeave\n");
+}
+
+// The sample captures, each as a terminal or capture program writes it, give the records
+// written beside them; every stamped one gives the records of the unstamped capture.
+TEST_F(ClassifyTool, SampleCapturesGiveTheirExpectedRecords) {
+  const std::filesystem::path folder = EXAMPLES_DIR "/captures";
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto withoutTimes = [](const std::string& records) {
+    std::string out;
+    std::istringstream lines(records);
+    for (std::string line; std::getline(lines, line);) {
+      out += line.substr(line.find(": MessageType_")) + "\n";
+    }
+    return out;
+  };
+  const std::string plain = withoutTimes(read(folder / "crlf-redrawn-progress.log.expected"));
+  ASSERT_FALSE(plain.empty());
+  int samples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::filesystem::path expected = entry.path();
+    if (expected.extension() != ".expected") continue;
+    ++samples;
+    const std::filesystem::path capture = expected.parent_path() / expected.stem();
+    const ToolRun r = run({capture.string()});
+    EXPECT_EQ(r.status, 0) << capture << r.err;
+    EXPECT_EQ(r.out, read(expected)) << capture;
+    EXPECT_EQ(withoutTimes(r.out), plain) << capture;
+  }
+  EXPECT_GE(samples, 9);
 }
 
 }  // namespace

@@ -1,44 +1,133 @@
 #include "batch_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "line_feeds.h"
 
 namespace bootrom_classify {
 
+namespace {
+
+// What a live source is asked for at a time: a read returns what is there anyway.
+constexpr std::size_t kLiveReadBytes = 64 << 10;
+
+}  // namespace
+
 bool BatchReader::next(Batch& batch) {
-  if (atEnd) return false;
-  batch.text.swap(carry);
-  carry.clear();
-  // Read until the batch is full and holds a line feed, or the input ends.
-  std::size_t searchedUpTo = 0;
   for (;;) {
-    const std::size_t old = batch.text.size();
-    const std::size_t want = old < batchBytes ? batchBytes - old : batchBytes;
-    batch.text.resize(old + want);
-    errno = 0;
-    const std::size_t got = std::fread(&batch.text[old], 1, want, input);
-    batch.text.resize(old + got);
-    if (got < want) {
-      if (std::ferror(input)) readError = errno != 0 ? errno : EIO;
-      atEnd = true;
-      break;
-    }
-    if (batch.text.find('\n', searchedUpTo) != std::string::npos) break;
-    searchedUpTo = batch.text.size();
+    if (atEnd && carry.empty()) return false;
+    fill(batch);
+    if (!batch.text.empty() || !batch.overlongLines.empty()) return true;
   }
-  if (!atEnd) {
-    const std::size_t lastFeed = batch.text.rfind('\n');
-    carry.assign(batch.text, lastFeed + 1, std::string::npos);
-    batch.text.resize(lastFeed + 1);
-  }
-  batch.firstLine = nextLine;
-  nextLine += countLineFeeds(batch.text);
-  return !batch.text.empty();
 }
 
-std::string BatchReader::error() const { return std::strerror(readError); }
+void BatchReader::fill(Batch& batch) {
+  std::string& text = batch.text;
+  text.clear();
+  text.swap(carry);
+  batch.overlongLines.clear();
+  batch.firstLine = nextLine;
+  batch.continued = lineGoesOn;
+  batch.continues = lineGoesOn = false;
+  restarted = false;
+  std::size_t scanned = 0;    // bytes of `text` already searched for line feeds
+  std::size_t lineStart = 0;  // where the last, unfinished line begins
+  std::uint64_t feeds = 0;
+  for (;;) {
+    if (text.size() <= maxLine && scanned < text.size()) {
+      // No line here can be longer than the limit: count the feeds and find the last one,
+      // without a search per line.
+      const std::uint64_t found =
+          countLineFeeds(std::string_view(text.data() + scanned, text.size() - scanned));
+      if (found != 0) {
+        feeds += found;
+        lineStart = text.rfind('\n') + 1;
+      }
+      scanned = text.size();
+    }
+    while (scanned < text.size()) {
+      const void* feed = std::memchr(text.data() + scanned, '\n', text.size() - scanned);
+      if (feed == nullptr) {
+        scanned = text.size();
+        break;
+      }
+      std::size_t end = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data());
+      if (end - lineStart > maxLine) {
+        batch.overlongLines.push_back(nextLine + feeds);
+        text.erase(lineStart, end - lineStart);
+        end = lineStart;
+      }
+      ++feeds;
+      lineStart = scanned = end + 1;
+    }
+    if (text.size() - lineStart > maxLine) {
+      batch.overlongLines.push_back(nextLine + feeds);
+      text.resize(lineStart);
+      scanned = lineStart;
+      skipping = true;
+    }
+    const bool haveLine = lineStart > 0;
+    if (haveLine && (source.live() || text.size() >= batchBytes)) break;
+    if (!haveLine && cutAtCr && source.live() && !skipping) {
+      const std::size_t cr = text.rfind('\r');
+      if (cr != std::string::npos) {
+        carry.assign(text, cr + 1, std::string::npos);
+        text.resize(cr + 1);
+        batch.continues = lineGoesOn = true;
+        return;
+      }
+    }
+    if (atEnd || restarted) break;
+    readMore(batch);
+  }
+  if (skipping && (atEnd || restarted)) {
+    // The input ended inside the overlong line: it still counts as a line.
+    text += '\n';
+    ++feeds;
+    lineStart = text.size();
+    skipping = false;
+  }
+  if (atEnd || restarted) {
+    nextLine = restarted ? 1 : nextLine + feeds + (lineStart < text.size() ? 1 : 0);
+    return;
+  }
+  carry.assign(text, lineStart, std::string::npos);
+  text.resize(lineStart);
+  nextLine += feeds;
+}
+
+void BatchReader::readMore(Batch& batch) {
+  std::string& text = batch.text;
+  const std::size_t old = text.size();
+  const std::size_t want = source.live()      ? kLiveReadBytes
+                           : old < batchBytes ? batchBytes - old
+                                              : batchBytes;
+  text.resize(old + want);
+  std::size_t got = 0;
+  try {
+    got = source.read(&text[old], want);
+  } catch (const ReadError& e) {
+    readError = e.what();
+    got = 0;
+  }
+  if (got == ByteSource::kRestart) {
+    restarted = true;
+    got = 0;
+  } else if (got == 0) {
+    atEnd = true;
+  }
+  text.resize(old + got);
+  if (!skipping || got == 0) return;
+  // Drop the overlong line's bytes up to its line feed, which then ends an empty line.
+  const std::size_t feed = text.find('\n', old);
+  if (feed == std::string::npos) {
+    text.resize(old);
+    return;
+  }
+  text.erase(old, feed - old);
+  skipping = false;
+}
 
 }  // namespace bootrom_classify

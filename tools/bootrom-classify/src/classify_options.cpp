@@ -1,85 +1,207 @@
 #include "classify_options.h"
 
+#include <cctype>
+#include <limits>
 #include <string>
 
 #include <CLI/CLI.hpp>
+
+#ifndef BOOTROM_CLASSIFY_VERSION
+#define BOOTROM_CLASSIFY_VERSION "unknown"
+#endif
 
 namespace bootrom_classify {
 
 namespace {
 
-constexpr const char* kDescription =
+constexpr const char* kFooter =
     "Classifies the lines of boot-ROM console captures: every line is matched as a whole\n"
     "against each boot-ROM message pattern, and each match is written as one record with\n"
     "its line number, its type, its captured texts and, where the second text reports it,\n"
     "the outcome (ok, failed, or both). A line that several patterns match gives several\n"
     "records; a line that none matches gives none.\n"
     "\n"
-    "With no FILE, or where FILE is -, standard input is read. Inputs are read in\n"
-    "batches of whole lines, so memory stays bounded whatever their size (only a line\n"
-    "longer than a batch is held whole).";
-
-constexpr const char* kFooter =
+    "Inputs: with no FILE, or where FILE is -, standard input is read (named \"(standard\n"
+    "input)\"). A gzip-compressed input (known by its content, not its name) is read as if\n"
+    "uncompressed. -r DIR adds every regular file below DIR, in name order. --follow reads\n"
+    "one FILE on as another program writes it, like tail -F: a truncated or replaced file\n"
+    "is read again from its start, with a note on standard error. --serial reads a serial\n"
+    "port in raw mode, 8N1, no flow control (Linux: /dev/ttyUSB0; Windows: COM3).\n"
+    "From a pipe, FIFO, terminal, socket, serial port or followed file each record is\n"
+    "written as soon as its line has arrived. Ctrl-C (SIGINT) or SIGTERM ends the run as\n"
+    "the end of the input would: every line read is classified and written.\n"
+    "\n"
+    "Lines: --lines console (the default) ends a line at LF, CRLF or a bare CR, so each\n"
+    "step of a progress line redrawn with carriage returns is a line of its own; records\n"
+    "carry the number of the physical (LF-ended) line. --lines exact splits at LF only and\n"
+    "keeps a CR in the line, as Bootrom::parse does, so the records equal parse's.\n"
+    "\n"
+    "Time stamps: in console mode the time prefix of each input is found by looking at its\n"
+    "first lines (ISO 8601 \"2026-12-22T10:00:01.123Z\" or \"2026-12-22 10:00:01,123\",\n"
+    "syslog \"Dec 22 10:00:01\", \"10:00:01.123\", kernel \"[   12.345678]\" and\n"
+    "\"[12.345678 0.000100]\", \"[Tue Dec 22 10:00:01.123 2026]\"; fractions and brackets\n"
+    "optional), removed before classification and written with the record. A banner line\n"
+    "at the top does not hide them. --prefix REGEX gives another form (matched at the start\n"
+    "of the line; its group named time, else the whole match, is the time; the match is\n"
+    "removed); --prefix none turns this off. A line without the prefix stays as it is.\n"
+    "\n"
     "Output:\n"
-    "  text   one line a record: [FILE:]LINE: TYPE \"SUBMATCH\"... [ok|failed|ok,failed]\n"
+    "  text   one line a record: [TIME ][FILE:]LINE: TYPE \"SUBMATCH\"... [ok|failed|ok,failed]\n"
     "         (FILE: only with several inputs). In the quoted texts \\\" \\\\ \\r \\t stand\n"
     "         for themselves and \\xHH for any other control byte or byte outside ASCII.\n"
     "  jsonl  one JSON object a record with the keys \"line\", \"type\", \"submatches\",\n"
-    "         \"succeeded\", \"failed\", and \"file\" with several inputs. Valid UTF-8 is\n"
-    "         written as it is; each byte that is not part of valid UTF-8 becomes U+FFFD.\n"
-    "  --count writes, for each input, the number of records of each type, of records in\n"
-    "  all and of lines read (a last line without a line feed counts); with several\n"
-    "  inputs, in text, one block per input and a block for all of them.\n"
+    "         \"succeeded\", \"failed\", \"time\" where the line had a time stamp, and \"file\"\n"
+    "         with several inputs. Valid UTF-8 is written as it is; each byte that is not\n"
+    "         part of valid UTF-8 becomes U+FFFD.\n"
+    "  --count (-c) writes, for each input, the number of records of each type, of records\n"
+    "  in all and of lines read (a last line without a line feed counts); with several\n"
+    "  inputs one block per input (\"==> FILE <==\") and a block \"=== total ===\" (in jsonl\n"
+    "  an object with \"total\": true).\n"
+    "\n"
+    "Memory: each of up to N jobs holds 1 MiB plus one line (at most --max-line) and its\n"
+    "records: about 6 times the longest line in text, 10 in jsonl, 1.2 with --count. A\n"
+    "line longer than --max-line is reported with its number and skipped; the rest is\n"
+    "still classified.\n"
     "\n"
     "--trace turns on the logging library's trace level 2 and classifies each input as\n"
     "one message, so that the classifier's trace records appear (on standard error, or\n"
     "where MAV_LOG says). Each input is then held whole in memory and --jobs is unused.\n"
     "\n"
-    "Exit status: 0 when every input was classified; 1 when a line made the regular-\n"
-    "expression library give up (its complexity limits): the line is reported with its\n"
-    "number and classification goes on with the next line (with --trace, the rest of that\n"
-    "input is not classified); 2 for a usage error, an input that cannot be read (the\n"
-    "other inputs are still classified) or output that cannot be written.";
+    "Exit status: 0 when at least one record was found (with --count: counted), 1 when\n"
+    "none was, 2 for trouble: a usage error, an input that cannot be opened or read (a\n"
+    "damaged gzip file, a serial port that went away; the other inputs are still\n"
+    "classified), output that cannot be written (the run stops at once), a line longer than\n"
+    "--max-line, no memory, or a line on which the regular-expression library gave up (its\n"
+    "complexity limits; reported with its number, the other lines still classified).";
 
 }  // namespace
+
+std::optional<std::size_t> parseSize(const std::string& text) {
+  std::size_t value = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    if (value > (std::numeric_limits<std::size_t>::max() - 9) / 10) return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(text[i] - '0');
+  }
+  if (i == 0) return std::nullopt;
+  int shift = 0;
+  if (i < text.size()) {
+    switch (std::toupper(static_cast<unsigned char>(text[i++]))) {
+      case 'K':
+        shift = 10;
+        break;
+      case 'M':
+        shift = 20;
+        break;
+      case 'G':
+        shift = 30;
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  if (i != text.size() || value == 0) return std::nullopt;
+  if (shift != 0 && value > (std::numeric_limits<std::size_t>::max() >> shift)) {
+    return std::nullopt;
+  }
+  return value << shift;
+}
 
 std::optional<Options> parseOptions(int argc, const char* const argv[], std::ostream& out,
                                     std::ostream& err, int& exitCode) {
   Options options;
-  CLI::App app(kDescription, "bootrom-classify");
+  CLI::App app("", "bootrom-classify");
   // Same options on every platform: on Windows CLI11 would also take "/x" for an option,
   // and so refuse an absolute path such as Wine's "/home/.../console.log".
   app.allow_windows_style_options(false);
+  // A repeated option takes its last value, as in most tools.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.footer(kFooter);
+  app.set_version_flag("--version", std::string("bootrom-classify ") + BOOTROM_CLASSIFY_VERSION);
   app.add_option("FILE", options.inputs, "Console captures to classify (- for standard input)")
-      ->type_name("");
+      ->type_name("")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("-r,--recursive", options.recursive,
+                 "Classify every regular file below DIR, in name order (may be repeated)")
+      ->type_name("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false);
+  app.add_flag("-f,--follow", options.follow,
+               "Follow the one FILE as it grows, across truncation and rotation; end with "
+               "Ctrl-C");
+  app.add_option("--serial", options.serial, "Read the serial port DEVICE (raw, 8N1)")
+      ->type_name("DEVICE");
+  app.add_option("--baud", options.baud, "Speed of --serial (default 115200)")
+      ->type_name("N")
+      ->check(CLI::Range(50u, 4000000u));
+  std::string lines = "console";
+  app.add_option("--lines", lines, "Where lines end: console (LF, CRLF, CR; default) or exact (LF)")
+      ->type_name("MODE")
+      ->check(CLI::IsMember({"console", "exact"}));
+  std::string prefix;
+  app.add_option("--prefix", prefix,
+                 "Time prefix: a regular expression, or none (default: detected in console mode)")
+      ->type_name("REGEX|none");
+  std::string maxLine = "64M";
+  app.add_option("--max-line", maxLine, "Skip (and report) lines longer than SIZE (default 64M)")
+      ->type_name("SIZE")
+      ->check([](const std::string& text) {
+        return parseSize(text) ? std::string() : "not a size such as 64M, 512K or 4096: " + text;
+      });
   std::string format = "text";
   app.add_option("--format", format, "Output format: text (default) or jsonl")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "jsonl"}));
-  app.add_flag("--count", options.count,
+  app.add_flag("-c,--count", options.count,
                "Write the number of records of each type and in all, and of lines read");
   app.add_option("--jobs", options.jobs,
-                 "Classify in N threads; the output is the same for any N "
-                 "(default: the machine's cores, used where an input is larger than one "
-                 "batch of 1 MiB)")
+                 "Classify in N threads, 0 for all cores (default); the output is the same for "
+                 "any N (an input splits into batches of 1 MiB)")
       ->type_name("N")
-      ->check(CLI::Range(1u, 256u));
+      ->check(CLI::Range(0u, 256u));
   app.add_flag("--trace", options.trace,
                "Turn on trace level 2 and classify each input as one message");
+  auto usageError = [&](const std::string& what) {
+    err << "bootrom-classify: " << what << "\nRun 'bootrom-classify --help' for usage.\n";
+    exitCode = 2;
+    return std::nullopt;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     exitCode = 0;
     return std::nullopt;
-  } catch (const CLI::ParseError& e) {
-    err << "bootrom-classify: " << e.what() << "\nRun 'bootrom-classify --help' for usage.\n";
-    exitCode = 2;
+  } catch (const CLI::CallForVersion&) {
+    out << app.version() << "\n";
+    exitCode = 0;
     return std::nullopt;
+  } catch (const CLI::ParseError& e) {
+    return usageError(e.what());
   }
   options.format = format == "jsonl" ? Format::Jsonl : Format::Text;
-  if (options.inputs.empty()) options.inputs.push_back("-");
+  options.lines = lines == "exact" ? LineMode::Exact : LineMode::Console;
+  options.maxLine = *parseSize(maxLine);
+  if (prefix == "none" || (prefix.empty() && options.lines == LineMode::Exact)) {
+    options.prefix.mode = PrefixSetting::Mode::None;
+  } else if (!prefix.empty()) {
+    try {
+      options.prefix.custom = TimePrefix::custom(prefix);
+    } catch (const std::exception& e) {
+      return usageError("--prefix: not a valid regular expression: " + prefix + " (" + e.what() +
+                        ")");
+    }
+    options.prefix.mode = PrefixSetting::Mode::Custom;
+  }
+  const bool named = !options.inputs.empty() || !options.recursive.empty();
+  if (!options.serial.empty() && (named || options.follow)) {
+    return usageError("--serial reads the port alone: no FILE, -r or --follow with it");
+  }
+  if (options.follow &&
+      (options.inputs.size() != 1 || !options.recursive.empty() || options.inputs.front() == "-")) {
+    return usageError("--follow follows exactly one FILE (not standard input)");
+  }
+  if (!named && options.serial.empty()) options.inputs.push_back("-");
   exitCode = 0;
   return options;
 }

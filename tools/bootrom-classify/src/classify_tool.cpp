@@ -1,10 +1,11 @@
 #include "classify_tool.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -13,9 +14,24 @@
 #include "batch_reader.h"
 #include "bootrom.h"
 #include "classify_options.h"
+#include "console_lines.h"
+#include "descriptor_output.h"
+#include "descriptor_source.h"
+#include "follow_source.h"
+#include "gzip_source.h"
 #include "mav_control.h"
 #include "ordered_pipeline.h"
 #include "record_output.h"
+#include "serial_source.h"
+#include "time_prefix.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define KELS_FILENO _fileno
+#else
+#include <unistd.h>
+#define KELS_FILENO fileno
+#endif
 
 namespace bootrom_classify {
 
@@ -25,46 +41,66 @@ using zib::telvik::quon::ParsedMessage;
 
 namespace {
 
-constexpr int kLineFailed = 1;
-constexpr int kInputFailed = 2;
+const std::string kStandardInputName = "(standard input)";
+
+// One input: where it comes from, its name in messages, and the label its records carry
+// (empty with a single input).
+struct Input {
+  enum class Kind { File, StandardInput, Followed, Serial } kind;
+  std::string path;
+  std::string name;
+  std::string label;
+};
+
+// A batch with the time prefix its lines carry, found on the reading thread.
+struct InputBatch {
+  Batch batch;
+  const TimePrefix* prefix = nullptr;
+  // With batch.continued: the time stamp of the physical line that the first line ends.
+  std::optional<TimeStamp> lineStamp;
+};
+
+// A record kept for the record hook.
+struct FoundRecord {
+  std::uint64_t line;
+  std::optional<TimeStamp> time;
+  ParsedMessage record;
+};
 
 // What classifying one batch gave, ready to be written in input order.
 struct BatchResult {
   std::string output;
   std::string errors;
   Counts counts;
+  bool trouble = false;
+  std::vector<FoundRecord> found;  // only when someone listens
 };
 
-// One input: its name as the user gave it, and the label records carry (empty with a
-// single input).
-struct Input {
-  std::string name;
-  std::string label;
-};
+// The first failed write: the run stops.
+struct WriteFailed {};
 
-std::string describe(const std::string& name) {
-  return name == "-" ? "standard input" : "'" + name + "'";
-}
-
-void reportLineFailure(std::string& errors, const Input& input, std::uint64_t line,
-                       const char* what) {
-  errors += "bootrom-classify: " + (input.name == "-" ? std::string("-") : input.name) + ":" +
-            std::to_string(line) + ": line not classified: " + what + "\n";
+std::string sizeText(std::size_t bytes) {
+  for (const auto& [shift, unit] : {std::pair{30, "GiB"}, {20, "MiB"}, {10, "KiB"}}) {
+    if (bytes % (std::size_t(1) << shift) == 0) {
+      return std::to_string(bytes >> shift) + " " + unit;
+    }
+  }
+  return std::to_string(bytes) + " bytes";
 }
 
 class Tool {
  public:
   Tool(const Options& options, std::FILE* standardInput, std::ostream& out, std::ostream& err,
-       const LineClassifier& classify)
+       const ToolHooks& hooks)
       : options(options),
         standardInput(standardInput),
         out(out),
         err(err),
-        classify(classify),
+        hooks(hooks),
         // Counting needs no records: the types of the matches are enough.
-        countOnly(options.count && !classify) {
-    if (!this->classify) {
-      this->classify = [](std::string_view line, std::list<ParsedMessage>& records) {
+        countOnly(options.count && !hooks.classify && !hooks.onRecord) {
+    if (!this->hooks.classify) {
+      this->hooks.classify = [](std::string_view line, std::list<ParsedMessage>& records) {
         Bootrom::parseLine(line, records, /*traced=*/false);
       };
     }
@@ -72,161 +108,358 @@ class Tool {
 
   int run() {
     if (options.trace) mav::setTraceLevels({2});
-    const bool labelled = options.inputs.size() > 1;
+    const std::vector<Input> inputs = listInputs();
+    const bool labelled = inputs.size() > 1;
     Counts all;
-    for (const std::string& name : options.inputs) {
-      const Input input{name, labelled ? name : std::string()};
-      Counts counts;
-      if (!classifyInput(input, counts)) continue;
-      if (options.count) {
-        std::string block;
-        appendCounts(block, options.format, input.label, counts);
-        out << block;
+    try {
+      for (Input input : inputs) {
+        if (!labelled) input.label.clear();
+        Counts counts;
+        if (!classifyInput(input, counts)) continue;
+        if (options.count) {
+          std::string block;
+          appendCounts(block, options.format, input.label, counts);
+          put(block, false);
+        }
+        all += counts;
       }
-      all += counts;
+      if (options.count && labelled) {
+        std::string block;
+        appendTotals(block, options.format, all);
+        put(block, false);
+      }
+      out.flush();
+      if (!out) throw WriteFailed();
+    } catch (const WriteFailed&) {
+      err << "bootrom-classify: write error: " << writeErrorText(out) << "\n";
+      return 2;
     }
-    if (options.count && labelled && options.format == Format::Text) {
-      std::string block;
-      appendCounts(block, options.format, "all inputs", all);
-      out << block;
-    }
-    out.flush();
-    if (!out) {
-      err << "bootrom-classify: cannot write the output\n";
-      status = std::max(status, kInputFailed);
-    }
-    return status;
+    return trouble ? 2 : found ? 0 : 1;
   }
 
  private:
-  // False when the input could not be opened or read to its end.
-  bool classifyInput(const Input& input, Counts& counts) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
-    std::FILE* stream = standardInput;
-    if (input.name != "-") {
-      // A folder is never an input. Some systems open it and fail at the first read, others
-      // (Windows) refuse to open it with "Permission denied": name it the same everywhere.
-      std::error_code notAFolder;
-      if (std::filesystem::is_directory(input.name, notAFolder)) {
-        return inputFailed("cannot read " + describe(input.name), EISDIR);
+  std::vector<Input> listInputs() {
+    std::vector<Input> inputs;
+    auto add = [&](Input::Kind kind, const std::string& path) {
+      const std::string name = kind == Input::Kind::StandardInput ? kStandardInputName : path;
+      inputs.push_back({kind, path, name, name});
+    };
+    if (!options.serial.empty()) add(Input::Kind::Serial, options.serial);
+    for (const std::string& name : options.inputs) {
+      add(name == "-"      ? Input::Kind::StandardInput
+          : options.follow ? Input::Kind::Followed
+                           : Input::Kind::File,
+          name);
+    }
+    for (const std::string& folder : options.recursive) {
+      std::vector<std::string> files;
+      std::error_code error;
+      std::filesystem::recursive_directory_iterator it(folder, error), end;
+      for (; !error && it != end; it.increment(error)) {
+        std::error_code notRegular;
+        if (it->is_regular_file(notRegular)) files.push_back(it->path().string());
       }
-      errno = 0;
-      file.reset(std::fopen(input.name.c_str(), "rb"));
-      if (!file) return inputFailed("cannot open " + describe(input.name), errno);
-      stream = file.get();
+      if (error) {
+        problem("cannot read the folder '" + folder + "': " + error.message());
+        continue;
+      }
+      std::sort(files.begin(), files.end());
+      for (const std::string& file : files) add(Input::Kind::File, file);
     }
-    BatchReader reader(stream);
-    if (options.trace) {
-      classifyAsOneMessage(input, reader, counts);
-    } else {
-      classifyInBatches(input, reader, counts);
+    return inputs;
+  }
+
+  std::unique_ptr<ByteSource> open(const Input& input) {
+    switch (input.kind) {
+      case Input::Kind::StandardInput:
+        return withDecompression(
+            std::make_unique<DescriptorSource>(KELS_FILENO(standardInput), false));
+      case Input::Kind::File:
+        return withDecompression(openDescriptorFile(input.path));
+      case Input::Kind::Followed:
+        return openFollowed(input.path, [this](const std::string& note) {
+          out.flush();
+          err << "bootrom-classify: " << note << "\n";
+        });
+      case Input::Kind::Serial:
+        return openSerialPort(input.path, options.baud);
     }
-    if (reader.failed()) {
-      err << "bootrom-classify: cannot read " << describe(input.name) << ": " << reader.error()
-          << "\n";
-      status = std::max(status, kInputFailed);
+    return nullptr;
+  }
+
+  // False when the input could not be opened.
+  bool classifyInput(const Input& input, Counts& counts) {
+    std::unique_ptr<ByteSource> source;
+    try {
+      source = open(input);
+    } catch (const OpenError& e) {
+      problem(e.what());
+      return false;
+    } catch (const ReadError& e) {  // at the first bytes, which tell whether it is gzip
+      problem("cannot read " + quoted(input) + ": " + e.what());
       return false;
     }
+    const bool live = source->live();
+    if (hooks.onInput) hooks.onInput(InputInfo{input.name, live});
+    BatchReader reader(*source, BatchReader::kBatchBytes, options.maxLine);
+    try {
+      if (options.trace) {
+        classifyAsOneMessage(input, reader, counts);
+      } else {
+        classifyInBatches(input, reader, live, counts);
+      }
+    } catch (const std::bad_alloc&) {
+      problem(input.name + ": out of memory; what was classified before is written");
+      return true;
+    }
+    if (reader.failed()) problem("cannot read " + quoted(input) + ": " + reader.error());
     return true;
   }
 
-  bool inputFailed(const std::string& what, int error) {
-    err << "bootrom-classify: " << what << ": " << std::strerror(error ? error : EIO) << "\n";
-    status = std::max(status, kInputFailed);
-    return false;
+  static std::string quoted(const Input& input) {
+    return input.kind == Input::Kind::StandardInput ? input.name : "'" + input.name + "'";
   }
 
-  void classifyInBatches(const Input& input, BatchReader& reader, Counts& counts) {
-    const unsigned jobs =
-        options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    runInOrder<Batch, BatchResult>(
-        jobs, [&reader](Batch& batch) { return reader.next(batch); },
-        [&](const Batch& batch) { return classifyBatch(input, batch); },
-        [&](BatchResult&& result) { write(result, counts); });
+  void problem(const std::string& what) {
+    out.flush();
+    err << "bootrom-classify: " << what << "\n";
+    trouble = true;
   }
 
-  BatchResult classifyBatch(const Input& input, const Batch& batch) const {
+  void classifyInBatches(const Input& input, BatchReader& reader, bool live, Counts& counts) {
+    // A live input is classified line by line on this thread: no record waits for others.
+    const unsigned jobs = live                ? 1u
+                          : options.jobs != 0 ? options.jobs
+                                              : std::max(1u, std::thread::hardware_concurrency());
+    PrefixDetector detector(options.prefix);
+    bool readerStarved = false;
+    reader.cutAtCarriageReturns(options.lines == LineMode::Console);
+    std::optional<TimeStamp> goingOnStamp;  // of a physical line cut at a CR
+    runInOrder<InputBatch, BatchResult>(
+        jobs,
+        [&](InputBatch& next) {
+          try {
+            if (!reader.next(next.batch)) return false;
+          } catch (const std::bad_alloc&) {
+            // Stop reading; what is in work still gets written.
+            readerStarved = true;
+            return false;
+          }
+          detector.look(next.batch.text);
+          next.prefix = detector.current();
+          // A batch may be handed back for reuse: every field is set anew.
+          next.lineStamp = next.batch.continued ? goingOnStamp : std::nullopt;
+          if (next.batch.continues) goingOnStamp = stampOfLastLine(next);
+          return true;
+        },
+        [&](const InputBatch& batch) { return classifyBatch(input, batch); },
+        [&](BatchResult&& result) { write(input, result, live, counts); });
+    if (readerStarved) {
+      problem(input.name + ": out of memory while reading; the rest of it is not classified");
+    }
+  }
+
+  // Calls onLine(piece, stamp) for each line to classify in one physical line.
+  template <typename OnLine>
+  void linesOf(std::string_view physicalLine, const TimePrefix* prefix,
+               const Continuation* continued, bool mayHoldCr, OnLine&& onLine) const {
+    if (options.lines == LineMode::Exact) {
+      exactLine(physicalLine, prefix, onLine);
+    } else {
+      consoleSegments(physicalLine, prefix, onLine, continued, mayHoldCr);
+    }
+  }
+
+  // The time stamp of the batch's last physical line, which goes on in the next batch.
+  static std::optional<TimeStamp> stampOfLastLine(const InputBatch& work) {
+    const std::string& text = work.batch.text;
+    const std::size_t feed = text.rfind('\n');
+    if (feed == std::string::npos && work.batch.continued) return work.lineStamp;
+    std::string_view line(text);
+    line.remove_prefix(feed == std::string::npos ? 0 : feed + 1);
+    TimeStamp stamp;
+    if (work.prefix != nullptr && work.prefix->strip(line, stamp)) return stamp;
+    return std::nullopt;
+  }
+
+  BatchResult classifyBatch(const Input& input, const InputBatch& work) const {
     BatchResult result;
-    std::string_view text = batch.text;
+    std::string_view text = work.batch.text;
     std::list<ParsedMessage> records;
-    std::vector<MessageType> types;
-    const std::function<void(MessageType)> addType = [&types](MessageType t) {
-      types.push_back(t);
+    std::vector<MessageType> lineTypes;  // of the records of the line in work
+    std::vector<FoundRecord> lineFound;
+    const std::function<void(MessageType)> addType = [&lineTypes](MessageType t) {
+      lineTypes.push_back(t);
     };
-    for (std::uint64_t number = batch.firstLine; !text.empty(); ++number) {
+    const bool anyCr = std::memchr(text.data(), '\r', text.size()) != nullptr;
+    for (std::uint64_t number = work.batch.firstLine; !text.empty(); ++number) {
       const std::size_t end = std::min(text.find('\n'), text.size());
       const std::string_view line = text.substr(0, end);
       text.remove_prefix(std::min(end + 1, text.size()));
-      ++result.counts.lines;
-      records.clear();
-      types.clear();
+      // A line that goes on in the next batch is counted there.
+      if (!(text.empty() && work.batch.continues)) ++result.counts.lines;
+      const bool continuesEarlier = number == work.batch.firstLine && work.batch.continued;
+      const Continuation continuation{work.lineStamp ? &*work.lineStamp : nullptr};
+      // Nothing of a line that fails is kept: its output is taken back, its counts and
+      // records go in only once it is done.
+      const std::size_t outputBefore = result.output.size();
+      lineTypes.clear();
+      lineFound.clear();
       try {
-        if (countOnly) {
-          Bootrom::matchTypes(line, addType);
-        } else {
-          classify(line, records);
-        }
+        linesOf(
+            line, work.prefix, continuesEarlier ? &continuation : nullptr, anyCr,
+            [&](std::string_view piece, const TimeStamp* stamp) {
+              if (countOnly) {
+                Bootrom::matchTypes(piece, addType);
+                return;
+              }
+              records.clear();
+              hooks.classify(piece, records);
+              for (ParsedMessage& record : records) {
+                lineTypes.push_back(record.type);
+                if (!options.count) {
+                  reserveForHugeRecord(result.output, record);
+                  appendRecord(result.output, options.format,
+                               {input.label, number, stamp ? std::string_view(stamp->text) : ""},
+                               record);
+                }
+                if (hooks.onRecord) {
+                  lineFound.push_back(
+                      {number, stamp ? std::optional(*stamp) : std::nullopt, std::move(record)});
+                }
+              }
+            });
+      } catch (const std::bad_alloc&) {
+        result.output.resize(outputBefore);
+        lineFailed(result, input, number, "out of memory");
+        continue;
       } catch (const std::runtime_error& e) {
-        reportLineFailure(result.errors, input, number, e.what());
+        result.output.resize(outputBefore);
+        lineFailed(result, input, number, std::string("line not classified: ") + e.what());
         continue;
       }
-      for (const MessageType type : types) result.counts.add(type);
-      for (const ParsedMessage& record : records) add(result, input, number, record);
+      for (const MessageType type : lineTypes) result.counts.add(type);
+      for (FoundRecord& f : lineFound) result.found.push_back(std::move(f));
+    }
+    for (const std::uint64_t number : work.batch.overlongLines) {
+      lineFailed(result, input, number,
+                 "line longer than " + sizeText(options.maxLine) + " (--max-line), skipped");
     }
     return result;
   }
 
+  // Room for the record of a huge line at once: a string that doubles as it grows would
+  // hold up to twice the record's text at the end.
+  void reserveForHugeRecord(std::string& output, const ParsedMessage& record) const {
+    std::size_t text = 0;
+    for (const std::string& s : record.submatches) text += s.size();
+    if (text < (1u << 20)) return;
+    // At most \xHH for a byte in text, \u00HH in JSON.
+    const std::size_t perByte = options.format == Format::Text ? 4 : 6;
+    output.reserve(output.size() + perByte * text + 4096);
+  }
+
+  static void lineFailed(BatchResult& result, const Input& input, std::uint64_t line,
+                         const std::string& what) {
+    result.errors +=
+        "bootrom-classify: " + input.name + ":" + std::to_string(line) + ": " + what + "\n";
+    result.trouble = true;
+  }
+
+  // --trace: the whole input as one message, its lines as the line mode makes them.
   void classifyAsOneMessage(const Input& input, BatchReader& reader, Counts& counts) {
+    PrefixDetector detector(options.prefix);
     std::string message;
-    for (Batch batch; reader.next(batch);) message += batch.text;
-    if (reader.failed()) return;
+    std::vector<std::uint64_t> physicalLineOf;  // of each classified line
+    std::vector<std::optional<TimeStamp>> stamps;
     BatchResult result;
-    result.counts.lines = countLines(message);
+    for (InputBatch next; reader.next(next.batch);) {
+      detector.look(next.batch.text);
+      std::string_view text = next.batch.text;
+      for (std::uint64_t number = next.batch.firstLine; !text.empty(); ++number) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        ++result.counts.lines;
+        linesOf(line, detector.current(), nullptr, true,
+                [&](std::string_view piece, const TimeStamp* stamp) {
+                  if (!physicalLineOf.empty()) message += '\n';
+                  message.append(piece.data(), piece.size());
+                  physicalLineOf.push_back(number);
+                  stamps.push_back(stamp ? std::optional(*stamp) : std::nullopt);
+                });
+      }
+      for (const std::uint64_t number : next.batch.overlongLines) {
+        lineFailed(result, input, number,
+                   "line longer than " + sizeText(options.maxLine) + " (--max-line), skipped");
+      }
+    }
     std::uint64_t current = 0;
+    auto physical = [&](std::uint64_t line) {
+      return line >= 1 && line <= physicalLineOf.size() ? physicalLineOf[line - 1] : line;
+    };
     try {
       Bootrom::parseNumbered(
           message,
-          [&](std::uint64_t line, ParsedMessage&& record) { add(result, input, line, record); },
+          [&](std::uint64_t line, ParsedMessage&& record) {
+            const std::optional<TimeStamp>& stamp = stamps[line - 1];
+            result.counts.add(record.type);
+            if (!options.count) {
+              appendRecord(
+                  result.output, options.format,
+                  {input.label, physical(line), stamp ? std::string_view(stamp->text) : ""},
+                  record);
+            }
+            if (hooks.onRecord) result.found.push_back({physical(line), stamp, std::move(record)});
+          },
           &current);
     } catch (const std::runtime_error& e) {
-      reportLineFailure(result.errors, input, current, e.what());
+      lineFailed(result, input, physical(current), std::string("line not classified: ") + e.what());
     }
-    write(result, counts);
+    write(input, result, false, counts);
   }
 
-  void add(BatchResult& result, const Input& input, std::uint64_t line,
-           const ParsedMessage& record) const {
-    result.counts.add(record.type);
-    if (!options.count) appendRecord(result.output, options.format, {input.label, line}, record);
-  }
-
-  void write(const BatchResult& result, Counts& counts) {
-    out << result.output;
+  void write(const Input& input, BatchResult& result, bool live, Counts& counts) {
+    put(result.output, live);
+    if (hooks.onRecord) {
+      for (const FoundRecord& f : result.found) {
+        hooks.onRecord(input.name, f.line, f.time ? &*f.time : nullptr, f.record);
+      }
+    }
     if (!result.errors.empty()) {
       out.flush();
       err << result.errors;
-      status = std::max(status, kLineFailed);
     }
+    trouble = trouble || result.trouble;
+    found = found || result.counts.records > 0;
     counts += result.counts;
+  }
+
+  // Writes `text`; with `flush`, now. Stops the run at the first failed write.
+  void put(const std::string& text, bool flush) {
+    out << text;
+    if (flush) out.flush();
+    if (!out) throw WriteFailed();
   }
 
   const Options& options;
   std::FILE* standardInput;
   std::ostream& out;
   std::ostream& err;
-  LineClassifier classify;
+  ToolHooks hooks;
   const bool countOnly;
-  int status = 0;
+  bool trouble = false;
+  bool found = false;
 };
 
 }  // namespace
 
 int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput, std::ostream& out,
-                    std::ostream& err, const LineClassifier& classify) {
+                    std::ostream& err, const ToolHooks& hooks) {
   int exitCode = 0;
   const std::optional<Options> options = parseOptions(argc, argv, out, err, exitCode);
   if (!options) return exitCode;
-  return Tool(*options, standardInput, out, err, classify).run();
+  return Tool(*options, standardInput, out, err, hooks).run();
 }
 
 }  // namespace bootrom_classify

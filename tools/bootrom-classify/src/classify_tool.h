@@ -3,15 +3,22 @@
 // tests run it in-process.
 //
 //   int status = runClassifyTool(argc, argv, stdin, std::cout, std::cerr);
+//
+// ToolHooks let other parts follow the run: onInput hears of each input before its
+// records (its name and whether it is live), onRecord gets every record on the writing
+// thread in input order, with its input, physical line number and time stamp.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <list>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "parsed_message.h"
+#include "time_stamp.h"
 
 namespace bootrom_classify {
 
@@ -19,7 +26,27 @@ namespace bootrom_classify {
 using LineClassifier =
     std::function<void(std::string_view line, std::list<zib::telvik::quon::ParsedMessage>&)>;
 
+// An input as the run meets it. `name` is the name in messages and in the "file" key
+// ("(standard input)" for standard input); `live` is true where bytes arrive as they are
+// written (pipe, terminal, socket, serial port, followed file).
+struct InputInfo {
+  const std::string& name;
+  bool live;
+};
+
+// `time` is null when the line carried no time stamp.
+using RecordHook =
+    std::function<void(const std::string& input, std::uint64_t line, const TimeStamp* time,
+                       const zib::telvik::quon::ParsedMessage& record)>;
+using InputHook = std::function<void(const InputInfo&)>;
+
+struct ToolHooks {
+  LineClassifier classify;
+  RecordHook onRecord;
+  InputHook onInput;
+};
+
 int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput, std::ostream& out,
-                    std::ostream& err, const LineClassifier& classify = LineClassifier());
+                    std::ostream& err, const ToolHooks& hooks = ToolHooks());
 
 }  // namespace bootrom_classify

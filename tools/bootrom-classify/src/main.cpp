@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "classify_tool.h"
+#include "descriptor_output.h"
+#include "stop_signal.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -16,5 +18,9 @@ int main(int argc, char* argv[]) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   std::ios::sync_with_stdio(false);
-  return bootrom_classify::runClassifyTool(argc, argv, stdin, std::cout, std::cerr);
+  bootrom_classify::installStopHandlers();
+  // Standard output through a buffer of our own, which keeps the reason of a failed write.
+  bootrom_classify::DescriptorOutput output(1);
+  std::ostream out(&output);
+  return bootrom_classify::runClassifyTool(argc, argv, stdin, out, std::cerr);
 }

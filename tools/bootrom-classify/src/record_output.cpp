@@ -180,9 +180,13 @@ Counts& Counts::operator+=(const Counts& other) {
   return *this;
 }
 
-void appendCounts(std::string& out, Format format, const std::string& title, const Counts& counts) {
+namespace {
+
+void appendCountsBlock(std::string& out, Format format, const std::string& title, bool total,
+                       const Counts& counts) {
   if (format == Format::Jsonl) {
     Json object;
+    if (total) object["total"] = true;
     if (!title.empty()) object["file"] = title;
     object["lines"] = counts.lines;
     object["records"] = counts.records;
@@ -193,6 +197,7 @@ void appendCounts(std::string& out, Format format, const std::string& title, con
     appendJson(out, object);
     return;
   }
+  if (total) out += "=== total ===\n";
   if (!title.empty()) out += "==> " + title + " <==\n";
   for (const auto& entry : Bootrom::messagePatterns) {
     out += typeName(entry.first) + " " +
@@ -200,6 +205,16 @@ void appendCounts(std::string& out, Format format, const std::string& title, con
   }
   out += "records " + std::to_string(counts.records) + "\n";
   out += "lines " + std::to_string(counts.lines) + "\n";
+}
+
+}  // namespace
+
+void appendCounts(std::string& out, Format format, const std::string& title, const Counts& counts) {
+  appendCountsBlock(out, format, title, false, counts);
+}
+
+void appendTotals(std::string& out, Format format, const Counts& counts) {
+  appendCountsBlock(out, format, std::string(), true, counts);
 }
 
 std::uint64_t countLines(const std::string& text) {

@@ -48,6 +48,10 @@ struct Counts {
 // JSON).
 void appendCounts(std::string& out, Format format, const std::string& title, const Counts& counts);
 
+// The block of totals over several inputs: "=== total ===" heads it in text (a file's
+// block has "==> FILE <=="), "total": true marks it in JSON.
+void appendTotals(std::string& out, Format format, const Counts& counts);
+
 // The number of lines in `text` as a person counts them: a last line without a line
 // feed counts, the nothing after a final line feed does not.
 std::uint64_t countLines(const std::string& text);

@@ -1,0 +1,202 @@
+// bootrom-classify as a user meets it: fed through FIFOs and pipes while it runs, ended
+// with Ctrl-C, following a growing and rotated file, reading a serial port (a
+// pseudo-terminal pair), writing to a full disk or a closed pipe, and given huge lines
+// under a memory limit.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "run_program.h"
+#include "running_tool.h"
+
+namespace bootrom_classify {
+namespace {
+
+using kels::testing::runProgram;
+using ::testing::HasSubstr;
+using testing::RunningTool;
+
+const std::string kTool = BOOTROM_CLASSIFY_PATH;
+
+class Program : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const std::string& path : paths) std::remove(path.c_str());
+  }
+  std::string path(const std::string& name) {
+    paths.push_back(::testing::TempDir() + "bootrom_classify_program_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name);
+    std::remove(paths.back().c_str());
+    return paths.back();
+  }
+  std::string file(const std::string& name, const std::string& content) {
+    const std::string p = path(name);
+    std::ofstream(p, std::ios::binary) << content;
+    return p;
+  }
+  std::vector<std::string> paths;
+};
+
+// Each record comes out while the writer of the FIFO still holds it open and has written
+// nothing more: the tool does not wait for a batch or for the end.
+TEST_F(Program, WritesEachRecordOfAFifoAsItsLineArrives) {
+  const std::string fifo = path("console.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  RunningTool tool({"--format", "jsonl", fifo});
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  auto put = [&](const std::string& text) {
+    ASSERT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  };
+  put("DLM,Download Mode Version 1.0\r\n");
+  EXPECT_TRUE(tool.waitForOutput("\"type\":\"MessageType_DownloadMode\"")) << tool.output;
+  put("noise\r\nDLM,[main.bin] 35%\rDLM,[main.bin] 50%\r");
+  EXPECT_TRUE(tool.waitForOutput("\"50%\"")) << tool.output;
+  put("\nDLM,DEEPSLEEP IN\r\n");
+  EXPECT_TRUE(tool.waitForOutput("{\"line\":4,\"type\":\"MessageType_DeepSleepEnter\""))
+      << tool.output;
+  ::close(writer);
+  EXPECT_EQ(tool.finish(), 0) << tool.errors;
+}
+
+TEST_F(Program, WritesEachRecordOfAPipeAsItsLineArrives) {
+  RunningTool tool({});
+  tool.write("DLM,DEEPSLEEP IN\n");
+  EXPECT_TRUE(tool.waitForOutput("1: MessageType_DeepSleepEnter\n"));
+  tool.write("[  3.5] DLM,DEEPSLEEP OUT\n");
+  EXPECT_TRUE(tool.waitForOutput("2: MessageType_DeepSleepLeave\n"));
+  tool.closeInput();
+  EXPECT_EQ(tool.finish(), 0);
+}
+
+// Ctrl-C or SIGTERM: every line read before it is classified, the one without its line
+// feed yet included, the output is complete, and the exit status is that of an end.
+TEST_F(Program, SignalsEndTheRunWithEverythingReadWritten) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    RunningTool tool({"--count"});
+    tool.write("DLM,DEEPSLEEP IN\nDLM,DEEPSLEEP OUT\nDLM,DEEPSLEEP IN");
+    RunningTool live({});
+    live.write("DLM,DEEPSLEEP IN\nDLM,DEEPSLEEP OUT\n");
+    ASSERT_TRUE(live.waitForOutput("2: MessageType_DeepSleepLeave\n"));
+    live.write("DLM,DEEPSLEEP IN");
+    ::usleep(100 * 1000);  // let both read the unfinished line before the signal
+    tool.signal(signal);
+    live.signal(signal);
+    EXPECT_EQ(tool.finish(), 0) << signal;
+    EXPECT_THAT(tool.output, HasSubstr("MessageType_DeepSleepEnter 2\n"));
+    EXPECT_THAT(tool.output, HasSubstr("records 3\nlines 3\n"));
+    EXPECT_EQ(live.finish(), 0);
+    EXPECT_EQ(live.output,
+              "1: MessageType_DeepSleepEnter\n2: MessageType_DeepSleepLeave\n"
+              "3: MessageType_DeepSleepEnter\n");
+  }
+}
+
+// --follow: what is there, then what is appended; a truncated file and a rotated one are
+// read again from their start, with a note; SIGTERM ends it with exit 0.
+TEST_F(Program, FollowsAGrowingTruncatedAndRotatedFile) {
+  const std::string log = file("console.log", "DLM,DEEPSLEEP IN\n");
+  RunningTool tool({"--follow", log});
+  ASSERT_TRUE(tool.waitForOutput("1: MessageType_DeepSleepEnter\n"));
+  std::ofstream(log, std::ios::app) << "noise\r\nDLM,DEEPSLEEP OUT\r\n";
+  ASSERT_TRUE(tool.waitForOutput("3: MessageType_DeepSleepLeave\n")) << tool.output;
+
+  std::ofstream(log, std::ios::trunc) << "DLM,Download Mode Version 2\n";
+  ASSERT_TRUE(tool.waitForOutput("1: MessageType_DownloadMode\n")) << tool.output << tool.errors;
+  EXPECT_THAT(tool.errors, HasSubstr("'" + log + "' was truncated"));
+
+  const std::string old = path("console.log.1");
+  ASSERT_EQ(std::rename(log.c_str(), old.c_str()), 0);
+  std::ofstream(log) << "x\nDLM,+++ REBOOT +++\n";
+  ASSERT_TRUE(tool.waitForOutput("2: MessageType_Rebooting\n")) << tool.output << tool.errors;
+  EXPECT_THAT(tool.errors, HasSubstr("'" + log + "' has been replaced"));
+
+  tool.signal(SIGTERM);
+  EXPECT_EQ(tool.finish(), 0);
+}
+
+// A pseudo-terminal pair behaves as a serial line: the tool sets the port up raw and
+// classifies what arrives; when the other end goes (cable pulled) it says so, keeps
+// what came before, and ends with 2.
+TEST_F(Program, ReadsASerialPortUntilItGoesAway) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string device = ::ptsname(master);
+  RunningTool tool({"--serial", device, "--baud", "9600"});
+  // Once the tool has set the port up raw, a CR reaches it as it was sent (a cooked
+  // terminal would turn it into a line feed); the two ends share their settings.
+  struct termios mode = {};
+  mode.c_lflag = ICANON;
+  for (int i = 0; i < 2000 && (mode.c_lflag & ICANON) != 0; ++i) {
+    ::usleep(10 * 1000);
+    ASSERT_EQ(::tcgetattr(master, &mode), 0);
+  }
+  ::tcgetattr(master, &mode);
+  ASSERT_EQ(mode.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_EQ(mode.c_iflag & (ICRNL | IXON), 0u);
+  EXPECT_EQ(::cfgetispeed(&mode), static_cast<speed_t>(B9600));
+  const std::string lines = "DLM,DEEPSLEEP IN\r\nDLM,[a.bin] 35%\rDLM,[a.bin] OK\r\n";
+  ASSERT_EQ(::write(master, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  EXPECT_TRUE(tool.waitForOutput("\"OK\" [ok]\n"));
+  EXPECT_EQ(tool.output,
+            "1: MessageType_DeepSleepEnter\n2: MessageType_FileProgress \"a.bin\" \"35%\"\n"
+            "2: MessageType_FileProgress \"a.bin\" \"OK\" [ok]\n");
+  ::close(master);
+  EXPECT_EQ(tool.finish(), 2);
+  EXPECT_THAT(tool.errors, HasSubstr("the serial port '" + device + "' went away"));
+}
+
+TEST_F(Program, StopsAtTheFirstFailedWriteAndSaysWhy) {
+  const std::string capture = file("capture.log", "DLM,DEEPSLEEP IN\n");
+  auto full = runProgram("('" + kTool + "' '" + capture + "' > /dev/full)");
+  EXPECT_EQ(full.exitCode, 2);
+  EXPECT_THAT(full.output, HasSubstr("bootrom-classify: write error: No space left on device"));
+
+  // A reader that goes away, with SIGPIPE ignored: the tool ends at once (yes never does).
+  const std::string errors = path("errors.txt");
+  auto closed = runProgram("timeout 60 sh -c \"trap '' PIPE; yes 'DLM,[a] 1%' | '" + kTool +
+                           "' --jobs 1 2>'" + errors + "' | head -1; cat '" + errors + "'\"");
+  EXPECT_THAT(closed.output, HasSubstr("1: MessageType_FileProgress \"a\" \"1%\"\n"));
+  EXPECT_THAT(closed.output, HasSubstr("bootrom-classify: write error: Broken pipe"));
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KELS_UNDER_SANITIZER 1
+#endif
+
+// Lines of 70 MB under a 600 MB address-space limit: skipped and named, never an abort;
+// the lines around them are still classified. Where a limit is set that a line fits
+// but its records do not, the tool says it ran out of memory and ends with 2.
+TEST_F(Program, HugeLinesUnderAMemoryLimitAreReportedNotFatal) {
+#if defined(KELS_UNDER_SANITIZER)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+  const std::string huge(70u << 20, '\xe9');
+  const std::string capture = file("huge.log", "DLM,DEEPSLEEP IN\nDLM,[a] " + huge + "\nDLM,[a] " +
+                                                   huge + "\nDLM,DEEPSLEEP OUT\n");
+  auto skipped = runProgram("ulimit -v 600000; '" + kTool + "' --format jsonl '" + capture + "'");
+  EXPECT_EQ(skipped.exitCode, 2);
+  EXPECT_THAT(skipped.output, HasSubstr(":2: line longer than 64 MiB (--max-line), skipped"));
+  EXPECT_THAT(skipped.output, HasSubstr(":3: line longer than 64 MiB (--max-line), skipped"));
+  EXPECT_THAT(skipped.output, HasSubstr("\"line\":4,\"type\":\"MessageType_DeepSleepLeave\""));
+
+  auto starved = runProgram("ulimit -v 400000; '" + kTool + "' --max-line 1G --format jsonl '" +
+                            capture + "'");
+  EXPECT_EQ(starved.exitCode, 2) << starved.output.substr(0, 2000);
+  EXPECT_THAT(starved.output, HasSubstr("out of memory"));
+  EXPECT_THAT(starved.output, HasSubstr("\"line\":1,\"type\":\"MessageType_DeepSleepEnter\""));
+}
+
+}  // namespace
+}  // namespace bootrom_classify

@@ -1,0 +1,96 @@
+#include "descriptor_source.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "stop_signal.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace bootrom_classify {
+
+namespace {
+
+bool isRegularFile(int descriptor) {
+#if defined(_WIN32)
+  struct _stat64 status;
+  return ::_fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  struct stat status;
+  return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+#endif
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// What a FIFO gives whose open was ended by Ctrl-C before any writer came: nothing.
+class EndedSource : public ByteSource {
+ public:
+  std::size_t read(char*, std::size_t) override { return 0; }
+  bool live() const override { return true; }
+};
+
+}  // namespace
+
+std::string errorText(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+DescriptorSource::DescriptorSource(int descriptor, bool owned)
+    : descriptor(descriptor), owned(owned), isLive(!isRegularFile(descriptor)) {}
+
+DescriptorSource::~DescriptorSource() {
+#if defined(_WIN32)
+  if (owned) ::_close(descriptor);
+#else
+  if (owned) ::close(descriptor);
+#endif
+}
+
+std::size_t DescriptorSource::read(char* buffer, std::size_t size) {
+  for (;;) {
+    if (isLive ? waitReadable(descriptor) == Wait::Stopped : stopRequested()) return 0;
+#if defined(_WIN32)
+    const int got = ::_read(descriptor, buffer, static_cast<unsigned>(size));
+    // A pipe whose writer has gone reads as the end, as it does elsewhere.
+    if (got < 0 && errno == EPIPE) return 0;
+#else
+    const ssize_t got = ::read(descriptor, buffer, size);
+#endif
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw ReadError(errorText(errno));
+  }
+}
+
+std::unique_ptr<ByteSource> openDescriptorFile(const std::string& path) {
+  // A folder is never an input. Some systems open it and fail at the first read, others
+  // (Windows) refuse to open it with "Permission denied": name it the same everywhere.
+  std::error_code notAFolder;
+  if (std::filesystem::is_directory(path, notAFolder)) {
+    throw OpenError("cannot read " + quoted(path) + ": " + errorText(EISDIR));
+  }
+  for (;;) {
+#if defined(_WIN32)
+    const int descriptor = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    // A FIFO's open waits for its writer; Ctrl-C ends that wait (EINTR).
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+    if (descriptor >= 0) return std::make_unique<DescriptorSource>(descriptor, true);
+    if (errno == EINTR) {
+      if (stopRequested()) return std::make_unique<EndedSource>();
+      continue;
+    }
+    throw OpenError("cannot open " + quoted(path) + ": " + errorText(errno));
+  }
+}
+
+}  // namespace bootrom_classify

@@ -1,0 +1,136 @@
+#include "follow_source.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+
+#include "descriptor_source.h"
+#include "stop_signal.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace bootrom_classify {
+
+namespace {
+
+#if defined(_WIN32)
+using FileStatus = struct _stat64;
+int statusOf(const std::string& path, FileStatus& s) { return ::_stat64(path.c_str(), &s); }
+int statusOf(int fd, FileStatus& s) { return ::_fstat64(fd, &s); }
+int openForReading(const std::string& path) { return ::_open(path.c_str(), _O_RDONLY | _O_BINARY); }
+long long readSome(int fd, char* buffer, std::size_t size) {
+  return ::_read(fd, buffer, static_cast<unsigned>(size));
+}
+void closeFile(int fd) { ::_close(fd); }
+void rewind(int fd) { ::_lseeki64(fd, 0, SEEK_SET); }
+// Windows has no inode numbers: a replaced file is told by its creation time.
+bool sameFile(const FileStatus& a, const FileStatus& b) { return a.st_ctime == b.st_ctime; }
+#else
+using FileStatus = struct stat;
+int statusOf(const std::string& path, FileStatus& s) { return ::stat(path.c_str(), &s); }
+int statusOf(int fd, FileStatus& s) { return ::fstat(fd, &s); }
+int openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+long long readSome(int fd, char* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+void closeFile(int fd) { ::close(fd); }
+void rewind(int fd) { ::lseek(fd, 0, SEEK_SET); }
+bool sameFile(const FileStatus& a, const FileStatus& b) {
+  return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+#endif
+
+class FollowSource : public ByteSource {
+ public:
+  FollowSource(std::string path, std::function<void(const std::string&)> note)
+      : path(std::move(path)), note(std::move(note)) {
+    descriptor = openForReading(this->path);
+    if (descriptor < 0) {
+      throw OpenError("cannot open '" + this->path + "': " + errorText(errno));
+    }
+    statusOf(descriptor, opened);
+  }
+  ~FollowSource() override {
+    if (descriptor >= 0) closeFile(descriptor);
+  }
+  FollowSource(const FollowSource&) = delete;
+  FollowSource& operator=(const FollowSource&) = delete;
+
+  bool live() const override { return true; }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      if (stopRequested()) return 0;
+      if (descriptor >= 0) {
+        const long long got = readSome(descriptor, buffer, size);
+        if (got > 0) {
+          offset += got;
+          return static_cast<std::size_t>(got);
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw ReadError(errorText(errno));
+      }
+      // At the end of what is there: has the file been truncated, replaced or removed?
+      if (const char* change = lookAgain()) {
+        note("'" + path + "' " + change);
+        return kRestart;
+      }
+      if (pauseUnlessStopped(kFollowPollMilliseconds)) return 0;
+    }
+  }
+
+ private:
+  // What happened to the file, when its content starts anew; null while it goes on.
+  const char* lookAgain() {
+    FileStatus now;
+    if (statusOf(path, now) != 0) {
+      if (!missing) note("'" + path + "' has gone; waiting for it to come back");
+      missing = true;
+      return nullptr;
+    }
+    if (descriptor < 0 || !sameFile(now, opened)) {
+      // What the writer put into the old file before replacing it is there by now.
+      if (descriptor >= 0 && drainedOld < 1) {
+        ++drainedOld;
+        return nullptr;
+      }
+      const int fresh = openForReading(path);
+      if (fresh < 0) return nullptr;  // not readable yet: try again later
+      if (descriptor >= 0) closeFile(descriptor);
+      descriptor = fresh;
+      statusOf(descriptor, opened);
+      offset = 0;
+      missing = false;
+      drainedOld = 0;
+      return "has been replaced; following the new file from its start";
+    }
+    if (static_cast<long long>(now.st_size) < offset) {
+      rewind(descriptor);
+      offset = 0;
+      return "was truncated; reading it again from its start";
+    }
+    return nullptr;
+  }
+
+  std::string path;
+  std::function<void(const std::string&)> note;
+  int descriptor = -1;
+  FileStatus opened{};
+  long long offset = 0;
+  bool missing = false;
+  int drainedOld = 0;  // reads of the old file to its end since its replacement was seen
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> openFollowed(const std::string& path,
+                                         std::function<void(const std::string&)> note) {
+  return std::make_unique<FollowSource>(path, std::move(note));
+}
+
+}  // namespace bootrom_classify

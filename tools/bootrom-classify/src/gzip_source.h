@@ -1,0 +1,20 @@
+// GzipSource reads gzip-compressed bytes from the source below it and gives them
+// uncompressed, in bounded memory; members written one after another (as `cat a.gz
+// b.gz` makes them) are read as one text. Damaged or cut-off data is a ReadError, after
+// what was read before it.
+//
+// withDecompression looks at an input's first bytes and puts a GzipSource on top only
+// when they are the gzip magic number: the content decides, never the name.
+//
+//   std::unique_ptr<ByteSource> in = withDecompression(openDescriptorFile(path));
+#pragma once
+
+#include <memory>
+
+#include "byte_source.h"
+
+namespace bootrom_classify {
+
+std::unique_ptr<ByteSource> withDecompression(std::unique_ptr<ByteSource> source);
+
+}  // namespace bootrom_classify

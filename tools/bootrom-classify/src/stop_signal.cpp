@@ -1,0 +1,105 @@
+#include "stop_signal.h"
+
+#include <atomic>
+#include <csignal>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace bootrom_classify {
+
+namespace {
+
+std::atomic<bool> stopFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a signal handler");
+
+#if !defined(_WIN32)
+// A pipe that the handler writes one byte into, so that a thread blocked in poll wakes
+// up even when the signal was delivered to another thread.
+int wakeRead = -1;
+int wakeWrite = -1;
+
+extern "C" void onStopSignal(int) {
+  const int saved = errno;
+  stopFlag.store(true);
+  if (wakeWrite >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite, &byte, 1);
+  }
+  errno = saved;
+}
+#else
+extern "C" void onStopSignal(int signal) {
+  stopFlag.store(true);
+  std::signal(signal, onStopSignal);
+}
+#endif
+
+}  // namespace
+
+void installStopHandlers() {
+#if defined(_WIN32)
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+#else
+  int fds[2];
+  if (::pipe(fds) == 0) {
+    for (const int fd : fds) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+  }
+  struct sigaction action = {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking open or read returns with EINTR
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+#endif
+}
+
+bool stopRequested() { return stopFlag.load(); }
+
+Wait waitReadable(int descriptor, int timeoutMs) {
+  if (stopRequested()) return Wait::Stopped;
+#if defined(_WIN32)
+  (void)descriptor;
+  (void)timeoutMs;
+  return Wait::Ready;
+#else
+  struct pollfd fds[2] = {{descriptor, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+  for (;;) {
+    const int ready = ::poll(fds, wakeRead >= 0 ? 2 : 1, timeoutMs);
+    if (stopRequested()) return Wait::Stopped;
+    if (ready > 0) return Wait::Ready;
+    if (ready == 0) return Wait::TimedOut;
+    if (errno != EINTR) return Wait::Ready;  // the read that follows reports the error
+  }
+#endif
+}
+
+bool pauseUnlessStopped(int milliseconds) {
+#if defined(_WIN32)
+  for (int waited = 0; waited < milliseconds && !stopRequested(); waited += 10) ::Sleep(10);
+  return stopRequested();
+#else
+  if (wakeRead < 0) {
+    ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
+    return stopRequested();
+  }
+  struct pollfd wake = {wakeRead, POLLIN, 0};
+  ::poll(&wake, 1, milliseconds);
+  return stopRequested();
+#endif
+}
+
+}  // namespace bootrom_classify

@@ -1,0 +1,26 @@
+// Ctrl-C (SIGINT) and SIGTERM end bootrom-classify the way the end of its input would:
+// every line read so far is classified and written, then the program ends. The handlers
+// only raise a flag; the sources that wait for bytes (pipes, terminals, serial ports,
+// followed files) wait through waitReadable or pauseUnlessStopped, which return early
+// once the flag is up, whichever thread the signal reached.
+//
+//   installStopHandlers();                       // once, in main
+//   if (waitReadable(fd) == Wait::Stopped) return 0;
+#pragma once
+
+namespace bootrom_classify {
+
+void installStopHandlers();
+bool stopRequested();
+
+enum class Wait { Ready, Stopped, TimedOut };
+
+// Waits until the descriptor has bytes (or an end or error to report), a stop is
+// requested or `timeoutMs` has passed (-1: no limit). On Windows, where descriptors
+// cannot be waited on this way, it returns Ready at once unless a stop is requested.
+Wait waitReadable(int descriptor, int timeoutMs = -1);
+
+// Sleeps for `milliseconds` unless a stop comes first; true when a stop was requested.
+bool pauseUnlessStopped(int milliseconds);
+
+}  // namespace bootrom_classify
