@@ -4,10 +4,11 @@
 // download, and exactly the records written beside each capture (NAME.records).
 //
 // STAND-IN: splitting a line at its carriage returns and removing the time stamp in front
-// of it belong to the tool's own line handling, which is built separately. The function
-// `standInConsoleLines` below is a deliberately simple stand-in for that part (it splits
-// at CR and knows one stamp form, "[2026-12-23T10:44:59.984] "), so that the two units can
-// be tested on the captures now. The tool's end-to-end tests on the same files replace it.
+// of it belong to the tool's own line handling (console_lines.h, time_prefix.h). The
+// function `standInConsoleLines` below is a deliberately simple stand-in for that part (it
+// splits at CR and knows one stamp form, "[2026-12-23T10:44:59.984] "), so that these
+// tests see the two units alone, in reads of any size. The tool itself runs on the same
+// files in ClassifyTool.TerminalAndWindowsCapturesGiveTheCleanLogsRecords and ConsoleFifo.*.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
