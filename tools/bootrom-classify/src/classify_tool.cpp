@@ -23,6 +23,8 @@
 #include "ordered_pipeline.h"
 #include "record_output.h"
 #include "serial_source.h"
+#include "terminal_text.h"
+#include "text_encoding_source.h"
 #include "time_prefix.h"
 
 #if defined(_WIN32)
@@ -172,19 +174,35 @@ class Tool {
   std::unique_ptr<ByteSource> open(const Input& input) {
     switch (input.kind) {
       case Input::Kind::StandardInput:
-        return withDecompression(
-            std::make_unique<DescriptorSource>(KELS_FILENO(standardInput), false));
+        return decoded(input, withDecompression(std::make_unique<DescriptorSource>(
+                                  KELS_FILENO(standardInput), false)));
       case Input::Kind::File:
-        return withDecompression(openDescriptorFile(input.path));
+        return decoded(input, withDecompression(openDescriptorFile(input.path)));
       case Input::Kind::Followed:
-        return openFollowed(input.path, [this](const std::string& note) {
-          out.flush();
-          err << "bootrom-classify: " << note << "\n";
-        });
+        return decoded(input, openFollowed(input.path, [this](const std::string& note) {
+                         out.flush();
+                         err << "bootrom-classify: " << note << "\n";
+                       }));
       case Input::Kind::Serial:
-        return openSerialPort(input.path, options.baud);
+        return decoded(input, openSerialPort(input.path, options.baud));
     }
     return nullptr;
+  }
+
+  // Console lines: the text of the input, UTF-16 and byte-order marks recognised.
+  std::unique_ptr<ByteSource> decoded(const Input& input, std::unique_ptr<ByteSource> source) {
+    if (options.lines == LineMode::Exact) return source;
+    return withTextDecoding(
+        std::move(source),
+        [this, name = quoted(input)](std::uint64_t position, const std::string& reason) {
+          problem(name + ": broken text at byte " + std::to_string(position) + ": " + reason +
+                  "; written as U+FFFD");
+        });
+  }
+
+  // Console lines: escape sequences and backspaces go before anything looks at the text.
+  void asShown(Batch& batch) const {
+    if (options.lines == LineMode::Console) removeTerminalControlsFromLines(batch.text);
   }
 
   // False when the input could not be opened.
@@ -245,6 +263,7 @@ class Tool {
             readerStarved = true;
             return false;
           }
+          asShown(next.batch);
           detector.look(next.batch.text);
           next.prefix = detector.current();
           // A batch may be handed back for reuse: every field is set anew.
@@ -374,6 +393,7 @@ class Tool {
     std::vector<std::optional<TimeStamp>> stamps;
     BatchResult result;
     for (InputBatch next; reader.next(next.batch);) {
+      asShown(next.batch);
       detector.look(next.batch.text);
       std::string_view text = next.batch.text;
       for (std::uint64_t number = next.batch.firstLine; !text.empty(); ++number) {
