@@ -272,10 +272,19 @@ class Tool {
           return true;
         },
         [&](const InputBatch& batch) { return classifyBatch(input, batch); },
-        [&](BatchResult&& result) { write(input, result, live, counts); });
+        [&](BatchResult&& result) { write(input, result, live, counts); }, inFlightBudget(jobs));
     if (readerStarved) {
       problem(input.name + ": out of memory while reading; the rest of it is not classified");
     }
+  }
+
+  // Batches of ordinary lines are about BatchReader::kBatchBytes each, and the budget
+  // leaves room for two such per slot of the pipeline; only batches that hold long lines
+  // come up against it, and then they are worked on a few at a time instead of jobs + 2
+  // at once.
+  static InFlightBudget<InputBatch> inFlightBudget(unsigned jobs) {
+    return {(std::size_t(jobs) + 2) * 2 * BatchReader::kBatchBytes,
+            [](const InputBatch& work) { return work.batch.text.size(); }};
   }
 
   // Calls onLine(piece, stamp) for each line to classify in one physical line.
