@@ -518,5 +518,55 @@ TEST_F(ClassifyTool, SampleCapturesGiveTheirExpectedRecords) {
   EXPECT_GE(samples, 9);
 }
 
+std::string readSample(const std::string& name) {
+  std::ifstream in(EXAMPLES_DIR "/captures/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// "text" as UTF-16LE with a byte-order mark (ASCII text only).
+std::string utf16le(const std::string& text) {
+  std::string out = "\xff\xfe";
+  for (const char c : text) out += std::string{c, '\0'};
+  return out;
+}
+
+// Captures recorded from a terminal or saved by Windows tools give the records written
+// beside them (NAME.records: the clean log's), read as a file, from standard input and
+// gzip-compressed; --lines exact takes their bytes as they are and finds none of those.
+TEST_F(ClassifyTool, TerminalAndWindowsCapturesGiveTheCleanLogsRecords) {
+  for (const std::string name :
+       {"tio-typescript", "windows-utf16le", "windows-utf8-mark", "backspace-corrected"}) {
+    SCOPED_TRACE(name);
+    const std::string capture = readSample(name + ".log");
+    const std::string records = readSample(name + ".records");
+    const ToolRun fromFile = run({EXAMPLES_DIR "/captures/" + name + ".log"});
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, records);
+    EXPECT_EQ(run({"-"}, capture).out, records);
+    EXPECT_EQ(run({file("capture.gz", gzip(capture))}).out, records);
+    EXPECT_NE(run({"--lines", "exact", "-"}, capture).out, records);
+  }
+  EXPECT_EQ(run({"--lines", "exact", "-"}, readSample("windows-utf16le.log")).status, 1);
+  EXPECT_EQ(run({"--lines", "exact", "-"}, readSample("tio-typescript.log")).status, 1);
+}
+
+// A broken UTF-16 sequence is reported with the input's name and its byte position; it
+// becomes U+FFFD and the rest is still classified; the exit status says there was trouble.
+TEST_F(ClassifyTool, BrokenUtf16IsReportedAndTheRestClassified) {
+  std::string text = utf16le("DLM,DEEPSLEEP IN\r\nDLM,[a.bin] ");
+  const std::size_t brokenAt = text.size();
+  text += std::string("\x3d\xd8", 2) + utf16le(" OK\r\nDLM,DEEPSLEEP OUT\r\n").substr(2) + "!";
+  const std::string path = file("broken.log", text);
+  const ToolRun r = run({"--format", "jsonl", path});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("'" + path + "': broken text at byte " + std::to_string(brokenAt) +
+                               ": high surrogate without its low half"));
+  EXPECT_THAT(r.err, HasSubstr("odd byte at the end of the input"));
+  EXPECT_THAT(r.out, HasSubstr("MessageType_DeepSleepEnter"));
+  EXPECT_THAT(r.out, HasSubstr("\"submatches\":[\"a.bin\",\"\xef\xbf\xbd OK\"]"));
+  EXPECT_THAT(r.out, HasSubstr("MessageType_DeepSleepLeave"));
+}
+
 }  // namespace
 }  // namespace bootrom_classify

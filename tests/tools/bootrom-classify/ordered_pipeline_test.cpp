@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -112,6 +113,52 @@ TEST(OrderedPipeline, AnExceptionFromWorkReachesTheCallerWhenItsResultIsDue) {
         std::runtime_error);
     // Everything before the failed item was handed on, nothing after it.
     EXPECT_THAT(sequence.results, ElementsAreArray(sequence.expected(12)));
+  }
+}
+
+// Batches of very different sizes (long lines): the budget bounds the bytes held, not
+// just the number of batches.
+TEST(OrderedPipeline, ABudgetBoundsTheBytesHeldWhateverTheJobs) {
+  const std::vector<std::size_t> sizes = {10, 1000, 1000, 10, 1000, 1000, 1000, 10, 1000, 10};
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited ? "with a budget of 1500" : "without a budget");
+    std::size_t read = 0, held = 0, maxHeld = 0;
+    std::atomic<bool> allRead{false};
+    std::vector<std::size_t> results;
+    InFlightBudget<Item> limit;
+    if (limited) {
+      limit.budget = 1500;
+      limit.weight = [](const Item& item) { return item.payload.size(); };
+    }
+    runInOrder<Item, std::size_t>(
+        8,
+        [&](Item& item) {
+          if (read == sizes.size()) return false;
+          item.payload.assign(sizes[read++], 'x');
+          allRead = read == sizes.size();
+          held += item.payload.size();
+          maxHeld = std::max(maxHeld, held);
+          return true;
+        },
+        [&](const Item& item) {
+          // Without a budget nothing holds the reader back: the work waits until every
+          // batch was read, so that all are held at once.
+          while (!limited && allRead.load() == false) std::this_thread::yield();
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return item.payload.size();
+        },
+        [&](std::size_t&& size) {
+          held -= size;
+          results.push_back(size);
+        },
+        limit);
+    EXPECT_THAT(results, ElementsAreArray(sizes));
+    if (limited) {
+      // Under the budget before the last batch was read, so at most budget + one batch.
+      EXPECT_LT(maxHeld, 1500u + 1000u);
+    } else {
+      EXPECT_EQ(maxHeld, 6040u) << "the fixture no longer shows what the budget prevents";
+    }
   }
 }
 

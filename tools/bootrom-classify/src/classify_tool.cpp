@@ -24,6 +24,8 @@
 #include "record_output.h"
 #include "report_run.h"
 #include "serial_source.h"
+#include "terminal_text.h"
+#include "text_encoding_source.h"
 #include "time_prefix.h"
 
 #if defined(_WIN32)
@@ -175,19 +177,35 @@ class Tool {
   std::unique_ptr<ByteSource> open(const Input& input) {
     switch (input.kind) {
       case Input::Kind::StandardInput:
-        return withDecompression(
-            std::make_unique<DescriptorSource>(KELS_FILENO(standardInput), false));
+        return decoded(input, withDecompression(std::make_unique<DescriptorSource>(
+                                  KELS_FILENO(standardInput), false)));
       case Input::Kind::File:
-        return withDecompression(openDescriptorFile(input.path));
+        return decoded(input, withDecompression(openDescriptorFile(input.path)));
       case Input::Kind::Followed:
-        return openFollowed(input.path, [this](const std::string& note) {
-          out.flush();
-          err << "bootrom-classify: " << note << "\n";
-        });
+        return decoded(input, openFollowed(input.path, [this](const std::string& note) {
+                         out.flush();
+                         err << "bootrom-classify: " << note << "\n";
+                       }));
       case Input::Kind::Serial:
-        return openSerialPort(input.path, options.baud);
+        return decoded(input, openSerialPort(input.path, options.baud));
     }
     return nullptr;
+  }
+
+  // Console lines: the text of the input, UTF-16 and byte-order marks recognised.
+  std::unique_ptr<ByteSource> decoded(const Input& input, std::unique_ptr<ByteSource> source) {
+    if (options.lines == LineMode::Exact) return source;
+    return withTextDecoding(
+        std::move(source),
+        [this, name = quoted(input)](std::uint64_t position, const std::string& reason) {
+          problem(name + ": broken text at byte " + std::to_string(position) + ": " + reason +
+                  "; written as U+FFFD");
+        });
+  }
+
+  // Console lines: escape sequences and backspaces go before anything looks at the text.
+  void asShown(Batch& batch) const {
+    if (options.lines == LineMode::Console) removeTerminalControlsFromLines(batch.text);
   }
 
   // False when the input could not be opened.
@@ -248,6 +266,7 @@ class Tool {
             readerStarved = true;
             return false;
           }
+          asShown(next.batch);
           detector.look(next.batch.text);
           next.prefix = detector.current();
           // A batch may be handed back for reuse: every field is set anew.
@@ -256,10 +275,19 @@ class Tool {
           return true;
         },
         [&](const InputBatch& batch) { return classifyBatch(input, batch); },
-        [&](BatchResult&& result) { write(input, result, live, counts); });
+        [&](BatchResult&& result) { write(input, result, live, counts); }, inFlightBudget(jobs));
     if (readerStarved) {
       problem(input.name + ": out of memory while reading; the rest of it is not classified");
     }
+  }
+
+  // Batches of ordinary lines are about BatchReader::kBatchBytes each, and the budget
+  // leaves room for two such per slot of the pipeline; only batches that hold long lines
+  // come up against it, and then they are worked on a few at a time instead of jobs + 2
+  // at once.
+  static InFlightBudget<InputBatch> inFlightBudget(unsigned jobs) {
+    return {(std::size_t(jobs) + 2) * 2 * BatchReader::kBatchBytes,
+            [](const InputBatch& work) { return work.batch.text.size(); }};
   }
 
   // Calls onLine(piece, stamp) for each line to classify in one physical line.
@@ -377,6 +405,7 @@ class Tool {
     std::vector<std::optional<TimeStamp>> stamps;
     BatchResult result;
     for (InputBatch next; reader.next(next.batch);) {
+      asShown(next.batch);
       detector.look(next.batch.text);
       std::string_view text = next.batch.text;
       for (std::uint64_t number = next.batch.firstLine; !text.empty(); ++number) {

@@ -13,8 +13,11 @@
 // `jobs` keep the workers busy while the calling thread reads or writes. Batches are
 // reused: `next` is handed a Batch that may hold an earlier batch and must replace all
 // of it; its memory, already touched, is kept (a fresh megabyte costs the reading thread
-// more in page faults than reading it). An exception from `work` passes to the caller when its
-// result is due; one from `next` or `done` at once. The workers are stopped and joined
+// more in page faults than reading it). Where batches can be far larger than usual (a
+// batch holds whole lines, and a line may be long), an InFlightBudget also bounds their
+// bytes: no batch is read while those held weigh the budget or more, so at most the
+// budget plus one batch is held, whatever the jobs. An exception from `work` passes to the caller
+// when its result is due; one from `next` or `done` at once. The workers are stopped and joined
 // before runInOrder returns or throws.
 #pragma once
 
@@ -31,6 +34,14 @@
 
 namespace bootrom_classify {
 
+// How much the batches held at once may weigh (bytes, as `weight` counts them); no limit
+// when `weight` is empty.
+template <typename Batch>
+struct InFlightBudget {
+  std::size_t budget = 0;
+  std::function<std::size_t(const Batch&)> weight;
+};
+
 namespace pipeline_detail {
 
 // The batches in flight, oldest first, and the threads that work on them. Shared by the
@@ -39,8 +50,9 @@ namespace pipeline_detail {
 template <typename Batch, typename Result>
 class OrderedWork {
  public:
-  OrderedWork(unsigned jobs, const std::function<Result(const Batch&)>& work)
-      : jobs(jobs), work(work) {}
+  OrderedWork(unsigned jobs, const std::function<Result(const Batch&)>& work,
+              const InFlightBudget<Batch>& limit)
+      : jobs(jobs), work(work), limit(limit) {}
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
   ~OrderedWork() {
@@ -66,13 +78,15 @@ class OrderedWork {
         done(std::move(*oldest.result));
         oldest.result.reset();
         guard.lock();
+        heldBytes -= oldest.weight;
         spare.push_back(std::move(oldest.batch));
-      } else if (inputLeft && inFlight.size() < window) {
+      } else if (inputLeft && inFlight.size() < window && withinBudget()) {
         Batch batch = takeSpare();
         guard.unlock();
         inputLeft = next(batch);
+        const std::size_t weight = inputLeft && limit.weight ? limit.weight(batch) : 0;
         guard.lock();
-        if (inputLeft) queue(std::move(batch));
+        if (inputLeft) queue(std::move(batch), weight);
       } else if (inFlight.empty()) {
         return;
       } else {
@@ -85,10 +99,17 @@ class OrderedWork {
   enum class State { Queued, Working, Ready };
   struct Slot {
     Batch batch;
+    std::size_t weight = 0;
     State state = State::Queued;
     std::optional<Result> result;
     std::exception_ptr failure;
   };
+
+  // Under `lock`: whether another batch may be read. A batch alone is always allowed, so
+  // one heavier than the whole budget still gets through.
+  bool withinBudget() const {
+    return !limit.weight || inFlight.empty() || heldBytes < limit.budget;
+  }
 
   // Under `lock`.
   Batch takeSpare() {
@@ -100,8 +121,9 @@ class OrderedWork {
 
   // Under `lock`: appends the batch for a worker. Each of the first `jobs` batches starts
   // a worker of its own, so a short input starts no more threads than it has batches.
-  void queue(Batch&& batch) {
-    inFlight.push_back(Slot{std::move(batch), State::Queued, std::nullopt, nullptr});
+  void queue(Batch&& batch, std::size_t weight) {
+    inFlight.push_back(Slot{std::move(batch), weight, State::Queued, std::nullopt, nullptr});
+    heldBytes += weight;
     ++queued;
     if (workers.size() < jobs) {
       workers.emplace_back([this] { workLoop(); });
@@ -142,12 +164,14 @@ class OrderedWork {
 
   const unsigned jobs;
   const std::function<Result(const Batch&)>& work;
+  const InFlightBudget<Batch>& limit;
   std::mutex lock;
   std::condition_variable workAvailable;  // a batch was queued, or stopping
   std::condition_variable resultReady;    // the oldest batch's result is ready
   std::deque<Slot> inFlight;              // in input order
   std::vector<Batch> spare;               // batches done with, to be read into again
   std::size_t queued = 0;                 // slots in inFlight that are Queued
+  std::size_t heldBytes = 0;              // the weight of the slots in inFlight
   bool stopping = false;
   std::vector<std::thread> workers;  // joined by the destructor
 };
@@ -157,12 +181,13 @@ class OrderedWork {
 template <typename Batch, typename Result>
 void runInOrder(unsigned jobs, const std::function<bool(Batch&)>& next,
                 const std::function<Result(const Batch&)>& work,
-                const std::function<void(Result&&)>& done) {
+                const std::function<void(Result&&)>& done,
+                const InFlightBudget<Batch>& limit = InFlightBudget<Batch>()) {
   if (jobs <= 1) {
     for (Batch batch; next(batch);) done(work(batch));
     return;
   }
-  pipeline_detail::OrderedWork<Batch, Result>(jobs, work).run(next, done);
+  pipeline_detail::OrderedWork<Batch, Result>(jobs, work, limit).run(next, done);
 }
 
 }  // namespace bootrom_classify

@@ -87,11 +87,17 @@ class JsonStrings {
       return;
     }
     target->out = &out;
-    value.get_ref<std::string&>().assign(text);
+    std::string& copy = value.get_ref<std::string&>();
+    copy.assign(text);
     serializer.dump(value, false, false, 0);
+    // A copy of a huge line is not kept for the rest of the run: every worker thread
+    // would hold one.
+    if (copy.capacity() > kKeptCopyBytes) std::string().swap(copy);
   }
 
  private:
+  static constexpr std::size_t kKeptCopyBytes = 1 << 20;
+
   struct Target : nlohmann::detail::output_adapter_protocol<char> {
     std::string* out = nullptr;
     void write_character(char c) override { out->push_back(c); }

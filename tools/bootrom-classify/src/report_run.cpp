@@ -13,7 +13,7 @@
 #include "report/live_view.h"
 #include "report/report_exit.h"
 #include "report/text_report.h"
-#include "terminal.h"
+#include "output_terminal.h"
 
 namespace bootrom_classify {
 

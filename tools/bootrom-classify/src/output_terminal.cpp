@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include "output_terminal.h"
 
 #include <cctype>
 #include <cerrno>
