@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "descriptor_output.h"
+#include "output_terminal.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/live_view.h"
 #include "report/report_exit.h"
 #include "report/text_report.h"
-#include "output_terminal.h"
 
 namespace bootrom_classify {
 
