@@ -17,10 +17,9 @@ if [ -x "$bin/bootrom-classify" ]; then
   echo "=== bootrom-classify: a capture as a terminal program writes it (CRLF, time stamps, redrawn progress)"
   head -3 examples/captures/iso-8601.log | cat -A
   "$bin/bootrom-classify" examples/captures/iso-8601.log
-fi
-if [ -x "$bin/bootrom-report" ]; then
-  echo "=== bootrom-report: did the sample's firmware download work?"
-  "$bin/bootrom-report" examples/console-firmware-download.log
-  "$bin/bootrom-report" --format html --output build/default/download-report.html \
+  echo "=== bootrom-classify --report: did the sample's firmware download work?"
+  # The page first (the tool says where it went), then the text report to end with.
+  "$bin/bootrom-classify" --report html --output build/default/download-report.html \
     examples/console-firmware-download.log
+  "$bin/bootrom-classify" --report examples/console-firmware-download.log
 fi

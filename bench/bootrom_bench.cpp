@@ -11,10 +11,11 @@
 //   Tool/processes/N                 N independent --count --jobs 1 processes at once, one
 //                                    on each of N pieces of the capture (cut at lines)
 //   Tool/count/N, text/N, jsonl/N    --count, default text, --format jsonl at --jobs N
+//   Tool/report/N                    --report (the text download report) at --jobs N
 // for N = 1, 2, 4, 8 and all the cores this process may use; a count that needs more
 // cores than there are is reported as skipped, with the reason. Counters: x_grep (rate
 // against grep's), x_processes (count against the processes at the same N), x_count
-// (text or jsonl against count at the same N), each reference run beside the measured
+// (text, jsonl or report against count at the same N), each reference run beside the measured
 // run in every iteration; peak_MiB, the largest resident size of one process (for
 // processes/N also peak_MiB_sum, all of them together). Output goes to files, as grep
 // would stop at the first match when writing to /dev/null.
@@ -193,6 +194,13 @@ double peakResidentMiB(pid_t pid) {
   return 0;
 }
 
+// A report's exit status gives its verdict (the field capture has failed and unfinished
+// downloads): only 2, trouble, is a failure there.
+bool succeeded(const std::vector<std::string>& arguments, int status) {
+  const bool report = std::find(arguments.begin(), arguments.end(), "--report") != arguments.end();
+  return status == 0 || (report && status != 2);
+}
+
 // Starts every command at once (argv[0] looked up on PATH, standard output to the file
 // beside it, removed afterwards; LC_ALL=C) and waits for all, reading their peak memory every
 // millisecond meanwhile (the peak of a run is held while its batches are in work, not at its end).
@@ -239,9 +247,10 @@ Finished runAtOnce(const std::vector<std::pair<std::vector<std::string>, std::st
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  for (const pid_t pid : children) {
+  for (std::size_t i = 0; i < children.size(); ++i) {
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (waitpid(children[i], &status, 0) < 0 || !WIFEXITED(status) ||
+        !succeeded(commands[i].first, WEXITSTATUS(status))) {
       finished.failure = "failed: " + commands.front().first[0];
     }
   }
@@ -283,6 +292,7 @@ Run toolRun(const std::string& format, unsigned jobs) {
   std::vector<std::string> arguments = {toolPath(), "--jobs", std::to_string(jobs)};
   if (format == "count") arguments.push_back("--count");
   if (format == "jsonl") arguments.insert(arguments.end(), {"--format", "jsonl"});
+  if (format == "report") arguments.push_back("--report");
   arguments.push_back(largeCapture().path);
   return {{arguments, largeCapture().outputPath(0)}};
 }
@@ -373,7 +383,7 @@ void registerToolBenchmarks() {
       continue;
     }
     timed(benchmark::RegisterBenchmark(("Tool/processes/" + n).c_str(), BM_Processes, jobs));
-    for (const char* format : {"count", "text", "jsonl"}) {
+    for (const char* format : {"count", "text", "jsonl", "report"}) {
       timed(benchmark::RegisterBenchmark(("Tool/" + std::string(format) + "/" + n).c_str(), BM_Tool,
                                          std::string(format), jobs));
     }

@@ -1,10 +1,15 @@
 #include "classify_options.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
 #include <CLI/CLI.hpp>
+
+#include "report/report_exit.h"
 
 #ifndef BOOTROM_CLASSIFY_VERSION
 #define BOOTROM_CLASSIFY_VERSION "unknown"
@@ -80,7 +85,44 @@ constexpr const char* kFooter =
     "--max-line, no memory, or a line on which the regular-expression library gave up (its\n"
     "complexity limits; reported with its number, the other lines still classified).";
 
+constexpr const char* kReportHelp =
+    "Report: --report [text|json|html] writes, in place of the records, what happened in\n"
+    "the firmware downloads of the inputs: per download session the files written, their\n"
+    "attempts and outcomes, the error codes, reboots and deep sleep, and a verdict. The\n"
+    "word after --report is taken as its form when it is text, json or html (else the form\n"
+    "is text and the word is a FILE). text has colours on a terminal (none with NO_COLOR);\n"
+    "json is one document for scripts; html one self-contained page. -o FILE writes the\n"
+    "report to FILE (and says so on standard error). While an input is live (pipe, FIFO,\n"
+    "terminal, serial port, --follow) and standard output is a terminal, a live view with a\n"
+    "progress bar per file is redrawn as records arrive; when the input ends, or on Ctrl-C\n"
+    "or SIGTERM, it is cleared and the final report written.\n"
+    "\n"
+    "With --report the exit status is the report's (2, trouble, before the others):\n";
+
+// The forms of --report, in the order of ReportForm after None.
+const std::string kReportForms[] = {"text", "json", "html"};
+
+// "--report" takes an optional form: "--report json FILE" and "--report FILE" both
+// mean what they say. CLI11 cannot look ahead, so the form is joined to the option here
+// ("--report=json", "--report=text") before the command line is parsed.
+std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
+  std::vector<std::string> args(argv, argv + argc);
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+    if (args[i] != "--report") continue;
+    const bool formNext =
+        i + 1 < args.size() && std::find(std::begin(kReportForms), std::end(kReportForms),
+                                         args[i + 1]) != std::end(kReportForms);
+    args[i] += "=" + (formNext ? args[i + 1] : std::string("text"));
+    if (formNext) args.erase(args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+  return args;
+}
+
 }  // namespace
+
+const char* reportFormName(ReportForm form) {
+  return form == ReportForm::None ? "" : kReportForms[static_cast<int>(form) - 1].c_str();
+}
 
 std::optional<std::size_t> parseSize(const std::string& text) {
   std::size_t value = 0;
@@ -122,7 +164,9 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
   app.allow_windows_style_options(false);
   // A repeated option takes its last value, as in most tools.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.footer(kFooter);
+  // The report's list of codes without its heading line.
+  app.footer(std::string(kFooter) + "\n\n" + kReportHelp +
+             (std::strchr(reportExitHelp(), '\n') + 1));
   app.set_version_flag("--version", std::string("bootrom-classify ") + BOOTROM_CLASSIFY_VERSION);
   app.add_option("FILE", options.inputs, "Console captures to classify (- for standard input)")
       ->type_name("")
@@ -167,13 +211,24 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
       ->check(CLI::Range(0u, 256u));
   app.add_flag("--trace", options.trace,
                "Turn on trace level 2 and classify each input as one message");
+  std::string report;
+  app.add_option("--report", report,
+                 "Write the download report in place of the records: text (default), json or "
+                 "html")
+      ->type_name("[FORM]")
+      ->check(CLI::IsMember({kReportForms[0], kReportForms[1], kReportForms[2]}));
+  app.add_option("-o,--output", options.reportOutput, "Write the --report to FILE")
+      ->type_name("FILE");
   auto usageError = [&](const std::string& what) {
     err << "bootrom-classify: " << what << "\nRun 'bootrom-classify --help' for usage.\n";
     exitCode = 2;
     return std::nullopt;
   };
+  const std::vector<std::string> args = withReportForm(argc, argv);
+  std::vector<const char*> joined;
+  for (const std::string& arg : args) joined.push_back(arg.c_str());
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(joined.size()), joined.data());
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     exitCode = 0;
@@ -184,6 +239,17 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
     return std::nullopt;
   } catch (const CLI::ParseError& e) {
     return usageError(e.what());
+  }
+  if (!report.empty()) {
+    const auto form = std::find(std::begin(kReportForms), std::end(kReportForms), report);
+    options.report = static_cast<ReportForm>(form - std::begin(kReportForms) + 1);
+    if (options.count || app.count("--format") > 0) {
+      return usageError(
+          "--report writes the report in place of the records: no --count or "
+          "--format with it");
+    }
+  } else if (!options.reportOutput.empty()) {
+    return usageError("--output is where --report writes the report: give --report too");
   }
   options.format = format == "jsonl" ? Format::Jsonl : Format::Text;
   options.lines = lines == "exact" ? LineMode::Exact : LineMode::Console;

@@ -13,6 +13,12 @@
 
 namespace bootrom_classify {
 
+// --report: the download report in place of the records, in one of these forms.
+enum class ReportForm { None, Text, Json, Html };
+
+// "text", "json", "html" ("" for None).
+const char* reportFormName(ReportForm form);
+
 struct Options {
   std::vector<std::string> inputs;     // "-" is standard input
   std::vector<std::string> recursive;  // folders whose regular files are inputs
@@ -26,6 +32,8 @@ struct Options {
   bool count = false;
   unsigned jobs = 0;  // 0: the machine's cores
   bool trace = false;
+  ReportForm report = ReportForm::None;
+  std::string reportOutput;  // -o: the report's file; empty: standard output
 };
 
 // The options, or nothing when the program is done: --help or --version was written to

@@ -22,6 +22,7 @@
 #include "mav_control.h"
 #include "ordered_pipeline.h"
 #include "record_output.h"
+#include "report_run.h"
 #include "serial_source.h"
 #include "terminal_text.h"
 #include "text_encoding_source.h"
@@ -100,7 +101,9 @@ class Tool {
         err(err),
         hooks(hooks),
         // Counting needs no records: the types of the matches are enough.
-        countOnly(options.count && !hooks.classify && !hooks.onRecord) {
+        countOnly(options.count && !hooks.classify && !hooks.onRecord),
+        // With --report the records only feed the report.
+        writesRecords(!options.count && options.report == ReportForm::None) {
     if (!this->hooks.classify) {
       this->hooks.classify = [](std::string_view line, std::list<ParsedMessage>& records) {
         Bootrom::parseLine(line, records, /*traced=*/false);
@@ -345,7 +348,7 @@ class Tool {
               hooks.classify(piece, records);
               for (ParsedMessage& record : records) {
                 lineTypes.push_back(record.type);
-                if (!options.count) {
+                if (writesRecords) {
                   reserveForHugeRecord(result.output, record);
                   appendRecord(result.output, options.format,
                                {input.label, number, stamp ? std::string_view(stamp->text) : ""},
@@ -433,7 +436,7 @@ class Tool {
           [&](std::uint64_t line, ParsedMessage&& record) {
             const std::optional<TimeStamp>& stamp = stamps[line - 1];
             result.counts.add(record.type);
-            if (!options.count) {
+            if (writesRecords) {
               appendRecord(
                   result.output, options.format,
                   {input.label, physical(line), stamp ? std::string_view(stamp->text) : ""},
@@ -477,6 +480,7 @@ class Tool {
   std::ostream& err;
   ToolHooks hooks;
   const bool countOnly;
+  const bool writesRecords;
   bool trouble = false;
   bool found = false;
 };
@@ -488,7 +492,12 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
   int exitCode = 0;
   const std::optional<Options> options = parseOptions(argc, argv, out, err, exitCode);
   if (!options) return exitCode;
-  return Tool(*options, standardInput, out, err, hooks).run();
+  if (options->report == ReportForm::None) {
+    return Tool(*options, standardInput, out, err, hooks).run();
+  }
+  ReportRun report(*options, out, err);
+  const int classified = Tool(*options, standardInput, out, err, report.hooks(hooks)).run();
+  return report.finish(classified);
 }
 
 }  // namespace bootrom_classify

@@ -4,7 +4,7 @@ the network off, and checks what a person would look at: the page's script ran w
 errors, the verdict shows, the chart has one row per file and every bar carries its
 outcome. Saves a screenshot for a person to look at.
 
-    browser_report_test.py REPORT_PROGRAM CAPTURE OUT_DIR [--docs PNG]
+    browser_report_test.py BOOTROM_CLASSIFY CAPTURE OUT_DIR [--docs PNG]
 
 --docs (or the environment variable KELS_DOCS_SCREENSHOT=PATH) also writes the
 screenshot there, for the README.
@@ -41,7 +41,7 @@ def make_report(program, capture, out_dir):
     page = (out_dir / "download-report.html").resolve()
     capture = pathlib.Path(capture).resolve()
     # Run beside the capture, so that the page names it as a user would have.
-    result = subprocess.run([program, "--format", "html", "--output", str(page), capture.name],
+    result = subprocess.run([program, "--report", "html", "--output", str(page), capture.name],
                             capture_output=True, text=True, cwd=capture.parent)
     if result.returncode != 0:
         fail(f"{program} exited {result.returncode}: {result.stderr}")

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Runs bootrom-report on a pseudo-terminal, as an engineer watching a console would see
-it, feeds the sample capture through a pipe line by line and reads the terminal's rows
-(pyte, a terminal emulator) after each step: a file's bar advances, a failure shows as
-the verdict so far, and when the input ends the live view gives way to the final report.
-A second run is stopped with SIGINT in the middle and must still write its report.
+"""Runs bootrom-classify --report on a pseudo-terminal, as an engineer watching a console
+would see it, feeds the sample capture line by line through a FIFO (a named live input)
+and reads the terminal's rows (pyte, a terminal emulator) after each step: a file's bar
+advances, a failure shows as the verdict so far, and when the writer closes the FIFO the
+live view gives way to the final report, its verdict in colour. A second run reads a
+pipe on standard input, is stopped with SIGINT in the middle and must still write its
+report. A third, with NO_COLOR and a regular file as its input, must write no escape
+sequence at all (no live view, no colours).
 
-    live_view_pty_test.py REPORT_PROGRAM CAPTURE
+    live_view_pty_test.py BOOTROM_CLASSIFY CAPTURE
 """
 import fcntl
 import os
@@ -15,6 +18,7 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -32,18 +36,27 @@ def fail(message, screen=None):
 
 
 class Terminal:
-    """The program on a pseudo-terminal with a pipe as its input."""
+    """bootrom-classify --report on a pseudo-terminal, reading the FIFO `fifo` or, without
+    one, a pipe on its standard input."""
 
-    def __init__(self, program):
+    def __init__(self, program, fifo=None, capture=None, no_color=False):
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        read_end, self.input = os.pipe()
         env = dict(os.environ, LANG="C.UTF-8", TERM="xterm")
         env.pop("NO_COLOR", None)
-        self.process = subprocess.Popen([program], stdin=read_end, stdout=slave, stderr=slave,
-                                        env=env, close_fds=True)
+        if no_color:
+            env["NO_COLOR"] = "1"
+        if fifo or capture:
+            self.process = subprocess.Popen([program, "--report", fifo or capture],
+                                            stdin=subprocess.DEVNULL, stdout=slave, stderr=slave,
+                                            env=env, close_fds=True)
+            self.input = os.open(fifo, os.O_WRONLY) if fifo else None  # waits for the tool
+        else:
+            read_end, self.input = os.pipe()
+            self.process = subprocess.Popen([program, "--report"], stdin=read_end, stdout=slave,
+                                            stderr=slave, env=env, close_fds=True)
+            os.close(read_end)
         os.close(slave)
-        os.close(read_end)
         self.screen = pyte.Screen(COLUMNS, ROWS)
         self.stream = pyte.ByteStream(self.screen)
 
@@ -96,8 +109,17 @@ def has(display, text):
     return any(text in line for line in display)
 
 
-def live_run(program, lines):
-    terminal = Terminal(program)
+def colour_of(screen, text):
+    """The foreground colour of the first character of `text` on the screen."""
+    for y, line in enumerate(screen.display):
+        x = line.find(text)
+        if x >= 0:
+            return screen.buffer[y][x].fg
+    fail(f"{text!r} is not on the screen", screen)
+
+
+def live_run(program, lines, fifo):
+    terminal = Terminal(program, fifo)
     screen = terminal.screen
     for line in lines[:11]:  # up to the upload of main.bin
         terminal.send(line)
@@ -120,7 +142,11 @@ def live_run(program, lines):
     if not has(screen.display, "Error codes: E1203,7"):
         fail("the error code is not shown", screen)
 
-    for line in lines[15:]:
+    for line in lines[15:21]:  # ui.bin retried to success, fonts.pkg, the reboot
+        terminal.send(line)
+    terminal.wait_for("the retried ui.bin ok and the failure gone from the verdict",
+                      lambda d: " ok " in (row(d, "ui.bin") or "") and not has(d, "failed so far"))
+    for line in lines[21:]:
         terminal.send(line)
     terminal.close_input()
     code = terminal.finish()
@@ -133,6 +159,29 @@ def live_run(program, lines):
             fail(f"the final report lacks {text!r}", screen)
     if has(display, "Now:") or has(display, FULL):
         fail("the live view was left on the screen", screen)
+    if colour_of(screen, "SUCCEEDED") != "green":
+        fail("the verdict is not green on a terminal", screen)
+
+
+def no_colour_run(program, capture):
+    """NO_COLOR on a terminal, a regular file as the input: no live view, no colours."""
+    terminal = Terminal(program, capture=capture, no_color=True)
+    raw = b""
+    while True:
+        ready, _, _ = select.select([terminal.master], [], [], 20)
+        try:
+            data = os.read(terminal.master, 65536) if ready else b""
+        except OSError:
+            data = b""
+        if not data:
+            break
+        raw += data
+        terminal.stream.feed(data)
+    code = terminal.process.wait(timeout=20)
+    if code != 0 or not has(terminal.screen.display, "Session 1: SUCCEEDED"):
+        fail(f"exit status {code}, or no report with NO_COLOR", terminal.screen)
+    if b"\x1b" in raw:
+        fail(f"escape sequences with NO_COLOR and a file as input: {raw[:200]!r}", terminal.screen)
 
 
 def interrupted_run(program, lines):
@@ -153,9 +202,14 @@ def main():
     program, capture = sys.argv[1], sys.argv[2]
     with open(capture, encoding="utf-8") as file:
         lines = file.read().splitlines()
-    live_run(program, lines)
+    with tempfile.TemporaryDirectory() as folder:
+        fifo = os.path.join(folder, "console.fifo")
+        os.mkfifo(fifo)
+        live_run(program, lines, fifo)
     interrupted_run(program, lines)
-    print("live view: bar advanced, verdict shown, final report written")
+    no_colour_run(program, capture)
+    print("live view: bar advanced, verdict shown, final report written in colour; "
+          "none with NO_COLOR")
 
 
 if __name__ == "__main__":

@@ -73,6 +73,23 @@ TEST(TextReport, TimesAndDurationWhenTheCaptureHasThem) {
       << out;
 }
 
+// Written by several threads, each a run of sessions, the text is the one thread's, for
+// counts of sessions that split evenly and that do not.
+TEST(TextReport, SeveralThreadsWriteTheSameText) {
+  for (const int copies : {1, 600, 1031}) {
+    std::string capture;
+    for (int i = 0; i < copies; ++i) capture += i % 3 == 0 ? kFailedTwice : sampleCapture();
+    const DownloadReport report = testing::reportOf(capture);
+    std::string oneThread;
+    appendTextReport(oneThread, report, false);
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      std::string several = "kept: ";
+      appendTextReport(several, report, false, threads);
+      EXPECT_EQ(several, "kept: " + oneThread) << copies << " copies, " << threads << " threads";
+    }
+  }
+}
+
 TEST(JsonReport, SampleCaptureKeys) {
   std::string out;
   appendJsonReport(out, testing::reportOf(sampleCapture()));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
+#include <vector>
 
 #include "report/enum_text.h"
 #include "report/report_format.h"
@@ -123,15 +125,50 @@ void appendSession(std::string& out, const DownloadReport& report, std::size_t i
 
 }  // namespace
 
-void appendTextReport(std::string& out, const DownloadReport& report, bool colour) {
+namespace {
+
+// Fewer sessions than this a thread are written by the calling thread alone: starting
+// threads would cost more than they save.
+constexpr std::size_t kSessionsPerThread = 256;
+
+void appendSessions(std::string& out, const DownloadReport& report, std::size_t from,
+                    std::size_t to, bool colour) {
+  for (std::size_t i = from; i < to; ++i) {
+    out += "\n";
+    appendSession(out, report, i, colour);
+  }
+}
+
+}  // namespace
+
+void appendTextReport(std::string& out, const DownloadReport& report, bool colour,
+                      unsigned threads) {
   out += "Download report: ";
   if (colour) out += verdictColour(overallVerdict(report));
   out += overallSummary(report);
   if (colour) out += kColourReset;
   out += "\n";
-  for (std::size_t i = 0; i < report.sessions().size(); ++i) {
-    out += "\n";
-    appendSession(out, report, i, colour);
+  const std::size_t sessions = report.sessions().size();
+  const std::size_t parts =
+      std::clamp<std::size_t>(sessions / kSessionsPerThread, 1, std::max(threads, 1u));
+  if (parts == 1) {
+    appendSessions(out, report, 0, sessions, colour);
+  } else {
+    // Each thread writes its run of sessions into a text of its own; joined in order.
+    std::vector<std::string> texts(parts);
+    std::vector<std::thread> writers;
+    for (std::size_t part = 1; part < parts; ++part) {
+      writers.emplace_back([&, part] {
+        appendSessions(texts[part], report, sessions * part / parts, sessions * (part + 1) / parts,
+                       colour);
+      });
+    }
+    appendSessions(texts[0], report, 0, sessions / parts, colour);
+    for (std::thread& writer : writers) writer.join();
+    std::size_t size = out.size();
+    for (const std::string& text : texts) size += text.size();
+    out.reserve(size);
+    for (const std::string& text : texts) out += text;
   }
   if (report.recordsOutsideSessions() > 0) {
     out += "\n" + std::to_string(report.recordsOutsideSessions()) +

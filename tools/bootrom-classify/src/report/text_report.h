@@ -3,6 +3,9 @@
 //
 //   std::string out;
 //   appendTextReport(out, report, colour);   // colour: the caller asks (isatty, NO_COLOR)
+//
+// With `threads` above 1, a report of many sessions is written by up to that many
+// threads, each taking a run of sessions; the text is the same.
 #pragma once
 
 #include <string>
@@ -11,7 +14,8 @@
 
 namespace bootrom_classify {
 
-void appendTextReport(std::string& out, const DownloadReport& report, bool colour);
+void appendTextReport(std::string& out, const DownloadReport& report, bool colour,
+                      unsigned threads = 1);
 
 // ANSI colours of a verdict and an outcome, shared with the live view.
 const char* verdictColour(Verdict verdict);

@@ -1,0 +1,181 @@
+// bootrom-classify --report run in-process: the form after the option, the report in
+// place of the records, its exit status, the --output file, and time stamps of the
+// sample captures turned into durations.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "classify_tool.h"
+#include "mav_control.h"
+#include "temporary_stream.h"
+
+namespace bootrom_classify {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+const std::string kSample = EXAMPLES_DIR "/console-firmware-download.log";
+const std::string kCaptures = EXAMPLES_DIR "/captures/";
+
+struct ReportRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ReportRun run(std::vector<std::string> args, const std::string& standardInput = "") {
+  args.insert(args.begin(), "bootrom-classify");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  zib::telvik::quon::testing::TemporaryStream in(standardInput);
+  std::ostringstream out, err;
+  ReportRun result;
+  result.status = runClassifyTool(static_cast<int>(argv.size()), argv.data(), in.get(), out, err);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+std::string contentOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Report : public ::testing::Test {
+ protected:
+  void SetUp() override { mav::setOutput("off"); }
+};
+
+// The word after --report is its form only when it names one; otherwise it is a FILE.
+TEST_F(Report, TheFormFollowsTheOptionOrDefaultsToText) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string begins;
+  } cases[] = {
+      {{"--report", kSample}, "Download report: 1 session: succeeded\n"},
+      {{kSample, "--report"}, "Download report: 1 session: succeeded\n"},
+      {{"--report", "text", kSample}, "Download report: 1 session: succeeded\n"},
+      {{"--report", "json", kSample}, "{"},
+      {{"--report=json", kSample}, "{"},
+      {{"--report", "html", kSample}, "<!DOCTYPE html>"},
+      {{"--report", "--jobs", "2", kSample}, "Download report: 1 session: succeeded\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const ReportRun result = run(c.args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, StartsWith(c.begins));
+    EXPECT_THAT(result.out, ::testing::Not(HasSubstr("MessageType_"))) << "no records";
+    EXPECT_THAT(result.err, IsEmpty());
+  }
+}
+
+TEST_F(Report, ExitStatusIsTheReportsAndTroubleWins) {
+  struct Case {
+    std::vector<std::string> inputs;
+    int status;
+  } cases[] = {
+      {{kSample}, 0},
+      {{EXAMPLES_DIR "/captures/report/upload-never-recovered.log"}, 3},
+      {{EXAMPLES_DIR "/captures/report/power-lost-then-retried.log"}, 4},
+      {{EXAMPLES_DIR "/../CMakeLists.txt"}, 1},
+      {{kSample, kCaptures + "no-such-capture.log"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.inputs));
+    std::vector<std::string> args = {"--report", "json"};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    const ReportRun result = run(args);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    // The report is written whatever the status, and says the content's own status.
+    const auto report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["exit_status"], c.status == 2 ? 0 : c.status);
+  }
+}
+
+TEST_F(Report, ReadsStandardInputLikeAnyInput) {
+  const ReportRun result = run({"--report"}, contentOf(kSample));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("/fw/engine/panel/ui.bin  2  "));
+}
+
+TEST_F(Report, OutputGoesToTheNamedFile) {
+  const std::string path = ::testing::TempDir() + "bootrom_classify_report.html";
+  std::remove(path.c_str());
+  const ReportRun result = run({"--report", "html", "-o", path, kSample});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.out, IsEmpty());
+  EXPECT_EQ(result.err, "bootrom-classify: html report written to " + path + "\n");
+  EXPECT_THAT(contentOf(path), HasSubstr("data-verdict=\"succeeded\""));
+  std::remove(path.c_str());
+
+  const ReportRun unwritable = run({"--report", "-o", kCaptures + "no-such-folder/r.txt", kSample});
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_THAT(unwritable.err, HasSubstr("cannot write the report to '"));
+}
+
+TEST_F(Report, UsageErrorsNameTheConflict) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--report", "--count", kSample},
+                                             {"--report", "--format", "jsonl", kSample},
+                                             {"--report=xml", kSample},
+                                             {"-o", "report.txt", kSample}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const ReportRun result = run(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_THAT(result.out, IsEmpty());
+    EXPECT_THAT(result.err, HasSubstr("Run 'bootrom-classify --help' for usage."));
+  }
+}
+
+// Every time-prefix form of the sample captures gives the session's duration from its
+// times (syslog's have whole seconds); a capture without times gives line spans.
+TEST_F(Report, TimeStampedCapturesGiveDurationsFromTheirTimes) {
+  struct Case {
+    std::string capture;
+    std::string startTime;
+    double seconds;
+  } cases[] = {
+      {"iso-8601.log", "2026-12-22 10:00:01.250", 2.5},
+      {"iso-8601-utc.log", "2026-12-22T10:00:01.250Z", 2.5},
+      {"archived-iso-8601.log.gz", "2026-12-22 10:00:01.250", 2.5},
+      {"kernel.log", "13.250000", 2.5},
+      {"kernel-delta.log", "13.250000 0.250000", 2.5},
+      {"putty-banner.log", "10:00:01.250", 2.5},
+      {"time-of-day.log", "10:00:01.250", 2.5},
+      {"weekday.log", "Tue Dec 22 10:00:01.250 2026", 2.5},
+      {"syslog.log", "Dec 22 10:00:01", 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capture);
+    const ReportRun result = run({"--report", "json", kCaptures + c.capture});
+    ASSERT_EQ(result.status, 3) << result.err;  // ui.bin fails in each of them
+    const auto session = nlohmann::json::parse(result.out)["sessions"].at(0);
+    EXPECT_EQ(session["start"]["time"], c.startTime);
+    EXPECT_DOUBLE_EQ(session["duration_seconds"].get<double>(), c.seconds);
+    EXPECT_EQ(session["error_codes"].at(0)["time"], c.startTime);
+  }
+  const ReportRun plain = run({"--report", "json", kCaptures + "crlf-redrawn-progress.log"});
+  const auto session = nlohmann::json::parse(plain.out)["sessions"].at(0);
+  EXPECT_TRUE(session["duration_seconds"].is_null());
+  EXPECT_FALSE(session["start"].contains("time"));
+}
+
+TEST_F(Report, TheTextTableGivesTimesOfATimeStampedCapture) {
+  const ReportRun result = run({"--report", kCaptures + "iso-8601.log"});
+  EXPECT_THAT(result.out, HasSubstr("lines 2-12 (11 lines), 2026-12-22 10:00:01.250 to "
+                                    "2026-12-22 10:00:03.750, 2.5 s"));
+}
+
+}  // namespace
+}  // namespace bootrom_classify

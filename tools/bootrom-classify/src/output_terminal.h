@@ -1,0 +1,34 @@
+// What the tool needs to know about the terminal behind standard output, for the live
+// view and for colours: whether there is one (and, on Windows, whether it takes ANSI
+// escape sequences), its size, and whether it shows UTF-8.
+//
+//   if (ansiTerminal(1)) { const TerminalSize size = terminalSize(1); ... }
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace bootrom_classify {
+
+// True when `descriptor` is a terminal that shows ANSI escape sequences (on Windows the
+// console is asked to; a console that refuses counts as none).
+bool ansiTerminal(int descriptor);
+
+struct TerminalSize {
+  std::size_t columns = 80;
+  std::size_t rows = 24;
+};
+
+// From the terminal, else from COLUMNS and LINES, else 80 by 24.
+TerminalSize terminalSize(int descriptor);
+
+// True when the locale (LC_ALL, LC_CTYPE, LANG: the first one set) names UTF-8.
+bool utf8Locale();
+
+// True when NO_COLOR is set to a non-empty value.
+bool noColourAsked();
+
+// Writes all of `bytes` to the descriptor; false on a failed write.
+bool writeToDescriptor(int descriptor, std::string_view bytes);
+
+}  // namespace bootrom_classify

@@ -1,0 +1,72 @@
+// The download report of a bootrom-classify run (--report): the records reach a
+// DownloadReport through the tool's hooks, and when the run ends (the inputs closed, or
+// Ctrl-C) the report is written, to standard output or to the --output file, and gives
+// the exit status.
+//
+//   ReportRun report(options, out, err);
+//   const int classified = runTheTool(report.hooks(callerHooks));
+//   return report.finish(classified);
+//
+// While a live input is read and standard output is a terminal, a live view (a progress
+// bar per file, the current step, the verdict so far) is redrawn in place on a thread of
+// its own, at most every kRedrawInterval and once more for the last state; finish()
+// clears it before the final report. The records feed the model on the tool's writing
+// thread; the drawing thread reads the model only under the run's lock.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+#include "classify_options.h"
+#include "classify_tool.h"
+#include "report/download_report.h"
+
+namespace bootrom_classify {
+
+class ReportRun {
+ public:
+  static constexpr std::chrono::milliseconds kRedrawInterval{80};
+
+  ReportRun(const Options& options, std::ostream& out, std::ostream& err);
+  ~ReportRun();
+  ReportRun(const ReportRun&) = delete;
+  ReportRun& operator=(const ReportRun&) = delete;
+
+  // The hooks that feed the report; `also`'s own hooks still run (after the report's).
+  ToolHooks hooks(const ToolHooks& also);
+
+  // Clears the live view, writes the report and returns the exit status: 2 when the run
+  // had trouble (`classifyStatus` 2) or the report could not be written, else the
+  // report's own (reportExitStatus).
+  int finish(int classifyStatus);
+
+ private:
+  void beginInput(const std::string& name, bool live);
+  void add(std::uint64_t line, const TimeStamp* time, const zib::telvik::quon::ParsedMessage& r);
+  void changed();  // under the lock: the model has changed, wake the drawing thread
+  void startScreen();
+  void stopScreen();
+  void drawLoop();
+  void drawNow(std::unique_lock<std::mutex>& lock);  // renders under the lock, writes outside
+  bool writeReport(const std::string& text);
+
+  const Options& options;
+  std::ostream& out;
+  std::ostream& err;
+  const bool terminal;  // standard output is a terminal that takes ANSI sequences
+
+  std::mutex lock;  // guards `report` and the fields below while the screen thread runs
+  std::condition_variable wake;
+  DownloadReport report;
+  bool screenOn = false;  // set on the tool's thread; the drawing thread exists while true
+  bool dirty = false;     // records since the last frame
+  bool stopping = false;
+  std::size_t shownRows = 0;  // rows of the frame on the screen; the drawing thread's
+  std::thread screen;
+};
+
+}  // namespace bootrom_classify
