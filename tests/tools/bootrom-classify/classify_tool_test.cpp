@@ -18,6 +18,7 @@
 #include "bootrom.h"
 #include "classify_tool.h"
 #include "console_corpus.h"
+#include "in_process_run.h"
 #include "mav_control.h"
 #include "temporary_stream.h"
 
@@ -29,11 +30,7 @@ using ::testing::IsEmpty;
 using zib::telvik::quon::Bootrom;
 using zib::telvik::quon::ParsedMessage;
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing::ToolRun;
 
 class ClassifyTool : public ::testing::Test {
  protected:
@@ -55,17 +52,7 @@ class ClassifyTool : public ::testing::Test {
 
   ToolRun run(std::vector<std::string> args, const std::string& standardInput = "",
               const ToolHooks& hooks = ToolHooks()) {
-    args.insert(args.begin(), "bootrom-classify");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    zib::telvik::quon::testing::TemporaryStream in(standardInput);
-    std::ostringstream out, err;
-    ToolRun result;
-    result.status =
-        runClassifyTool(static_cast<int>(argv.size()), argv.data(), in.get(), out, err, hooks);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
+    return testing::runInProcess(std::move(args), standardInput, hooks);
   }
 
   std::vector<std::string> files;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "classify_tool.h"
+#include "in_process_run.h"
 #include "mav_control.h"
 #include "temporary_stream.h"
 
@@ -27,23 +28,10 @@ using ::testing::StartsWith;
 const std::string kSample = EXAMPLES_DIR "/console-firmware-download.log";
 const std::string kCaptures = EXAMPLES_DIR "/captures/";
 
-struct ReportRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ReportRun = testing::ToolRun;
 
 ReportRun run(std::vector<std::string> args, const std::string& standardInput = "") {
-  args.insert(args.begin(), "bootrom-classify");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  zib::telvik::quon::testing::TemporaryStream in(standardInput);
-  std::ostringstream out, err;
-  ReportRun result;
-  result.status = runClassifyTool(static_cast<int>(argv.size()), argv.data(), in.get(), out, err);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
+  return testing::runInProcess(std::move(args), standardInput);
 }
 
 std::string contentOf(const std::string& path) {
