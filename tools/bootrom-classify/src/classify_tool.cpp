@@ -372,10 +372,7 @@ class Tool {
       for (const MessageType type : lineTypes) result.counts.add(type);
       for (FoundRecord& f : lineFound) result.found.push_back(std::move(f));
     }
-    for (const std::uint64_t number : work.batch.overlongLines) {
-      lineFailed(result, input, number,
-                 "line longer than " + sizeText(options.maxLine) + " (--max-line), skipped");
-    }
+    reportOverlongLines(result, input, work.batch);
     return result;
   }
 
@@ -388,6 +385,14 @@ class Tool {
     // At most \xHH for a byte in text, \u00HH in JSON.
     const std::size_t perByte = options.format == Format::Text ? 4 : 6;
     output.reserve(output.size() + perByte * text + 4096);
+  }
+
+  // The lines the reader left out for being longer than --max-line.
+  void reportOverlongLines(BatchResult& result, const Input& input, const Batch& batch) const {
+    for (const std::uint64_t number : batch.overlongLines) {
+      lineFailed(result, input, number,
+                 "line longer than " + sizeText(options.maxLine) + " (--max-line), skipped");
+    }
   }
 
   static void lineFailed(BatchResult& result, const Input& input, std::uint64_t line,
@@ -421,10 +426,7 @@ class Tool {
                   stamps.push_back(stamp ? std::optional(*stamp) : std::nullopt);
                 });
       }
-      for (const std::uint64_t number : next.batch.overlongLines) {
-        lineFailed(result, input, number,
-                   "line longer than " + sizeText(options.maxLine) + " (--max-line), skipped");
-      }
+      reportOverlongLines(result, input, next.batch);
     }
     std::uint64_t current = 0;
     auto physical = [&](std::uint64_t line) {
