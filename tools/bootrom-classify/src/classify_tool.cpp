@@ -76,7 +76,8 @@ struct BatchResult {
   std::string errors;
   Counts counts;
   bool trouble = false;
-  std::vector<FoundRecord> found;  // only when someone listens
+  std::vector<FoundRecord> found;                  // only for the record hook
+  std::unique_ptr<RecordFollower::Part> followed;  // only for a follower
 };
 
 // The first failed write: the run stops.
@@ -101,7 +102,7 @@ class Tool {
         err(err),
         hooks(hooks),
         // Counting needs no records: the types of the matches are enough.
-        countOnly(options.count && !hooks.classify && !hooks.onRecord),
+        countOnly(options.count && !hooks.classify && !hooks.onRecord && !hooks.follower),
         // With --report the records only feed the report.
         writesRecords(!options.count && options.report == ReportForm::None) {
     if (!this->hooks.classify) {
@@ -315,6 +316,7 @@ class Tool {
 
   BatchResult classifyBatch(const Input& input, const InputBatch& work) const {
     BatchResult result;
+    if (hooks.follower) result.followed = hooks.follower->newPart();
     std::string_view text = work.batch.text;
     std::list<ParsedMessage> records;
     std::vector<MessageType> lineTypes;  // of the records of the line in work
@@ -354,7 +356,7 @@ class Tool {
                                {input.label, number, stamp ? std::string_view(stamp->text) : ""},
                                record);
                 }
-                if (hooks.onRecord) {
+                if (hooks.onRecord || hooks.follower) {
                   lineFound.push_back(
                       {number, stamp ? std::optional(*stamp) : std::nullopt, std::move(record)});
                 }
@@ -370,10 +372,18 @@ class Tool {
         continue;
       }
       for (const MessageType type : lineTypes) result.counts.add(type);
-      for (FoundRecord& f : lineFound) result.found.push_back(std::move(f));
+      for (FoundRecord& f : lineFound) keep(result, std::move(f));
     }
     reportOverlongLines(result, input, work.batch);
     return result;
+  }
+
+  // A record of a line that was classified whole, for the follower and the record hook.
+  void keep(BatchResult& result, FoundRecord&& found) const {
+    if (result.followed) {
+      result.followed->add(found.line, found.time ? &*found.time : nullptr, found.record);
+    }
+    if (hooks.onRecord) result.found.push_back(std::move(found));
   }
 
   // Room for the record of a huge line at once: a string that doubles as it grows would
@@ -409,6 +419,7 @@ class Tool {
     std::vector<std::uint64_t> physicalLineOf;  // of each classified line
     std::vector<std::optional<TimeStamp>> stamps;
     BatchResult result;
+    if (hooks.follower) result.followed = hooks.follower->newPart();
     for (InputBatch next; reader.next(next.batch);) {
       asShown(next.batch);
       detector.look(next.batch.text);
@@ -444,7 +455,7 @@ class Tool {
                   {input.label, physical(line), stamp ? std::string_view(stamp->text) : ""},
                   record);
             }
-            if (hooks.onRecord) result.found.push_back({physical(line), stamp, std::move(record)});
+            keep(result, {physical(line), stamp, std::move(record)});
           },
           &current);
     } catch (const std::runtime_error& e) {
@@ -460,6 +471,7 @@ class Tool {
         hooks.onRecord(input.name, f.line, f.time ? &*f.time : nullptr, f.record);
       }
     }
+    if (result.followed) hooks.follower->take(std::move(result.followed));
     if (!result.errors.empty()) {
       out.flush();
       err << result.errors;

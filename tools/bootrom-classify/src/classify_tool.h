@@ -6,13 +6,15 @@
 //
 // ToolHooks let other parts follow the run: onInput hears of each input before its
 // records (its name and whether it is live), onRecord gets every record on the writing
-// thread in input order, with its input, physical line number and time stamp.
+// thread in input order, with its input, physical line number and time stamp. Work on
+// the records that is worth sharing across the threads goes to a RecordFollower instead.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -40,10 +42,29 @@ using RecordHook =
                        const zib::telvik::quon::ParsedMessage& record)>;
 using InputHook = std::function<void(const InputInfo&)>;
 
+// Follows the records batch by batch: the records of each batch go, in order, to a part
+// of their own on the thread that classifies the batch, and the parts reach take() on the
+// writing thread in input order (a part per batch, also for a batch without records).
+class RecordFollower {
+ public:
+  class Part {
+   public:
+    virtual ~Part() = default;
+    virtual void add(std::uint64_t line, const TimeStamp* time,
+                     const zib::telvik::quon::ParsedMessage& record) = 0;
+  };
+  virtual ~RecordFollower() = default;
+  // Called on any thread, by several at once.
+  virtual std::unique_ptr<Part> newPart() const = 0;
+  // Called on the writing thread, in input order.
+  virtual void take(std::unique_ptr<Part> part) = 0;
+};
+
 struct ToolHooks {
   LineClassifier classify;
   RecordHook onRecord;
   InputHook onInput;
+  RecordFollower* follower = nullptr;  // not owned
 };
 
 int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput, std::ostream& out,

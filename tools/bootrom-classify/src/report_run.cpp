@@ -13,6 +13,7 @@
 #include "report/json_report.h"
 #include "report/live_view.h"
 #include "report/report_exit.h"
+#include "report/report_piece.h"
 #include "report/text_report.h"
 
 namespace bootrom_classify {
@@ -20,6 +21,72 @@ namespace bootrom_classify {
 namespace {
 
 constexpr int kStandardOutput = 1;
+
+// Where the report goes, piece by piece: standard output, or the file `path` when one is
+// given. After the first failure nothing more is written; close() says what happened.
+class ReportDestination {
+ public:
+  ReportDestination(const std::string& path, std::ostream& out, std::ostream& err)
+      : path(path), out(out), err(err) {
+    if (path.empty()) return;
+    file = std::fopen(path.c_str(), "wb");
+    if (!file) error = errno;
+  }
+  ~ReportDestination() {
+    if (file) std::fclose(file);
+  }
+  ReportDestination(const ReportDestination&) = delete;
+  ReportDestination& operator=(const ReportDestination&) = delete;
+
+  void put(std::string_view text) {
+    if (failed() || text.empty()) return;
+    if (!file) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    } else if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+      error = errno;
+    }
+  }
+
+  // False, with a message, when the report could not be written whole.
+  bool close(const char* form) {
+    if (path.empty()) {
+      out.flush();
+      if (out) return true;
+      err << "bootrom-classify: write error: " << writeErrorText(out) << "\n";
+      return false;
+    }
+    if (file) {
+      if (!failed() && std::fflush(file) != 0) error = errno;
+      if (std::fclose(file) != 0 && !failed()) error = errno;
+      file = nullptr;
+    }
+    if (failed()) {
+      err << "bootrom-classify: cannot write the report to '" << path
+          << "': " << std::strerror(error) << "\n";
+      return false;
+    }
+    err << "bootrom-classify: " << form << " report written to " << path << "\n";
+    return true;
+  }
+
+ private:
+  bool failed() const { return error != 0 || (path.empty() && !out); }
+
+  const std::string& path;
+  std::ostream& out;
+  std::ostream& err;
+  std::FILE* file = nullptr;
+  int error = 0;
+};
+
+class PieceOfReport : public RecordFollower::Part {
+ public:
+  void add(std::uint64_t line, const TimeStamp* time,
+           const zib::telvik::quon::ParsedMessage& record) override {
+    piece.add(line, time, record);
+  }
+  ReportPiece piece;
+};
 
 }  // namespace
 
@@ -34,12 +101,7 @@ ToolHooks ReportRun::hooks(const ToolHooks& also) {
     beginInput(input.name, input.live);
     if (next) next(input);
   };
-  hooks.onRecord = [this, next = also.onRecord](const std::string& input, std::uint64_t line,
-                                                const TimeStamp* time,
-                                                const zib::telvik::quon::ParsedMessage& record) {
-    add(line, time, record);
-    if (next) next(input, line, time, record);
-  };
+  hooks.follower = this;
   return hooks;
 }
 
@@ -54,15 +116,19 @@ void ReportRun::beginInput(const std::string& name, bool live) {
   changed();
 }
 
-void ReportRun::add(std::uint64_t line, const TimeStamp* time,
-                    const zib::telvik::quon::ParsedMessage& record) {
+std::unique_ptr<RecordFollower::Part> ReportRun::newPart() const {
+  return std::make_unique<PieceOfReport>();
+}
+
+void ReportRun::take(std::unique_ptr<Part> part) {
+  ReportPiece& piece = static_cast<PieceOfReport&>(*part).piece;
   // Without a live view only this thread touches the model: no lock on the fast path.
   if (!screenOn) {
-    report.add(line, time, record);
+    report.add(std::move(piece));
     return;
   }
   std::lock_guard<std::mutex> guard(lock);
-  report.add(line, time, record);
+  report.add(std::move(piece));
   changed();
 }
 
@@ -121,12 +187,15 @@ void ReportRun::stopScreen() {
 int ReportRun::finish(int classifyStatus) {
   stopScreen();
   report.finish();
+  ReportDestination destination(options.reportOutput, out, err);
+  const auto write = [&destination](std::string_view text) { destination.put(text); };
   std::string text;
   switch (options.report) {
     case ReportForm::Text:
-      appendTextReport(
-          text, report, options.reportOutput.empty() && terminal && !noColourAsked(),
-          options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency()));
+      writeTextReport(
+          report, options.reportOutput.empty() && terminal && !noColourAsked(),
+          options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency()),
+          write);
       break;
     case ReportForm::Json:
       appendJsonReport(text, report);
@@ -137,36 +206,9 @@ int ReportRun::finish(int classifyStatus) {
     case ReportForm::None:
       break;
   }
-  if (!writeReport(text)) return ReportExit_Trouble;
+  destination.put(text);
+  if (!destination.close(reportFormName(options.report))) return ReportExit_Trouble;
   return classifyStatus == ReportExit_Trouble ? ReportExit_Trouble : reportExitStatus(report);
-}
-
-bool ReportRun::writeReport(const std::string& text) {
-  if (options.reportOutput.empty()) {
-    out << text;
-    out.flush();
-    if (out) return true;
-    err << "bootrom-classify: write error: " << writeErrorText(out) << "\n";
-    return false;
-  }
-  const std::string& path = options.reportOutput;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  const bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                       std::fflush(file) == 0;
-  const int error = errno;
-  if (file && std::fclose(file) != 0 && written) {
-    err << "bootrom-classify: cannot write the report to '" << path << "': " << std::strerror(errno)
-        << "\n";
-    return false;
-  }
-  if (!written) {
-    err << "bootrom-classify: cannot write the report to '" << path << "': " << std::strerror(error)
-        << "\n";
-    return false;
-  }
-  err << "bootrom-classify: " << reportFormName(options.report) << " report written to " << path
-      << "\n";
-  return true;
 }
 
 }  // namespace bootrom_classify

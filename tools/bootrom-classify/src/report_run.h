@@ -10,7 +10,8 @@
 // While a live input is read and standard output is a terminal, a live view (a progress
 // bar per file, the current step, the verdict so far) is redrawn in place on a thread of
 // its own, at most every kRedrawInterval and once more for the last state; finish()
-// clears it before the final report. The records feed the model on the tool's writing
+// clears it before the final report. Each batch's records are made into a ReportPiece on
+// the thread that classifies it, and the pieces feed the model on the tool's writing
 // thread; the drawing thread reads the model only under the run's lock.
 #pragma once
 
@@ -27,7 +28,7 @@
 
 namespace bootrom_classify {
 
-class ReportRun {
+class ReportRun : private RecordFollower {
  public:
   static constexpr std::chrono::milliseconds kRedrawInterval{80};
 
@@ -36,7 +37,8 @@ class ReportRun {
   ReportRun(const ReportRun&) = delete;
   ReportRun& operator=(const ReportRun&) = delete;
 
-  // The hooks that feed the report; `also`'s own hooks still run (after the report's).
+  // The hooks that feed the report; `also`'s onInput and onRecord still run (after the
+  // report's), its follower is replaced by the report.
   ToolHooks hooks(const ToolHooks& also);
 
   // Clears the live view, writes the report and returns the exit status: 2 when the run
@@ -45,14 +47,14 @@ class ReportRun {
   int finish(int classifyStatus);
 
  private:
+  std::unique_ptr<Part> newPart() const override;
+  void take(std::unique_ptr<Part> part) override;
   void beginInput(const std::string& name, bool live);
-  void add(std::uint64_t line, const TimeStamp* time, const zib::telvik::quon::ParsedMessage& r);
   void changed();  // under the lock: the model has changed, wake the drawing thread
   void startScreen();
   void stopScreen();
   void drawLoop();
   void drawNow(std::unique_lock<std::mutex>& lock);  // renders under the lock, writes outside
-  bool writeReport(const std::string& text);
 
   const Options& options;
   std::ostream& out;

@@ -1,6 +1,7 @@
 #include "report/download_report.h"
 
 #include "report/enum_text.h"
+#include "report/report_piece.h"
 
 #include <algorithm>
 #include <iterator>
@@ -13,10 +14,6 @@ using namespace zib::telvik::quon;
 namespace {
 
 constexpr std::string_view kBootromTag = "BOOTROM";
-
-bool isBanner(MessageType type) {
-  return type == MessageType_DownloadModeOrange || type == MessageType_DownloadMode;
-}
 
 // Records that only a download in progress writes: before any banner they open a session.
 bool isDownloadRecord(MessageType type) {
@@ -75,6 +72,10 @@ Point pointAt(std::uint64_t line, const TimeStamp* time) {
 }
 
 }  // namespace
+
+bool isBanner(MessageType type) {
+  return type == MessageType_DownloadModeOrange || type == MessageType_DownloadMode;
+}
 
 void Point::set(std::uint64_t atLine, const TimeStamp* stamp) {
   line = atLine;
@@ -210,24 +211,9 @@ bool DownloadReport::continuesBanner(MessageType type) const {
 void DownloadReport::openSession(std::uint64_t line, const TimeStamp* time) {
   Session next;
   next.input = inputNames.size() - 1;
-  if (open) {
-    Session& previous = allSessions.back();
-    if (errorsTrailing) {
-      const auto from = previous.events.begin() + static_cast<std::ptrdiff_t>(trailingErrors);
-      std::move(from, previous.events.end(), std::back_inserter(next.events));
-      previous.events.erase(from, previous.events.end());
-      previous.end = beforeTrailing;
-    }
-    closeSession(SessionEnd::NextSession);
-  } else {
-    next.events = std::move(pending);
-    pending.clear();
-  }
-  next.start = next.events.empty() ? pointAt(line, time) : next.events.front().at;
-  for (const Event& event : next.events) {
-    if (!event.at.seconds) next.timed = false;
-  }
-  next.end = pointAt(line, time);
+  next.start = pointAt(line, time);
+  next.end = next.start;
+  prependErrors(next, errorsBeforeBanner());
   allSessions.push_back(std::move(next));
   open = true;
   byPath.clear();
@@ -236,6 +222,63 @@ void DownloadReport::openSession(std::uint64_t line, const TimeStamp* time) {
   onlyBanners = false;
   errorsTrailing = false;
   failedFiles = 0;
+}
+
+std::vector<Event> DownloadReport::errorsBeforeBanner() {
+  std::vector<Event> errors;
+  if (!open) {
+    errors.swap(pending);
+    return errors;
+  }
+  Session& previous = allSessions.back();
+  if (errorsTrailing) {
+    const auto from = previous.events.begin() + static_cast<std::ptrdiff_t>(trailingErrors);
+    std::move(from, previous.events.end(), std::back_inserter(errors));
+    previous.events.erase(from, previous.events.end());
+    previous.end = beforeTrailing;
+  }
+  closeSession(SessionEnd::NextSession);
+  return errors;
+}
+
+void DownloadReport::prependErrors(Session& session, std::vector<Event>&& errors) {
+  if (errors.empty()) return;
+  session.start = errors.front().at;
+  for (const Event& event : errors) {
+    if (!event.at.seconds) session.timed = false;
+  }
+  std::move(session.events.begin(), session.events.end(), std::back_inserter(errors));
+  session.events = std::move(errors);
+}
+
+void DownloadReport::add(ReportPiece&& piece) {
+  for (const ReportPiece::Kept& kept : piece.leading) {
+    add(kept.line, kept.time ? &*kept.time : nullptr, kept.record);
+  }
+  if (piece.rest) append(std::move(*piece.rest));
+}
+
+void DownloadReport::append(DownloadReport&& later) {
+  if (inputNames.empty()) inputNames.emplace_back();
+  std::vector<Event> errors = errorsBeforeBanner();
+  // Error codes that `later` ends with are counted from the start of its last session's
+  // events, which now begin with these.
+  if (later.errorsTrailing && later.allSessions.size() == 1) later.trailingErrors += errors.size();
+  prependErrors(later.allSessions.front(), std::move(errors));
+  for (Session& session : later.allSessions) {
+    session.input = inputNames.size() - 1;
+    allSessions.push_back(std::move(session));
+  }
+  recordCount += later.recordCount;
+  open = later.open;
+  byPath = std::move(later.byPath);
+  byTag = std::move(later.byTag);
+  failedFiles = later.failedFiles;
+  bannerTypes = later.bannerTypes;
+  onlyBanners = later.onlyBanners;
+  errorsTrailing = later.errorsTrailing;
+  trailingErrors = later.trailingErrors;
+  beforeTrailing = later.beforeTrailing;
 }
 
 void DownloadReport::closeSession(SessionEnd how) {

@@ -8,6 +8,9 @@
 //   report.finish();                           // the input has ended
 //   for (const Session& s : report.sessions()) ... s.verdict ...
 //
+// A long capture's sessions may be built on several threads: see ReportPiece, which
+// add(ReportPiece&&) takes in input order.
+//
 // Several inputs: call beginInput before each; it ends the previous input as finish()
 // does, and every session remembers the input it came from. The model may be read at any
 // time between records (the live view does); until finish(), the last session's verdict
@@ -43,6 +46,8 @@
 #include "time_stamp.h"
 
 namespace bootrom_classify {
+
+class ReportPiece;
 
 // Where something happened: the line number, and the time when the line carried one.
 struct Point {
@@ -134,6 +139,8 @@ class DownloadReport {
   // One record, in input order; `time` is the stamp of its line, or null.
   void add(std::uint64_t line, const TimeStamp* time,
            const zib::telvik::quon::ParsedMessage& record);
+  // The records of a piece, as if each had been added here in turn.
+  void add(ReportPiece&& piece);
   // The current input has ended: its last session gets its final verdict.
   void finish();
 
@@ -165,6 +172,13 @@ class DownloadReport {
   };
 
   void openSession(std::uint64_t line, const TimeStamp* time);
+  // Takes over the sessions of `later`, whose first record was a banner that opened a
+  // session whatever came before it; they follow the sessions here.
+  void append(DownloadReport&& later);
+  // Ends the open session, if any, for a banner: the error codes that it ends with, or that
+  // wait before any session, are returned for the new session.
+  std::vector<Event> errorsBeforeBanner();
+  static void prependErrors(Session& session, std::vector<Event>&& errors);
   void closeSession(SessionEnd how);
   bool continuesBanner(zib::telvik::quon::MessageType type) const;
   void addEvent(Event event);
@@ -197,6 +211,9 @@ class DownloadReport {
   Point beforeTrailing;  // the session's end before those error codes
   std::vector<Event> pending;
 };
+
+// Whether `type` is a download-mode banner (either kind).
+bool isBanner(zib::telvik::quon::MessageType type);
 
 // Names as the text, JSON and HTML reports write them ("ok", "failed", ...).
 const char* outcomeName(Outcome outcome);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
 #include <vector>
 
+#include "ordered_pipeline.h"
 #include "report/enum_text.h"
 #include "report/report_format.h"
 
@@ -127,55 +127,55 @@ void appendSession(std::string& out, const DownloadReport& report, std::size_t i
 
 namespace {
 
-// Fewer sessions than this a thread are written by the calling thread alone: starting
-// threads would cost more than they save.
-constexpr std::size_t kSessionsPerThread = 256;
+// Sessions are written in pieces of this many, each piece on a thread of its own.
+constexpr std::size_t kSessionsPerPiece = 256;
 
-void appendSessions(std::string& out, const DownloadReport& report, std::size_t from,
-                    std::size_t to, bool colour) {
-  for (std::size_t i = from; i < to; ++i) {
-    out += "\n";
-    appendSession(out, report, i, colour);
-  }
-}
+struct SessionRange {
+  std::size_t from = 0;
+  std::size_t to = 0;
+};
 
 }  // namespace
 
+void writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
+                     const std::function<void(std::string_view)>& write) {
+  std::string head = "Download report: ";
+  if (colour) head += verdictColour(overallVerdict(report));
+  head += overallSummary(report);
+  if (colour) head += kColourReset;
+  head += "\n";
+  write(head);
+  const std::size_t sessions = report.sessions().size();
+  std::size_t next = 0;
+  runInOrder<SessionRange, std::string>(
+      sessions > kSessionsPerPiece ? std::max(threads, 1u) : 1u,
+      [&](SessionRange& range) {
+        range = {next, std::min(sessions, next + kSessionsPerPiece)};
+        next = range.to;
+        return range.from < range.to;
+      },
+      [&](const SessionRange& range) {
+        std::string text;
+        for (std::size_t i = range.from; i < range.to; ++i) {
+          text += "\n";
+          appendSession(text, report, i, colour);
+        }
+        return text;
+      },
+      [&](std::string&& text) { write(text); });
+  std::string tail;
+  if (report.recordsOutsideSessions() > 0) {
+    tail += "\n" + std::to_string(report.recordsOutsideSessions()) +
+            " record(s) outside any download session\n";
+    appendEvents(tail, report.strayEvents(), true, "Error codes");
+    appendEvents(tail, report.strayEvents(), false, "Events");
+  }
+  write(tail);
+}
+
 void appendTextReport(std::string& out, const DownloadReport& report, bool colour,
                       unsigned threads) {
-  out += "Download report: ";
-  if (colour) out += verdictColour(overallVerdict(report));
-  out += overallSummary(report);
-  if (colour) out += kColourReset;
-  out += "\n";
-  const std::size_t sessions = report.sessions().size();
-  const std::size_t parts =
-      std::clamp<std::size_t>(sessions / kSessionsPerThread, 1, std::max(threads, 1u));
-  if (parts == 1) {
-    appendSessions(out, report, 0, sessions, colour);
-  } else {
-    // Each thread writes its run of sessions into a text of its own; joined in order.
-    std::vector<std::string> texts(parts);
-    std::vector<std::thread> writers;
-    for (std::size_t part = 1; part < parts; ++part) {
-      writers.emplace_back([&, part] {
-        appendSessions(texts[part], report, sessions * part / parts, sessions * (part + 1) / parts,
-                       colour);
-      });
-    }
-    appendSessions(texts[0], report, 0, sessions / parts, colour);
-    for (std::thread& writer : writers) writer.join();
-    std::size_t size = out.size();
-    for (const std::string& text : texts) size += text.size();
-    out.reserve(size);
-    for (const std::string& text : texts) out += text;
-  }
-  if (report.recordsOutsideSessions() > 0) {
-    out += "\n" + std::to_string(report.recordsOutsideSessions()) +
-           " record(s) outside any download session\n";
-    appendEvents(out, report.strayEvents(), true, "Error codes");
-    appendEvents(out, report.strayEvents(), false, "Events");
-  }
+  writeTextReport(report, colour, threads, [&out](std::string_view text) { out += text; });
 }
 
 }  // namespace bootrom_classify

@@ -5,10 +5,14 @@
 //   appendTextReport(out, report, colour);   // colour: the caller asks (isatty, NO_COLOR)
 //
 // With `threads` above 1, a report of many sessions is written by up to that many
-// threads, each taking a run of sessions; the text is the same.
+// threads, each taking a run of sessions; the text is the same. writeTextReport hands
+// the text on in pieces, in order, as it is made, so that a long report is never held
+// whole.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "report/download_report.h"
 
@@ -16,6 +20,8 @@ namespace bootrom_classify {
 
 void appendTextReport(std::string& out, const DownloadReport& report, bool colour,
                       unsigned threads = 1);
+void writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
+                     const std::function<void(std::string_view)>& write);
 
 // ANSI colours of a verdict and an outcome, shared with the live view.
 const char* verdictColour(Verdict verdict);

@@ -1,0 +1,20 @@
+#include "report/report_piece.h"
+
+namespace bootrom_classify {
+
+using zib::telvik::quon::MessageType_BootromError;
+using zib::telvik::quon::ParsedMessage;
+
+void ReportPiece::add(std::uint64_t line, const TimeStamp* time, const ParsedMessage& record) {
+  if (!rest && afterOtherRecord && isBanner(record.type)) {
+    rest = std::make_unique<DownloadReport>();
+  }
+  if (rest) {
+    rest->add(line, time, record);
+    return;
+  }
+  leading.push_back({line, time ? std::optional(*time) : std::nullopt, record});
+  if (record.type != MessageType_BootromError) afterOtherRecord = !isBanner(record.type);
+}
+
+}  // namespace bootrom_classify
