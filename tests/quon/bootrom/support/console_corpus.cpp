@@ -1,5 +1,6 @@
 #include "console_corpus.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace zib::telvik::quon::testing {
@@ -206,25 +207,80 @@ std::vector<std::string> ConsoleCorpus::differentialLines(std::size_t count) {
   return lines;
 }
 
-std::string ConsoleCorpus::fieldCapture(std::size_t lines) {
+namespace {
+
+// What an engine writes to its console when no download runs.
+const std::vector<std::string>& chatterLines() {
   static const std::vector<std::string> chatter = {
       "DLM,checking partition table", "DLM,usb: device attached",    "boot: cpu0 up",
       "EXT,flash id 0xEF4018",        "DLM,waiting for host",        "[  12.345678] mmc0: new card",
       "DLM,crc32 0x1f2e3d4c",         "EXT,loading segment 3 of 12", "INFO: heartbeat",
   };
+  return chatter;
+}
+
+}  // namespace
+
+void ConsoleCorpus::appendChatter(std::string& text, std::size_t lines) {
+  for (; lines > 0; --lines) {
+    text += pick(chatterLines());
+    if (chance(0.5)) text += " " + word(20);
+    text += '\n';
+  }
+}
+
+std::string ConsoleCorpus::fieldCapture(std::size_t lines) {
   const auto& types = patternTypes();
   std::string text;
   for (std::size_t i = 0; i < lines; ++i) {
     const std::size_t kind = below(100);
     if (kind < 60) {
-      text += pick(chatter);
-      if (chance(0.5)) text += " " + word(20);
-    } else if (kind < 85) {
-      text += recognised(MessageType_FileProgress);
-    } else {
-      text += recognised(pick(types));
+      appendChatter(text, 1);
+      continue;
     }
+    text += kind < 85 ? recognised(MessageType_FileProgress) : recognised(pick(types));
     text += '\n';
+  }
+  return text;
+}
+
+void ConsoleCorpus::appendDownloadSession(std::string& text) {
+  const std::string p = prefix();
+  if (chance(0.2)) text += "ECODE,E" + std::to_string(1000 + below(9000)) + ",7,watchdog\n";
+  text += p + "------------ Download Mode ------------\n";
+  text += p + "Download Mode Version 3." + std::to_string(below(20)) + "\n";
+  text += p + "<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>\n";
+  const auto steps = [&](const std::string& tag, const std::string& last) {
+    for (int percent = 0; percent <= 100; percent += 1 + static_cast<int>(below(4))) {
+      text += p + "[" + tag + "] " + std::to_string(percent) + "%\n";
+      if (chance(0.1)) appendChatter(text, 1);
+    }
+    text += p + "[" + tag + "] " + last + "\n";
+  };
+  text += p + "[BOOTROM] Writing... Don't cut power\n";
+  steps("BOOTROM", "Verify OK");
+  for (std::size_t files = 2 + below(10); files > 0; --files) {
+    const std::string name = word(10) + ".bin";
+    const std::string file = "/fw/" + word(8) + "/" + name;
+    text += p + "///Upload '" + file + "'. Do not cut power.///\n";
+    if (chance(0.1)) {
+      steps(name, "Checksum NOK");
+      text += p + "[" + file + " /Upload] NG!\n";
+      text += p + "///Upload '" + file + "'. Do not cut power.///\n";
+    }
+    steps(name, "Upgrading complete");
+  }
+  text += p + "+++ REBOOT +++\n";
+}
+
+std::string ConsoleCorpus::downloadCapture(std::size_t lines) {
+  std::string text;
+  std::size_t written = 0;
+  while (written < lines) {
+    const std::size_t from = text.size();
+    appendChatter(text, below(2000));
+    appendDownloadSession(text);
+    written += static_cast<std::size_t>(std::count(text.begin() + from, text.end(), '\n'));
   }
   return text;
 }

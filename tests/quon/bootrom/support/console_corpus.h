@@ -30,6 +30,12 @@ class ConsoleCorpus {
   // A console capture as it looks in the field: mostly lines that no pattern or one
   // pattern recognises; each line ends with a line feed.
   std::string fieldCapture(std::size_t lines);
+  // A console capture of firmware downloads as a service engineer makes them, of about
+  // `lines` lines: download sessions (the banners, the download shell, the boot ROM
+  // written, a few files uploaded with a progress line per step, now and then a failed
+  // upload and its retry, error codes before a banner, a reboot at the end) between
+  // stretches of the engine's ordinary output; each line ends with a line feed.
+  std::string downloadCapture(std::size_t lines);
 
   // Joins lines into messages of 1 to maxLines lines, some with a final line feed.
   std::vector<std::string> messages(const std::vector<std::string>& lines, std::size_t maxLines);
@@ -53,6 +59,8 @@ class ConsoleCorpus {
   std::string progressText();
   std::string randomBytes(std::size_t length);
   std::string longLine();
+  void appendChatter(std::string& text, std::size_t lines);
+  void appendDownloadSession(std::string& text);
 
   std::mt19937 random;
 };

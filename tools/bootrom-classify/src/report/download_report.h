@@ -42,6 +42,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "parsed_message.h"
 #include "time_stamp.h"
 
@@ -84,7 +86,8 @@ enum class FileKind {
 struct FileEntry {
   std::string path;  // as announced; the progress tag for an unannounced file
   FileKind kind = FileKind::Upload;
-  std::vector<Attempt> attempts;  // never empty
+  // Never empty; most files are written at the first attempt, which is kept inline.
+  boost::container::small_vector<Attempt, 1> attempts;
 
   Outcome outcome() const { return attempts.back().outcome(); }
   std::size_t retried() const { return attempts.size() - 1; }

@@ -1,7 +1,9 @@
 #include "report/report_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 
 namespace bootrom_classify {
 
@@ -37,33 +39,52 @@ std::string sessionSpan(const Session& session) {
   return span;
 }
 
-std::string fileLines(const FileEntry& file) {
+// A text made by one of the append forms.
+template <typename Append, typename... Args>
+std::string made(Append append, const Args&... args) {
+  std::string text;
+  append(text, args...);
+  return text;
+}
+
+std::string fileLines(const FileEntry& file) { return made(appendFileLines, file); }
+
+void appendFileLines(std::string& out, const FileEntry& file) {
   const std::uint64_t first = file.attempts.front().start.line;
   const std::uint64_t last = file.attempts.back().end.line;
-  return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+  appendNumber(out, first);
+  if (first == last) return;
+  out += '-';
+  appendNumber(out, last);
 }
 
-std::string progressText(const Attempt& attempt) {
-  std::string text;
-  if (attempt.percent >= 0) text = std::to_string(attempt.percent) + "%";
-  if (!attempt.lastText.empty() &&
-      attempt.lastText != text) {  // a line of a bare "50%" says nothing more
-    if (!text.empty()) text += ' ';
-    text += printable(attempt.lastText);
+std::string progressText(const Attempt& attempt) { return made(appendProgressText, attempt); }
+
+void appendProgressText(std::string& out, const Attempt& attempt) {
+  const std::size_t from = out.size();
+  if (attempt.percent >= 0) {
+    appendNumber(out, static_cast<std::uint64_t>(attempt.percent));
+    out += '%';
   }
-  return text;
+  // A line of a bare "50%" says nothing more.
+  if (attempt.lastText.empty() || std::string_view(out).substr(from) == attempt.lastText) return;
+  if (out.size() > from) out += ' ';
+  appendPrintable(out, attempt.lastText);
 }
 
-std::string earlierAttempts(const FileEntry& file) {
-  std::string text;
+std::string earlierAttempts(const FileEntry& file) { return made(appendEarlierAttempts, file); }
+
+void appendEarlierAttempts(std::string& out, const FileEntry& file) {
   for (std::size_t i = 0; i + 1 < file.attempts.size(); ++i) {
     const Attempt& attempt = file.attempts[i];
-    if (!text.empty()) text += ", ";
-    text += "attempt " + std::to_string(i + 1) + " " + outcomeName(attempt.outcome());
-    text +=
-        " at line " + std::to_string(attempt.flaggedLine ? attempt.flaggedLine : attempt.end.line);
+    if (i > 0) out += ", ";
+    out += "attempt ";
+    appendNumber(out, i + 1);
+    out += ' ';
+    out += outcomeName(attempt.outcome());
+    out += " at line ";
+    appendNumber(out, attempt.flaggedLine ? attempt.flaggedLine : attempt.end.line);
   }
-  return text;
 }
 
 std::string sessionTitle(const DownloadReport& report, std::size_t index) {
@@ -105,14 +126,15 @@ std::string overallSummary(const DownloadReport& report) {
   return text;
 }
 
-std::string printable(std::string_view text) {
+std::string printable(std::string_view text) { return made(appendPrintable, text); }
+
+void appendPrintable(std::string& out, std::string_view text) {
   static const char hex[] = "0123456789abcdef";
   const auto isControl = [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7f;
   };
-  std::string out;
-  out.reserve(text.size());
+  out.reserve(out.size() + text.size());
   for (auto from = text.begin(); from != text.end();) {
     const auto control = std::find_if(from, text.end(), isControl);
     out.append(from, control);
@@ -123,7 +145,12 @@ std::string printable(std::string_view text) {
     out += hex[byte & 15];
     from = control + 1;
   }
-  return out;
+}
+
+void appendNumber(std::string& out, std::uint64_t number) {
+  char digits[20];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+  out.append(digits, end);
 }
 
 }  // namespace bootrom_classify

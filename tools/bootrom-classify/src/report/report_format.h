@@ -1,7 +1,9 @@
 // Small texts that every form of the download report shares, so that the text report,
-// the page and the live view say the same thing in the same words.
+// the page and the live view say the same thing in the same words. The append forms add
+// the same text to `out`, for callers that write many and reuse their strings.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,10 +17,13 @@ std::string formatDuration(double seconds);
 std::string sessionSpan(const Session& session);
 // "8" or "8-10", a file's lines from its first attempt to its last.
 std::string fileLines(const FileEntry& file);
+void appendFileLines(std::string& out, const FileEntry& file);
 // The last progress of an attempt: "35% Upgrading complete", "OK", "" when none.
 std::string progressText(const Attempt& attempt);
+void appendProgressText(std::string& out, const Attempt& attempt);
 // What came before the last attempt: "attempt 1 failed at line 15", "" for one attempt.
 std::string earlierAttempts(const FileEntry& file);
+void appendEarlierAttempts(std::string& out, const FileEntry& file);
 // The session's title: "Session 2" or "Session 2 of console.log" with several inputs.
 std::string sessionTitle(const DownloadReport& report, std::size_t index);
 // "1 session: succeeded", "3 sessions: 1 failed, 2 succeeded", "no download session".
@@ -28,5 +33,8 @@ Verdict overallVerdict(const DownloadReport& report);
 // The text with every control byte written as \xHH, so that it cannot move a terminal's
 // cursor or break a line; other bytes are kept.
 std::string printable(std::string_view text);
+void appendPrintable(std::string& out, std::string_view text);
+// The decimal digits of `number`.
+void appendNumber(std::string& out, std::uint64_t number);
 
 }  // namespace bootrom_classify

@@ -36,38 +36,63 @@ void pad(std::string& out, const std::string& text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
-std::string clip(std::string text, std::size_t width) {
-  if (text.size() > width) text = text.substr(0, width - 3) + "...";
-  return text;
-}
-
-std::string fileName(const FileEntry& file) {
-  return printable(file.path) + (file.kind == FileKind::Unannounced ? " *" : "");
+void clip(std::string& text, std::size_t width) {
+  if (text.size() <= width) return;
+  text.resize(width - 3);
+  text += "...";
 }
 
 // One row of the table: path, attempts, progress, outcome, lines, earlier attempts.
 using Row = std::array<std::string, 6>;
 
-void appendFiles(std::string& out, const Session& session, bool colour) {
+// The rows of a session's table, kept from one session to the next so that their
+// strings are reused.
+class FileTable {
+ public:
+  void fill(const Session& session) {
+    used = 0;
+    const char* const titles[] = {"FILE",    "ATTEMPTS", "PROGRESS",
+                                  "OUTCOME", "LINES",    "EARLIER ATTEMPTS"};
+    std::copy(std::begin(titles), std::end(titles), next().begin());
+    bool anyEarlier = false;
+    for (const FileEntry& file : session.files) {
+      Row& row = next();
+      appendPrintable(row[0], file.path);
+      if (file.kind == FileKind::Unannounced) row[0] += " *";
+      appendNumber(row[1], file.attempts.size());
+      appendProgressText(row[2], file.attempts.back());
+      clip(row[2], kProgressWidth);
+      row[3] = outcomeName(file.outcome());
+      appendFileLines(row[4], file);
+      appendEarlierAttempts(row[5], file);
+      anyEarlier |= !row[5].empty();
+    }
+    if (!anyEarlier) rows.front()[5].clear();
+  }
+  const Row* begin() const { return rows.data(); }
+  const Row* end() const { return rows.data() + used; }
+
+ private:
+  // The next row, emptied; it may move the rows before it.
+  Row& next() {
+    if (used == rows.size()) rows.emplace_back();
+    Row& row = rows[used++];
+    for (std::string& cell : row) cell.clear();
+    return row;
+  }
+
   std::vector<Row> rows;
-  rows.reserve(session.files.size() + 1);
-  rows.push_back({"FILE", "ATTEMPTS", "PROGRESS", "OUTCOME", "LINES", "EARLIER ATTEMPTS"});
-  bool unannounced = false;
-  for (const FileEntry& file : session.files) {
-    unannounced |= file.kind == FileKind::Unannounced;
-    rows.push_back({fileName(file), std::to_string(file.attempts.size()),
-                    clip(progressText(file.attempts.back()), kProgressWidth),
-                    outcomeName(file.outcome()), fileLines(file), earlierAttempts(file)});
-  }
-  if (std::all_of(rows.begin() + 1, rows.end(), [](const Row& row) { return row[5].empty(); })) {
-    rows.front()[5].clear();
-  }
+  std::size_t used = 0;
+};
+
+void appendFiles(std::string& out, const Session& session, bool colour, FileTable& table) {
+  table.fill(session);
   std::array<std::size_t, 6> width{};
-  for (const Row& row : rows) {
+  for (const Row& row : table) {
     for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
   }
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const Row& row = rows[r];
+  std::size_t r = 0;
+  for (const Row& row : table) {
     out += "  ";
     for (std::size_t i = 0; i < row.size(); ++i) {
       const bool coloured = colour && r > 0 && i == 3;
@@ -81,7 +106,11 @@ void appendFiles(std::string& out, const Session& session, bool colour) {
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     out += '\n';
+    ++r;
   }
+  const bool unannounced =
+      std::any_of(session.files.begin(), session.files.end(),
+                  [](const FileEntry& file) { return file.kind == FileKind::Unannounced; });
   if (unannounced) out += "  * written with no upload line\n";
 }
 
@@ -100,7 +129,8 @@ void appendEvents(std::string& out, const std::vector<Event>& events, bool error
   if (!list.empty()) out += std::string("  ") + title + ": " + list + "\n";
 }
 
-void appendSession(std::string& out, const DownloadReport& report, std::size_t index, bool colour) {
+void appendSession(std::string& out, const DownloadReport& report, std::size_t index, bool colour,
+                   FileTable& table) {
   const Session& session = report.sessions()[index];
   out += colour ? kColourBold : "";
   out += sessionTitle(report, index) + ": ";
@@ -117,7 +147,7 @@ void appendSession(std::string& out, const DownloadReport& report, std::size_t i
   if (session.files.empty()) {
     out += "  no file was written\n";
   } else {
-    appendFiles(out, session, colour);
+    appendFiles(out, session, colour, table);
   }
   appendEvents(out, session.events, true, "Error codes");
   appendEvents(out, session.events, false, "Events");
@@ -156,9 +186,10 @@ void writeTextReport(const DownloadReport& report, bool colour, unsigned threads
       },
       [&](const SessionRange& range) {
         std::string text;
+        FileTable table;
         for (std::size_t i = range.from; i < range.to; ++i) {
           text += "\n";
-          appendSession(text, report, i, colour);
+          appendSession(text, report, i, colour, table);
         }
         return text;
       },
