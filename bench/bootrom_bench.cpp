@@ -12,6 +12,12 @@
 //                                    on each of N pieces of the capture (cut at lines)
 //   Tool/count/N, text/N, jsonl/N    --count, default text, --format jsonl at --jobs N
 //   Tool/report/N                    --report (the text download report) at --jobs N
+//   Tool/downloads_count/N,          --count and --report on a second capture of the same
+//   Tool/downloads_report/N          size made of realistic downloads (about 1,500 sessions
+//                                    of a dozen files, a progress line per step, between
+//                                    stretches of ordinary output); the field capture, with
+//                                    a download-mode banner every 45 lines or so, is the
+//                                    report's worst case
 // for N = 1, 2, 4, 8 and all the cores this process may use; a count that needs more
 // cores than there are is reported as skipped, with the reason. Counters: x_grep (rate
 // against grep's), x_processes (count against the processes at the same N), x_count
@@ -98,14 +104,18 @@ unsigned usableCores() {
 // into pieces at line ends; all removed when the program ends.
 class LargeCapture {
  public:
-  LargeCapture()
+  enum class Kind { Field, Downloads };
+
+  explicit LargeCapture(Kind kind)
       : base(std::filesystem::path(binDirectory()).parent_path() /
-             ("bootrom-bench-" + std::to_string(::getpid()))) {
+             ("bootrom-bench-" + std::to_string(::getpid()) +
+              (kind == Kind::Field ? "" : "-downloads"))) {
     path = base.string() + ".log";
     std::ofstream out(path, std::ios::binary);
     ConsoleCorpus corpus(2);
     while (bytes < (50u << 20) + (4u << 20)) {
-      const std::string chunk = corpus.fieldCapture(10000);
+      const std::string chunk =
+          kind == Kind::Field ? corpus.fieldCapture(10000) : corpus.downloadCapture(10000);
       out << chunk;
       bytes += chunk.size();
       lines += static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
@@ -171,7 +181,12 @@ class LargeCapture {
 };
 
 LargeCapture& largeCapture() {
-  static LargeCapture capture;
+  static LargeCapture capture(LargeCapture::Kind::Field);
+  return capture;
+}
+
+LargeCapture& downloadsCapture() {
+  static LargeCapture capture(LargeCapture::Kind::Downloads);
   return capture;
 }
 
@@ -272,8 +287,7 @@ using Run = std::vector<std::pair<std::vector<std::string>, std::string>>;
 
 std::string toolPath() { return binDirectory() + "/bootrom-classify"; }
 
-Run grepRun() {
-  const LargeCapture& capture = largeCapture();
+Run grepRun(const LargeCapture& capture = largeCapture()) {
   return {{{"grep", "-c", "-E", "-x", "-f", capture.expressionPath, capture.path},
            capture.outputPath(0)}};
 }
@@ -288,13 +302,13 @@ Run processesRun(unsigned count) {
   return run;
 }
 
-Run toolRun(const std::string& format, unsigned jobs) {
+Run toolRun(const std::string& format, unsigned jobs, const LargeCapture& capture) {
   std::vector<std::string> arguments = {toolPath(), "--jobs", std::to_string(jobs)};
   if (format == "count") arguments.push_back("--count");
   if (format == "jsonl") arguments.insert(arguments.end(), {"--format", "jsonl"});
   if (format == "report") arguments.push_back("--report");
-  arguments.push_back(largeCapture().path);
-  return {{arguments, largeCapture().outputPath(0)}};
+  arguments.push_back(capture.path);
+  return {{arguments, capture.outputPath(0)}};
 }
 
 // Times `subject` in each iteration and reports its rates and peak memory. Each reference
@@ -302,8 +316,8 @@ Run toolRun(const std::string& format, unsigned jobs) {
 // that each ratio compares two runs a moment apart: the machine's load changes over the
 // seconds that a whole benchmark takes.
 void measure(benchmark::State& state, const Run& subject,
-             const std::map<std::string, Run>& references) {
-  const LargeCapture& capture = largeCapture();
+             const std::map<std::string, Run>& references,
+             const LargeCapture& capture = largeCapture()) {
   double peakMiB = 0, peakMiBSum = 0;
   std::map<std::string, double> ratioSums;
   bool referencesFirst = false;
@@ -350,9 +364,17 @@ void BM_Tool(benchmark::State& state, const std::string& format, unsigned jobs) 
   if (format == "count") {
     references["x_processes"] = processesRun(jobs);
   } else {
-    references["x_count"] = toolRun("count", jobs);
+    references["x_count"] = toolRun("count", jobs, largeCapture());
   }
-  measure(state, toolRun(format, jobs), references);
+  measure(state, toolRun(format, jobs, largeCapture()), references);
+}
+
+// The same on the capture of realistic downloads: count against grep, report against count.
+void BM_Downloads(benchmark::State& state, const std::string& format, unsigned jobs) {
+  LargeCapture& capture = downloadsCapture();
+  const Run reference = format == "count" ? grepRun(capture) : toolRun("count", jobs, capture);
+  measure(state, toolRun(format, jobs, capture),
+          {{format == "count" ? "x_grep" : "x_count", reference}}, capture);
 }
 
 void BM_NeedsMoreCores(benchmark::State& state, unsigned jobs, unsigned cores) {
@@ -386,6 +408,11 @@ void registerToolBenchmarks() {
     for (const char* format : {"count", "text", "jsonl", "report"}) {
       timed(benchmark::RegisterBenchmark(("Tool/" + std::string(format) + "/" + n).c_str(), BM_Tool,
                                          std::string(format), jobs));
+    }
+    for (const char* format : {"count", "report"}) {
+      timed(
+          benchmark::RegisterBenchmark(("Tool/downloads_" + std::string(format) + "/" + n).c_str(),
+                                       BM_Downloads, std::string(format), jobs));
     }
   }
 }
