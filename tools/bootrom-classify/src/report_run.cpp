@@ -81,6 +81,7 @@ class ReportDestination {
 
 class PieceOfReport : public RecordFollower::Part {
  public:
+  explicit PieceOfReport(SessionRenderer render) : piece(std::move(render)) {}
   void add(std::uint64_t line, const TimeStamp* time,
            const zib::telvik::quon::ParsedMessage& record) override {
     piece.add(line, time, record);
@@ -91,7 +92,17 @@ class PieceOfReport : public RecordFollower::Part {
 }  // namespace
 
 ReportRun::ReportRun(const Options& options, std::ostream& out, std::ostream& err)
-    : options(options), out(out), err(err), terminal(ansiTerminal(kStandardOutput)) {}
+    : options(options),
+      out(out),
+      err(err),
+      terminal(ansiTerminal(kStandardOutput)),
+      endedAsText(options.report == ReportForm::Text && !terminal),
+      report(renderer()) {}
+
+SessionRenderer ReportRun::renderer() const {
+  // Not on a terminal there is neither colour nor a live view, which reads the sessions.
+  return endedAsText ? textSessionRenderer(false) : SessionRenderer();
+}
 
 ReportRun::~ReportRun() { stopScreen(); }
 
@@ -117,7 +128,7 @@ void ReportRun::beginInput(const std::string& name, bool live) {
 }
 
 std::unique_ptr<RecordFollower::Part> ReportRun::newPart() const {
-  return std::make_unique<PieceOfReport>();
+  return std::make_unique<PieceOfReport>(renderer());
 }
 
 void ReportRun::take(std::unique_ptr<Part> part) {

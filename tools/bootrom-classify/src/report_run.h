@@ -12,7 +12,9 @@
 // its own, at most every kRedrawInterval and once more for the last state; finish()
 // clears it before the final report. Each batch's records are made into a ReportPiece on
 // the thread that classifies it, and the pieces feed the model on the tool's writing
-// thread; the drawing thread reads the model only under the run's lock.
+// thread; the drawing thread reads the model only under the run's lock. A text report
+// that no terminal shows keeps only the text of the sessions that have ended, made on the
+// thread that ends them.
 #pragma once
 
 #include <chrono>
@@ -47,6 +49,7 @@ class ReportRun : private RecordFollower {
   int finish(int classifyStatus);
 
  private:
+  SessionRenderer renderer() const;  // for the report and each of its pieces
   std::unique_ptr<Part> newPart() const override;
   void take(std::unique_ptr<Part> part) override;
   void beginInput(const std::string& name, bool live);
@@ -59,7 +62,8 @@ class ReportRun : private RecordFollower {
   const Options& options;
   std::ostream& out;
   std::ostream& err;
-  const bool terminal;  // standard output is a terminal that takes ANSI sequences
+  const bool terminal;     // standard output is a terminal that takes ANSI sequences
+  const bool endedAsText;  // the report keeps ended sessions as their text
 
   std::mutex lock;  // guards `report` and the fields below while the screen thread runs
   std::condition_variable wake;

@@ -1,5 +1,6 @@
 // A report built from pieces, as the tool builds it on several threads, must be the report
-// that the same records give one by one, wherever the pieces are cut.
+// that the same records give one by one, wherever the pieces are cut; and a text report
+// that keeps only the text of its ended sessions must read as one that keeps them all.
 #include "report/report_piece.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "bootrom.h"
 #include "console_corpus.h"
 #include "report/json_report.h"
+#include "report/report_exit.h"
 #include "report/text_report.h"
 #include "report_test_support.h"
 
@@ -65,19 +67,34 @@ std::string everything(const DownloadReport& report) {
   return out;
 }
 
+// The text report and the exit status, of a report that may keep only its ended sessions'
+// texts.
+std::string textAndStatus(const DownloadReport& report) {
+  std::string out;
+  appendTextReport(out, report, true);
+  return out + "\nexit " + std::to_string(reportExitStatus(report));
+}
+
+enum class Feed { OneByOne, InPieces };
+enum class Kept { Sessions, EndedAsText };
+
 // The records fed in two inputs (the second from `secondInputAt` on), one by one, or in
 // pieces whose sizes come from `pieceSize`.
 template <typename PieceSize>
 std::string reportFrom(const std::vector<Found>& records, std::size_t secondInputAt,
-                       PieceSize pieceSize, bool inPieces) {
-  DownloadReport report;
+                       PieceSize pieceSize, Feed feed, Kept kept = Kept::Sessions) {
+  const auto renderer = [kept] {
+    return kept == Kept::EndedAsText ? textSessionRenderer(true) : SessionRenderer();
+  };
+  const bool inPieces = feed == Feed::InPieces;
+  DownloadReport report(renderer());
   report.beginInput("first.log");
-  ReportPiece piece;
+  ReportPiece piece(renderer());
   std::size_t inPiece = 0, size = pieceSize();
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (i == secondInputAt) {
       report.add(std::move(piece));
-      piece = ReportPiece();
+      piece = ReportPiece(renderer());
       inPiece = 0;
       report.beginInput("second.log");
     }
@@ -88,14 +105,14 @@ std::string reportFrom(const std::vector<Found>& records, std::size_t secondInpu
     piece.add(records[i].line, timeOf(records[i]), records[i].record);
     if (++inPiece == size) {
       report.add(std::move(piece));
-      piece = ReportPiece();
+      piece = ReportPiece(renderer());
       inPiece = 0;
       size = pieceSize();
     }
   }
   report.add(std::move(piece));
   report.finish();
-  return everything(report);
+  return kept == Kept::Sessions ? everything(report) : textAndStatus(report);
 }
 
 struct Capture {
@@ -147,10 +164,10 @@ TEST(ReportPiece, PiecesGiveTheReportOfTheRecordsOneByOne) {
     ASSERT_FALSE(records.empty()) << capture.name;
     for (const std::size_t secondInputAt : {records.size(), records.size() / 2}) {
       const auto never = [] { return std::size_t(0); };
-      const std::string expected = reportFrom(records, secondInputAt, never, false);
+      const std::string expected = reportFrom(records, secondInputAt, never, Feed::OneByOne);
       for (std::size_t fixed = 1; fixed <= 9; ++fixed) {
         EXPECT_EQ(reportFrom(
-                      records, secondInputAt, [fixed] { return fixed; }, true),
+                      records, secondInputAt, [fixed] { return fixed; }, Feed::InPieces),
                   expected)
             << capture.name << ", pieces of " << fixed << " records, second input at "
             << secondInputAt;
@@ -159,8 +176,39 @@ TEST(ReportPiece, PiecesGiveTheReportOfTheRecordsOneByOne) {
       const auto anySize = [&random] {
         return std::uniform_int_distribution<std::size_t>(1, 300)(random);
       };
-      EXPECT_EQ(reportFrom(records, secondInputAt, anySize, true), expected)
+      EXPECT_EQ(reportFrom(records, secondInputAt, anySize, Feed::InPieces), expected)
           << capture.name << ", pieces of random sizes, second input at " << secondInputAt;
+    }
+  }
+}
+
+TEST(ReportPiece, EndedSessionsKeptAsTextReadAsTheWholeReport) {
+  for (const Capture& capture : captures()) {
+    const std::vector<Found> records = recordsOf(capture.text, capture.timed);
+    for (const std::size_t secondInputAt : {records.size(), records.size() / 2}) {
+      const auto never = [] { return std::size_t(0); };
+      std::string expected;
+      {
+        DownloadReport whole;
+        whole.beginInput("first.log");
+        for (std::size_t i = 0; i < records.size(); ++i) {
+          if (i == secondInputAt) whole.beginInput("second.log");
+          whole.add(records[i].line, timeOf(records[i]), records[i].record);
+        }
+        whole.finish();
+        expected = textAndStatus(whole);
+      }
+      EXPECT_EQ(reportFrom(records, secondInputAt, never, Feed::OneByOne, Kept::EndedAsText),
+                expected)
+          << capture.name << ", one by one, second input at " << secondInputAt;
+      for (std::size_t fixed : {1, 2, 5, 40}) {
+        EXPECT_EQ(reportFrom(
+                      records, secondInputAt, [fixed] { return fixed; }, Feed::InPieces,
+                      Kept::EndedAsText),
+                  expected)
+            << capture.name << ", pieces of " << fixed << " records, second input at "
+            << secondInputAt;
+      }
     }
   }
 }

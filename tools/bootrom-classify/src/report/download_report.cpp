@@ -98,6 +98,17 @@ std::optional<double> Session::durationSeconds() const {
   return *end.seconds - *start.seconds;
 }
 
+DownloadReport::DownloadReport(SessionRenderer render) : render(std::move(render)) {}
+
+VerdictCounts DownloadReport::verdictCounts() const {
+  VerdictCounts counts = endedCounts;
+  if (open) {
+    ++counts.sessions;
+    ++counts.byVerdict[static_cast<std::size_t>(allSessions.back().verdict)];
+  }
+  return counts;
+}
+
 void DownloadReport::beginInput(std::string name) {
   finish();
   inputNames.push_back(std::move(name));
@@ -260,16 +271,21 @@ void DownloadReport::add(ReportPiece&& piece) {
 
 void DownloadReport::append(DownloadReport&& later) {
   if (inputNames.empty()) inputNames.emplace_back();
-  std::vector<Event> errors = errorsBeforeBanner();
-  // Error codes that `later` ends with are counted from the start of its last session's
-  // events, which now begin with these.
-  if (later.errorsTrailing && later.allSessions.size() == 1) later.trailingErrors += errors.size();
-  prependErrors(later.allSessions.front(), std::move(errors));
+  // `later` has these error codes already, at the start of its first session.
+  const std::size_t fedTwice = errorsBeforeBanner().size();
+  for (EndedSession& session : later.ended) {
+    session.input = inputNames.size() - 1;
+    ended.push_back(std::move(session));
+  }
   for (Session& session : later.allSessions) {
     session.input = inputNames.size() - 1;
     allSessions.push_back(std::move(session));
   }
-  recordCount += later.recordCount;
+  endedCounts.sessions += later.endedCounts.sessions;
+  for (std::size_t i = 0; i < endedCounts.byVerdict.size(); ++i) {
+    endedCounts.byVerdict[i] += later.endedCounts.byVerdict[i];
+  }
+  recordCount += later.recordCount - fedTwice;
   open = later.open;
   byPath = std::move(later.byPath);
   byTag = std::move(later.byTag);
@@ -286,6 +302,11 @@ void DownloadReport::closeSession(SessionEnd how) {
   session.ended = how;
   session.verdict = verdictOf(session, true);
   open = false;
+  ++endedCounts.sessions;
+  ++endedCounts.byVerdict[static_cast<std::size_t>(session.verdict)];
+  if (!render) return;
+  ended.push_back({session.input, session.verdict, render(session)});
+  allSessions.pop_back();
 }
 
 int DownloadReport::fileByPath(std::string_view path, FileKind kind, std::uint64_t line,

@@ -9,7 +9,9 @@
 //   for (const Session& s : report.sessions()) ... s.verdict ...
 //
 // A long capture's sessions may be built on several threads: see ReportPiece, which
-// add(ReportPiece&&) takes in input order.
+// add(ReportPiece&&) takes in input order. A report that is written as it is made need
+// not keep the sessions that have ended: with a SessionRenderer, each is made into its
+// text when it ends (on the thread that ends it) and only that text is kept.
 //
 // Several inputs: call beginInput before each; it ends the previous input as finish()
 // does, and every session remembers the input it came from. The model may be read at any
@@ -35,7 +37,9 @@
 //   or the session wrote no file; else succeeded.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,8 +138,29 @@ struct Session {
   std::uint64_t lineSpan() const { return end.line - start.line + 1; }
 };
 
+// What is kept of a session that has ended, with a SessionRenderer.
+struct EndedSession {
+  std::size_t input = 0;  // index into DownloadReport::inputs()
+  Verdict verdict = Verdict::InProgress;
+  std::string text;  // what the renderer made of it
+};
+using SessionRenderer = std::function<std::string(const Session&)>;
+
+// How many sessions there are by verdict, the open one with its verdict so far.
+struct VerdictCounts {
+  std::size_t sessions = 0;
+  std::array<std::size_t, 4> byVerdict{};  // indexed by Verdict
+
+  std::size_t of(Verdict verdict) const { return byVerdict[static_cast<std::size_t>(verdict)]; }
+};
+
 class DownloadReport {
  public:
+  DownloadReport() = default;
+  // Sessions that end are made into their text by `render` and not kept: sessions() then
+  // holds the open session alone, endedSessions() the rest, in order.
+  explicit DownloadReport(SessionRenderer render);
+
   // Starts an input; ends the previous one as finish() does. Without it, records belong to
   // one unnamed input.
   void beginInput(std::string name);
@@ -149,6 +174,9 @@ class DownloadReport {
 
   const std::vector<std::string>& inputs() const { return inputNames; }
   const std::vector<Session>& sessions() const { return allSessions; }
+  const std::vector<EndedSession>& endedSessions() const { return ended; }
+  // Of every session, kept or ended.
+  VerdictCounts verdictCounts() const;
   // Records of any kind fed in, and those that fell outside every session (events before
   // the first banner); the error codes among the latter are kept in strayEvents().
   std::uint64_t records() const { return recordCount; }
@@ -175,8 +203,9 @@ class DownloadReport {
   };
 
   void openSession(std::uint64_t line, const TimeStamp* time);
-  // Takes over the sessions of `later`, whose first record was a banner that opened a
-  // session whatever came before it; they follow the sessions here.
+  // Takes over the sessions of `later`, which was fed the records from a banner that
+  // opened a session whatever came before it, and first the error codes just before that
+  // banner (which were fed here as well); they follow the sessions here.
   void append(DownloadReport&& later);
   // Ends the open session, if any, for a banner: the error codes that it ends with, or that
   // wait before any session, are returned for the new session.
@@ -194,8 +223,11 @@ class DownloadReport {
                 const TimeStamp* time);
   Session* current() { return open ? &allSessions.back() : nullptr; }
 
+  SessionRenderer render;  // empty: sessions are kept
   std::vector<std::string> inputNames;
   std::vector<Session> allSessions;
+  std::vector<EndedSession> ended;
+  VerdictCounts endedCounts;  // of the sessions that ended, kept or not
   std::vector<Event> strays;
   std::uint64_t recordCount = 0;
   std::uint64_t outsideCount = 0;

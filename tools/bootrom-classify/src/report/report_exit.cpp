@@ -4,13 +4,11 @@ namespace bootrom_classify {
 
 int reportExitStatus(const DownloadReport& report) {
   if (report.records() == 0) return ReportExit_NoRecord;
-  if (report.sessions().empty()) return ReportExit_NoDownload;
-  bool unfinished = false;
-  for (const Session& session : report.sessions()) {
-    if (session.verdict == Verdict::Failed) return ReportExit_DownloadFailed;
-    if (session.verdict != Verdict::Succeeded) unfinished = true;
-  }
-  return unfinished ? ReportExit_Unfinished : ReportExit_AllSucceeded;
+  const VerdictCounts counts = report.verdictCounts();
+  if (counts.sessions == 0) return ReportExit_NoDownload;
+  if (counts.of(Verdict::Failed) > 0) return ReportExit_DownloadFailed;
+  return counts.of(Verdict::Succeeded) < counts.sessions ? ReportExit_Unfinished
+                                                         : ReportExit_AllSucceeded;
 }
 
 const char* reportExitHelp() {

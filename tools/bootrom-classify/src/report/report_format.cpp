@@ -88,38 +88,34 @@ void appendEarlierAttempts(std::string& out, const FileEntry& file) {
 }
 
 std::string sessionTitle(const DownloadReport& report, std::size_t index) {
+  return sessionTitle(report, index, report.sessions()[index].input);
+}
+
+std::string sessionTitle(const DownloadReport& report, std::size_t index, std::size_t input) {
   std::string title = "Session " + std::to_string(index + 1);
-  if (report.inputs().size() > 1) {
-    title += " of " + printable(report.inputs()[report.sessions()[index].input]);
-  }
+  if (report.inputs().size() > 1) title += " of " + printable(report.inputs()[input]);
   return title;
 }
 
 Verdict overallVerdict(const DownloadReport& report) {
-  Verdict worst = Verdict::Succeeded;
-  for (const Session& session : report.sessions()) {
-    if (session.verdict == Verdict::Failed) return Verdict::Failed;
-    if (session.verdict == Verdict::Incomplete) worst = Verdict::Incomplete;
-    if (session.verdict == Verdict::InProgress && worst == Verdict::Succeeded) {
-      worst = Verdict::InProgress;
-    }
+  const VerdictCounts counts = report.verdictCounts();
+  for (const Verdict verdict : {Verdict::Failed, Verdict::Incomplete, Verdict::InProgress}) {
+    if (counts.of(verdict) > 0) return verdict;
   }
-  return worst;
+  return Verdict::Succeeded;
 }
 
 std::string overallSummary(const DownloadReport& report) {
-  const auto& sessions = report.sessions();
-  if (sessions.empty()) return "no download session";
-  std::size_t counts[4] = {};
-  for (const Session& session : sessions) ++counts[static_cast<int>(session.verdict)];
+  const VerdictCounts counts = report.verdictCounts();
+  if (counts.sessions == 0) return "no download session";
   std::string text =
-      std::to_string(sessions.size()) + (sessions.size() == 1 ? " session: " : " sessions: ");
-  if (sessions.size() == 1) return text + verdictName(sessions.front().verdict);
+      std::to_string(counts.sessions) + (counts.sessions == 1 ? " session: " : " sessions: ");
   bool first = true;
   for (const Verdict verdict :
        {Verdict::Failed, Verdict::Incomplete, Verdict::InProgress, Verdict::Succeeded}) {
-    const std::size_t n = counts[static_cast<int>(verdict)];
+    const std::size_t n = counts.of(verdict);
     if (n == 0) continue;
+    if (counts.sessions == 1) return text + verdictName(verdict);
     text += (first ? "" : ", ") + std::to_string(n) + " " + verdictName(verdict);
     first = false;
   }

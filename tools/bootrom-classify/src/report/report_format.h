@@ -26,6 +26,8 @@ std::string earlierAttempts(const FileEntry& file);
 void appendEarlierAttempts(std::string& out, const FileEntry& file);
 // The session's title: "Session 2" or "Session 2 of console.log" with several inputs.
 std::string sessionTitle(const DownloadReport& report, std::size_t index);
+// The same for a session of the input `input` (an index into report.inputs()).
+std::string sessionTitle(const DownloadReport& report, std::size_t index, std::size_t input);
 // "1 session: succeeded", "3 sessions: 1 failed, 2 succeeded", "no download session".
 std::string overallSummary(const DownloadReport& report);
 // The worst verdict of all sessions (failed, then unfinished, then in progress).

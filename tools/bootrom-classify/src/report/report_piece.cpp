@@ -7,14 +7,21 @@ using zib::telvik::quon::ParsedMessage;
 
 void ReportPiece::add(std::uint64_t line, const TimeStamp* time, const ParsedMessage& record) {
   if (!rest && afterOtherRecord && isBanner(record.type)) {
-    rest = std::make_unique<DownloadReport>();
+    rest = std::make_unique<DownloadReport>(render);
+    for (std::size_t i = errorsFrom; i < leading.size(); ++i) {
+      const Kept& error = leading[i];
+      rest->add(error.line, error.time ? &*error.time : nullptr, error.record);
+    }
   }
   if (rest) {
     rest->add(line, time, record);
     return;
   }
   leading.push_back({line, time ? std::optional(*time) : std::nullopt, record});
-  if (record.type != MessageType_BootromError) afterOtherRecord = !isBanner(record.type);
+  if (record.type != MessageType_BootromError) {
+    afterOtherRecord = !isBanner(record.type);
+    errorsFrom = leading.size();
+  }
 }
 
 }  // namespace bootrom_classify

@@ -10,12 +10,15 @@
 // whose last record before it, error codes aside, is neither a banner nor an error code):
 // what they do depends on the sessions before the piece, so the report feeds them in
 // order. From that banner on, no earlier record can change what the records build, so
-// they build sessions of their own here, which the report takes over whole.
+// they build sessions of their own here (beginning with the error codes just before the
+// banner, which belong to its session), which the report takes over whole. A report that
+// makes ended sessions into text (see SessionRenderer) needs pieces that do the same.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "parsed_message.h"
@@ -26,6 +29,9 @@ namespace bootrom_classify {
 
 class ReportPiece {
  public:
+  ReportPiece() = default;
+  explicit ReportPiece(SessionRenderer render) : render(std::move(render)) {}
+
   void add(std::uint64_t line, const TimeStamp* time,
            const zib::telvik::quon::ParsedMessage& record);
 
@@ -38,10 +44,13 @@ class ReportPiece {
     zib::telvik::quon::ParsedMessage record;
   };
 
+  SessionRenderer render;                // given to `rest`
   std::vector<Kept> leading;             // before the first banner that opens a session
   std::unique_ptr<DownloadReport> rest;  // from that banner on; empty: none yet
-  bool afterOtherRecord = false;         // the last record, error codes aside, was neither a banner
-                                         // nor an error code
+  // Whether the last record, error codes aside, was neither a banner nor an error code;
+  // leading[errorsFrom...] are the error codes after it.
+  bool afterOtherRecord = false;
+  std::size_t errorsFrom = 0;
 };
 
 }  // namespace bootrom_classify

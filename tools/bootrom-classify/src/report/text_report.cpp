@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "ordered_pipeline.h"
@@ -129,11 +130,9 @@ void appendEvents(std::string& out, const std::vector<Event>& events, bool error
   if (!list.empty()) out += std::string("  ") + title + ": " + list + "\n";
 }
 
-void appendSession(std::string& out, const DownloadReport& report, std::size_t index, bool colour,
-                   FileTable& table) {
-  const Session& session = report.sessions()[index];
-  out += colour ? kColourBold : "";
-  out += sessionTitle(report, index) + ": ";
+// A session's text after its title.
+void appendSessionBody(std::string& out, const Session& session, bool colour, FileTable& table) {
+  out += ": ";
   out += colour ? kColourReset : "";
   if (colour) out += verdictColour(session.verdict);
   out += upper(verdictName(session.verdict));
@@ -153,6 +152,14 @@ void appendSession(std::string& out, const DownloadReport& report, std::size_t i
   appendEvents(out, session.events, false, "Events");
 }
 
+// The line between sessions and the start of a session's title.
+void appendTitle(std::string& out, const DownloadReport& report, std::size_t index,
+                 std::size_t input, bool colour) {
+  out += "\n";
+  out += colour ? kColourBold : "";
+  out += sessionTitle(report, index, input);
+}
+
 }  // namespace
 
 namespace {
@@ -167,6 +174,14 @@ struct SessionRange {
 
 }  // namespace
 
+SessionRenderer textSessionRenderer(bool colour) {
+  return [colour, table = std::make_shared<FileTable>()](const Session& session) {
+    std::string text;
+    appendSessionBody(text, session, colour, *table);
+    return text;
+  };
+}
+
 void writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
                      const std::function<void(std::string_view)>& write) {
   std::string head = "Download report: ";
@@ -175,6 +190,15 @@ void writeTextReport(const DownloadReport& report, bool colour, unsigned threads
   if (colour) head += kColourReset;
   head += "\n";
   write(head);
+  const std::vector<EndedSession>& ended = report.endedSessions();
+  std::string title;
+  for (std::size_t i = 0; i < ended.size(); ++i) {
+    title.clear();
+    appendTitle(title, report, i, ended[i].input, colour);
+    write(title);
+    write(ended[i].text);
+  }
+  // The sessions kept in the model, numbered on from the ended ones.
   const std::size_t sessions = report.sessions().size();
   std::size_t next = 0;
   runInOrder<SessionRange, std::string>(
@@ -188,8 +212,9 @@ void writeTextReport(const DownloadReport& report, bool colour, unsigned threads
         std::string text;
         FileTable table;
         for (std::size_t i = range.from; i < range.to; ++i) {
-          text += "\n";
-          appendSession(text, report, i, colour, table);
+          const Session& session = report.sessions()[i];
+          appendTitle(text, report, ended.size() + i, session.input, colour);
+          appendSessionBody(text, session, colour, table);
         }
         return text;
       },

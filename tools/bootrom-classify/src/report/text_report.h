@@ -7,7 +7,8 @@
 // With `threads` above 1, a report of many sessions is written by up to that many
 // threads, each taking a run of sessions; the text is the same. writeTextReport hands
 // the text on in pieces, in order, as it is made, so that a long report is never held
-// whole.
+// whole. Sessions that a report keeps as text (see SessionRenderer) come first, as the
+// renderer wrote them.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,10 @@ void appendTextReport(std::string& out, const DownloadReport& report, bool colou
                       unsigned threads = 1);
 void writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
                      const std::function<void(std::string_view)>& write);
+
+// For a report that keeps only the text of its ended sessions: the text that the report
+// writes under a session's title. Each renderer reuses its buffers: one per thread.
+SessionRenderer textSessionRenderer(bool colour);
 
 // ANSI colours of a verdict and an outcome, shared with the live view.
 const char* verdictColour(Verdict verdict);
