@@ -510,7 +510,8 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
     return Tool(*options, standardInput, out, err, hooks).run();
   }
   ReportRun report(*options, out, err);
-  const int classified = Tool(*options, standardInput, out, err, report.hooks(hooks)).run();
+  const int classified =
+      Tool(*options, standardInput, out, report.messages(), report.hooks(hooks)).run();
   return report.finish(classified);
 }
 

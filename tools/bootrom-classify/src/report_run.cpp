@@ -97,7 +97,9 @@ ReportRun::ReportRun(const Options& options, std::ostream& out, std::ostream& er
       err(err),
       terminal(ansiTerminal(kStandardOutput)),
       endedAsText(options.report == ReportForm::Text && !terminal),
-      report(renderer()) {}
+      report(renderer()),
+      messageBuffer([this](std::string_view text) { message(text); }),
+      messageStream(&messageBuffer) {}
 
 SessionRenderer ReportRun::renderer() const {
   // Not on a terminal there is neither colour nor a live view, which reads the sessions.
@@ -174,10 +176,54 @@ void ReportRun::drawNow(std::unique_lock<std::mutex>& guard) {
   const std::vector<std::string> frame = liveFrame(report, style);
   dirty = false;
   guard.unlock();
-  // A terminal that cannot be written to shows no view; the final report says why.
-  writeToDescriptor(kStandardOutput, redrawFrame(shownRows, frame));
-  shownRows = frame.size();
+  {
+    std::lock_guard<std::mutex> onTerminal(terminalLock);
+    // A terminal that cannot be written to shows no view; the final report says why.
+    writeToDescriptor(kStandardOutput, redrawFrame(shownRows, frame));
+    shownRows = frame.size();
+  }
   guard.lock();
+}
+
+void ReportRun::message(std::string_view text) {
+  {
+    std::lock_guard<std::mutex> onTerminal(terminalLock);
+    if (shownRows > 0) {
+      writeToDescriptor(kStandardOutput, redrawFrame(shownRows, {}));
+      shownRows = 0;
+    }
+    err.write(text.data(), static_cast<std::streamsize>(text.size()));
+    err.flush();
+  }
+  if (!screenOn) return;
+  std::lock_guard<std::mutex> guard(lock);
+  changed();  // the frame again, below the message
+}
+
+void ReportRun::LineBuffer::finishLine() {
+  if (pending.empty()) return;
+  pending += '\n';
+  deliverLines();
+}
+
+int ReportRun::LineBuffer::overflow(int c) {
+  if (c == traits_type::eof()) return traits_type::not_eof(c);
+  pending += traits_type::to_char_type(c);
+  if (c == '\n') deliverLines();
+  return c;
+}
+
+std::streamsize ReportRun::LineBuffer::xsputn(const char* text, std::streamsize size) {
+  pending.append(text, static_cast<std::size_t>(size));
+  deliverLines();
+  return size;
+}
+
+void ReportRun::LineBuffer::deliverLines() {
+  const std::size_t end = pending.rfind('\n');
+  if (end == std::string::npos) return;
+  deliver(std::string_view(pending).substr(0, end + 1));
+  pending.erase(0, end + 1);
 }
 
 void ReportRun::stopScreen() {
@@ -189,13 +235,17 @@ void ReportRun::stopScreen() {
   wake.notify_one();
   screen.join();
   screenOn = false;
-  std::unique_lock<std::mutex> guard(lock);
-  if (dirty) drawNow(guard);  // the last state, whatever the throttle held back
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    if (dirty) drawNow(guard);  // the last state, whatever the throttle held back
+  }
+  std::lock_guard<std::mutex> onTerminal(terminalLock);
   writeToDescriptor(kStandardOutput, redrawFrame(shownRows, {}));
   shownRows = 0;
 }
 
 int ReportRun::finish(int classifyStatus) {
+  messageBuffer.finishLine();
   stopScreen();
   report.finish();
   ReportDestination destination(options.reportOutput, out, err);

@@ -10,18 +10,23 @@
 // While a live input is read and standard output is a terminal, a live view (a progress
 // bar per file, the current step, the verdict so far) is redrawn in place on a thread of
 // its own, at most every kRedrawInterval and once more for the last state; finish()
-// clears it before the final report. Each batch's records are made into a ReportPiece on
-// the thread that classifies it, and the pieces feed the model on the tool's writing
-// thread; the drawing thread reads the model only under the run's lock. A text report
-// that no terminal shows keeps only the text of the sessions that have ended, made on the
-// thread that ends them.
+// clears it before the final report. The run's messages go through messages(): each is
+// written with the frame taken off the screen, and the frame is drawn again below it. Each batch's
+// records are made into a ReportPiece on the thread that classifies it, and the pieces feed the
+// model on the tool's writing thread; the drawing thread reads the model only under the run's lock.
+// A text report that no terminal shows keeps only the text of the sessions that have ended, made on
+// the thread that ends them.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "classify_options.h"
@@ -43,6 +48,10 @@ class ReportRun : private RecordFollower {
   // report's), its follower is replaced by the report.
   ToolHooks hooks(const ToolHooks& also);
 
+  // For the tool's messages, in place of standard error (written to `err`), on the thread
+  // that calls finish().
+  std::ostream& messages() { return messageStream; }
+
   // Clears the live view, writes the report and returns the exit status: 2 when the run
   // had trouble (`classifyStatus` 2) or the report could not be written, else the
   // report's own (reportExitStatus).
@@ -58,6 +67,26 @@ class ReportRun : private RecordFollower {
   void stopScreen();
   void drawLoop();
   void drawNow(std::unique_lock<std::mutex>& lock);  // renders under the lock, writes outside
+  void message(std::string_view text);               // whole lines
+
+  // Hands whole lines written to it to `deliver` as they are completed; the rest on
+  // finishLine() or at the end.
+  class LineBuffer : public std::streambuf {
+   public:
+    explicit LineBuffer(std::function<void(std::string_view)> deliver)
+        : deliver(std::move(deliver)) {}
+    ~LineBuffer() override { finishLine(); }
+    void finishLine();
+
+   protected:
+    int overflow(int c) override;
+    std::streamsize xsputn(const char* text, std::streamsize size) override;
+
+   private:
+    void deliverLines();
+    std::function<void(std::string_view)> deliver;
+    std::string pending;
+  };
 
   const Options& options;
   std::ostream& out;
@@ -71,8 +100,11 @@ class ReportRun : private RecordFollower {
   bool screenOn = false;  // set on the tool's thread; the drawing thread exists while true
   bool dirty = false;     // records since the last frame
   bool stopping = false;
-  std::size_t shownRows = 0;  // rows of the frame on the screen; the drawing thread's
+  std::mutex terminalLock;    // held while a frame or a message is written
+  std::size_t shownRows = 0;  // rows of the frame on the screen; under terminalLock
   std::thread screen;
+  LineBuffer messageBuffer;
+  std::ostream messageStream;
 };
 
 }  // namespace bootrom_classify

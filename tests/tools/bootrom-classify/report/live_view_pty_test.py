@@ -6,7 +6,9 @@ advances, a failure shows as the verdict so far, and when the writer closes the 
 live view gives way to the final report, its verdict in colour. A second run reads a
 pipe on standard input, is stopped with SIGINT in the middle and must still write its
 report. A third, with NO_COLOR and a regular file as its input, must write no escape
-sequence at all (no live view, no colours).
+sequence at all (no live view, no colours). A fourth gets a line too long for --max-line
+in the middle: its message must stand whole on the screen, above the live view drawn
+again below it, and stay there above the final report.
 
     live_view_pty_test.py BOOTROM_CLASSIFY CAPTURE
 """
@@ -39,7 +41,7 @@ class Terminal:
     """bootrom-classify --report on a pseudo-terminal, reading the FIFO `fifo` or, without
     one, a pipe on its standard input."""
 
-    def __init__(self, program, fifo=None, capture=None, no_color=False):
+    def __init__(self, program, fifo=None, capture=None, no_color=False, options=()):
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         env = dict(os.environ, LANG="C.UTF-8", TERM="xterm")
@@ -47,7 +49,7 @@ class Terminal:
         if no_color:
             env["NO_COLOR"] = "1"
         if fifo or capture:
-            self.process = subprocess.Popen([program, "--report", fifo or capture],
+            self.process = subprocess.Popen([program, "--report", *options, fifo or capture],
                                             stdin=subprocess.DEVNULL, stdout=slave, stderr=slave,
                                             env=env, close_fds=True)
             self.input = os.open(fifo, os.O_WRONLY) if fifo else None  # waits for the tool
@@ -198,6 +200,36 @@ def interrupted_run(program, lines):
     terminal.close_input()
 
 
+def message_run(program, lines, fifo):
+    """A message on standard error (the same terminal) while the live view is shown."""
+    terminal = Terminal(program, fifo, options=("--max-line", "200"))
+    screen = terminal.screen
+    for line in lines[:12]:  # main.bin at 35 %
+        terminal.send(line)
+    terminal.wait_for("35 %", lambda d: row(d, "main.bin") and "35%" in row(d, "main.bin"))
+    terminal.send("DLM," + "x" * 300)  # line 13 of what was sent
+    message = f"bootrom-classify: {fifo}:13: line longer than 200 bytes (--max-line), skipped"
+    terminal.wait_for("the message and the live view below it",
+                      lambda d: has(d, message) and row(d, "main.bin") is not None and
+                      has(d, "Now:"))
+    display = screen.display
+    at = next(y for y, line in enumerate(display) if message in line)
+    if not display[at].rstrip().endswith(message) or at > min(
+            y for y, line in enumerate(display) if "Now:" in line):
+        fail("the message is not whole, or not above the live view", screen)
+    for line in lines[12:]:
+        terminal.send(line)
+    terminal.close_input()
+    code = terminal.finish()
+    display = screen.display
+    if code != 2:
+        fail(f"exit status {code}, expected 2 for the skipped line", screen)
+    if not has(display, message) or not has(display, "Session 1: SUCCEEDED"):
+        fail("the message or the final report is gone", screen)
+    if has(display, "Now:"):
+        fail("the live view was left on the screen", screen)
+
+
 def main():
     program, capture = sys.argv[1], sys.argv[2]
     with open(capture, encoding="utf-8") as file:
@@ -206,10 +238,11 @@ def main():
         fifo = os.path.join(folder, "console.fifo")
         os.mkfifo(fifo)
         live_run(program, lines, fifo)
+        message_run(program, lines, fifo)
     interrupted_run(program, lines)
     no_colour_run(program, capture)
     print("live view: bar advanced, verdict shown, final report written in colour; "
-          "none with NO_COLOR")
+          "none with NO_COLOR; a message above the view")
 
 
 if __name__ == "__main__":
