@@ -184,9 +184,9 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Parsed
       break;
     case MessageType_UploadingFileFailed: {
       const std::string_view path = submatch(record, 0);
-      int found = byPath.find(path);
+      int found = fileWithPath(path);
       // A bare name may be a file that only progress lines announced.
-      if (found < 0 && path.find('/') == std::string_view::npos) found = byTag.find(path);
+      if (found < 0 && path.find('/') == std::string_view::npos) found = fileWithTag(path);
       const int index = found >= 0 ? found : newFile(path, FileKind::Upload, line, time);
       Attempt& attempt = session.files[static_cast<std::size_t>(index)].attempts.back();
       attempt.end.set(line, time);
@@ -311,12 +311,12 @@ void DownloadReport::closeSession(SessionEnd how) {
 
 int DownloadReport::fileByPath(std::string_view path, FileKind kind, std::uint64_t line,
                                const TimeStamp* time) {
-  const int found = byPath.find(path);
+  const int found = fileWithPath(path);
   if (found < 0) return newFile(path, kind, line, time);
   FileEntry& file = current()->files[static_cast<std::size_t>(found)];
   if (file.outcome() == Outcome::Failed) --failedFiles;  // the retry decides now
   newAttempt(file, line, time);
-  byTag.set(lastComponent(path), found);
+  indexTag(found);
   return found;
 }
 
@@ -327,9 +327,38 @@ int DownloadReport::newFile(std::string_view path, FileKind kind, std::uint64_t 
   files.push_back({std::string(path), kind, {}});
   newAttempt(files.back(), line, time);
   // A file known only by its tag is never the target of an upload line's path.
-  if (kind != FileKind::Unannounced) byPath.set(path, index);
-  byTag.set(lastComponent(path), index);
+  if (kind != FileKind::Unannounced) indexPath(index);
+  indexTag(index);
   return index;
+}
+
+namespace {
+
+std::string_view pathOf(const Session& session, int file) {
+  return session.files[static_cast<std::size_t>(file)].path;
+}
+
+}  // namespace
+
+int DownloadReport::fileWithPath(std::string_view path) const {
+  const Session& session = allSessions.back();
+  return byPath.find(path, [&session](int file) { return pathOf(session, file); });
+}
+
+int DownloadReport::fileWithTag(std::string_view tag) const {
+  const Session& session = allSessions.back();
+  return byTag.find(tag, [&session](int file) { return lastComponent(pathOf(session, file)); });
+}
+
+void DownloadReport::indexPath(int file) {
+  const Session& session = allSessions.back();
+  byPath.set(pathOf(session, file), file, [&session](int f) { return pathOf(session, f); });
+}
+
+void DownloadReport::indexTag(int file) {
+  const Session& session = allSessions.back();
+  byTag.set(lastComponent(pathOf(session, file)), file,
+            [&session](int f) { return lastComponent(pathOf(session, f)); });
 }
 
 void DownloadReport::newAttempt(FileEntry& file, std::uint64_t line, const TimeStamp* time) {
@@ -342,7 +371,7 @@ void DownloadReport::newAttempt(FileEntry& file, std::uint64_t line, const TimeS
 void DownloadReport::progress(std::string_view tag, const ParsedMessage& record, std::uint64_t line,
                               const TimeStamp* time) {
   Session& session = *current();
-  const int found = byTag.find(tag);
+  const int found = fileWithTag(tag);
   const int index =
       found >= 0 ? found
                  : newFile(tag, tag == kBootromTag ? FileKind::Bootrom : FileKind::Unannounced,

@@ -43,12 +43,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
 
 #include "parsed_message.h"
+#include "report/file_index.h"
 #include "time_stamp.h"
 
 namespace bootrom_classify {
@@ -185,23 +185,6 @@ class DownloadReport {
 
  private:
   using Record = zib::telvik::quon::ParsedMessage;
-  // Files of the current session by name. A hash map looked up through one reused key,
-  // so that a lookup allocates nothing.
-  class Index {
-   public:
-    int find(std::string_view name) {
-      key.assign(name.data(), name.size());
-      const auto found = files.find(key);
-      return found == files.end() ? -1 : found->second;
-    }
-    void set(std::string_view name, int file) { files.insert_or_assign(std::string(name), file); }
-    void clear() { files.clear(); }
-
-   private:
-    std::unordered_map<std::string, int> files;
-    std::string key;
-  };
-
   void openSession(std::uint64_t line, const TimeStamp* time);
   // Takes over the sessions of `later`, which was fed the records from a banner that
   // opened a session whatever came before it, and first the error codes just before that
@@ -222,6 +205,12 @@ class DownloadReport {
   void progress(std::string_view tag, const Record& record, std::uint64_t line,
                 const TimeStamp* time);
   Session* current() { return open ? &allSessions.back() : nullptr; }
+  // The current session's files by path and by tag (the indexes read the names from the
+  // files).
+  int fileWithPath(std::string_view path) const;
+  int fileWithTag(std::string_view tag) const;
+  void indexPath(int file);
+  void indexTag(int file);
 
   SessionRenderer render;  // empty: sessions are kept
   std::vector<std::string> inputNames;
@@ -234,8 +223,8 @@ class DownloadReport {
 
   // The session being built, and how to find its files.
   bool open = false;
-  Index byPath;              // upload path -> file
-  Index byTag;               // progress tag -> latest file with that last component
+  FileIndex byPath;          // upload path -> file
+  FileIndex byTag;           // progress tag -> latest file with that last component
   int failedFiles = 0;       // its files whose last attempt failed
   unsigned bannerTypes = 0;  // bit per banner type seen while nothing else happened
   bool onlyBanners = false;  // since its banner, only banners and error codes
