@@ -86,21 +86,26 @@ TEST_F(Differential, SameRecordsWithTracingOff) {
   }
 }
 
-// What the command-line tool uses: the types alone, and records without tracing.
+// What the command-line tool uses: the types alone, records without tracing, and views.
 TEST_F(Differential, LineWiseEntryPointsAgreeWithParse) {
   mav::setTraceLevels({2});
   for (const std::string& message : corpusMessages()) {
     std::vector<MessageType> types;
-    std::list<ParsedMessage> untraced;
+    std::list<ParsedMessage> untraced, viewed;
     mav::Recorder recorder;
     std::istringstream lines(message);
     for (std::string line; std::getline(lines, line);) {
       Bootrom::matchTypes(line, [&types](MessageType t) { types.push_back(t); });
       Bootrom::parseLine(line, untraced, /*traced=*/false);
+      Bootrom::viewLine(line, [&viewed](const RecordView& view) {
+        viewed.push_back(recordOf(view));
+        ASSERT_EQ(recordOf(viewOf(viewed.back())), viewed.back());
+      });
     }
     EXPECT_THAT(recorder.calls(), ::testing::IsEmpty());
     const std::list<ParsedMessage> parsed = literalParse(message);
     ASSERT_EQ(firstDifference(untraced, parsed), "");
+    ASSERT_EQ(firstDifference(viewed, parsed), "");
     std::vector<MessageType> parsedTypes;
     for (const ParsedMessage& r : parsed) parsedTypes.push_back(r.type);
     ASSERT_EQ(types, parsedTypes);

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "classify_tool.h"
+#include "console_corpus.h"
 #include "in_process_run.h"
 #include "mav_control.h"
 #include "temporary_stream.h"
@@ -163,6 +164,45 @@ TEST_F(Report, TheTextTableGivesTimesOfATimeStampedCapture) {
   const ReportRun result = run({"--report", kCaptures + "iso-8601.log"});
   EXPECT_THAT(result.out, HasSubstr("lines 2-12 (11 lines), 2026-12-22 10:00:01.250 to "
                                     "2026-12-22 10:00:03.750, 2.5 s"));
+}
+
+}  // namespace
+}  // namespace bootrom_classify
+
+namespace bootrom_classify {
+namespace {
+
+// The report reads each record once as a view into its line; a record hook makes the run
+// build whole records instead. Both ways must give the same report, over many batches
+// and jobs, with and without time stamps.
+TEST_F(Report, ViewsOfTheRecordsGiveTheReportOfWholeRecords) {
+  zib::telvik::quon::testing::ConsoleCorpus corpus(21);
+  const std::string field = corpus.fieldCapture(60000);
+  std::string timed;
+  int second = 0;
+  for (std::istringstream in(corpus.downloadCapture(20000)); !in.eof();) {
+    std::string line;
+    if (!std::getline(in, line)) break;
+    timed += "[2026-12-23 10:" + std::to_string(10 + second / 60 % 50) + ":" +
+             std::to_string(10 + second % 50) + "] " + line + "\n";
+    ++second;
+  }
+  ToolHooks wholeRecords;
+  wholeRecords.onRecord = [](const std::string&, std::uint64_t, const TimeStamp*,
+                             const zib::telvik::quon::ParsedMessage&) {};
+  for (const std::string* capture : {&field, static_cast<const std::string*>(&timed)}) {
+    for (const char* form : {"text", "json"}) {
+      for (const char* jobs : {"1", "4"}) {
+        // Standard input is a regular file here: read in batches, by all the jobs.
+        const std::vector<std::string> args = {"--report", form, "--jobs", jobs};
+        const testing::ToolRun viewed = testing::runInProcess(args, *capture);
+        const testing::ToolRun whole = testing::runInProcess(args, *capture, wholeRecords);
+        EXPECT_EQ(viewed.status, whole.status) << form << " at " << jobs << " jobs";
+        EXPECT_EQ(viewed.out, whole.out) << form << " at " << jobs << " jobs";
+        EXPECT_THAT(viewed.out, HasSubstr("ession"));
+      }
+    }
+  }
 }
 
 }  // namespace

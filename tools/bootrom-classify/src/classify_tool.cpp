@@ -41,6 +41,7 @@ namespace bootrom_classify {
 using zib::telvik::quon::Bootrom;
 using zib::telvik::quon::MessageType;
 using zib::telvik::quon::ParsedMessage;
+using zib::telvik::quon::RecordView;
 
 namespace {
 
@@ -68,6 +69,13 @@ struct FoundRecord {
   std::uint64_t line;
   std::optional<TimeStamp> time;
   ParsedMessage record;
+};
+
+// A record kept for the follower alone: its texts point into the batch.
+struct FoundView {
+  std::uint64_t line;
+  std::optional<TimeStamp> time;
+  RecordView record;
 };
 
 // What classifying one batch gave, ready to be written in input order.
@@ -103,6 +111,9 @@ class Tool {
         hooks(hooks),
         // Counting needs no records: the types of the matches are enough.
         countOnly(options.count && !hooks.classify && !hooks.onRecord && !hooks.follower),
+        // A follower alone reads each record once: views of the line will do.
+        viewsOnly(hooks.follower && !hooks.classify && !hooks.onRecord &&
+                  options.report != ReportForm::None),
         // With --report the records only feed the report.
         writesRecords(!options.count && options.report == ReportForm::None) {
     if (!this->hooks.classify) {
@@ -321,6 +332,7 @@ class Tool {
     std::list<ParsedMessage> records;
     std::vector<MessageType> lineTypes;  // of the records of the line in work
     std::vector<FoundRecord> lineFound;
+    std::vector<FoundView> lineViews;
     const std::function<void(MessageType)> addType = [&lineTypes](MessageType t) {
       lineTypes.push_back(t);
     };
@@ -338,12 +350,21 @@ class Tool {
       const std::size_t outputBefore = result.output.size();
       lineTypes.clear();
       lineFound.clear();
+      lineViews.clear();
       try {
         linesOf(
             line, work.prefix, continuesEarlier ? &continuation : nullptr, anyCr,
             [&](std::string_view piece, const TimeStamp* stamp) {
               if (countOnly) {
                 Bootrom::matchTypes(piece, addType);
+                return;
+              }
+              if (viewsOnly) {
+                Bootrom::viewLine(piece, [&](const RecordView& record) {
+                  lineTypes.push_back(record.type);
+                  lineViews.push_back(
+                      {number, stamp ? std::optional(*stamp) : std::nullopt, record});
+                });
                 return;
               }
               records.clear();
@@ -373,6 +394,9 @@ class Tool {
       }
       for (const MessageType type : lineTypes) result.counts.add(type);
       for (FoundRecord& f : lineFound) keep(result, std::move(f));
+      for (const FoundView& f : lineViews) {
+        result.followed->add(f.line, f.time ? &*f.time : nullptr, f.record);
+      }
     }
     reportOverlongLines(result, input, work.batch);
     return result;
@@ -381,7 +405,7 @@ class Tool {
   // A record of a line that was classified whole, for the follower and the record hook.
   void keep(BatchResult& result, FoundRecord&& found) const {
     if (result.followed) {
-      result.followed->add(found.line, found.time ? &*found.time : nullptr, found.record);
+      result.followed->add(found.line, found.time ? &*found.time : nullptr, viewOf(found.record));
     }
     if (hooks.onRecord) result.found.push_back(std::move(found));
   }
@@ -494,6 +518,7 @@ class Tool {
   std::ostream& err;
   ToolHooks hooks;
   const bool countOnly;
+  const bool viewsOnly;
   const bool writesRecords;
   bool trouble = false;
   bool found = false;

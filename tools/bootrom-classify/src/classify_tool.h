@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "parsed_message.h"
+#include "record_view.h"
 #include "time_stamp.h"
 
 namespace bootrom_classify {
@@ -44,14 +45,15 @@ using InputHook = std::function<void(const InputInfo&)>;
 
 // Follows the records batch by batch: the records of each batch go, in order, to a part
 // of their own on the thread that classifies the batch, and the parts reach take() on the
-// writing thread in input order (a part per batch, also for a batch without records).
+// writing thread in input order (a part per batch, also for a batch without records). A
+// record's view, and the time, last only as long as the call.
 class RecordFollower {
  public:
   class Part {
    public:
     virtual ~Part() = default;
     virtual void add(std::uint64_t line, const TimeStamp* time,
-                     const zib::telvik::quon::ParsedMessage& record) = 0;
+                     const zib::telvik::quon::RecordView& record) = 0;
   };
   virtual ~RecordFollower() = default;
   // Called on any thread, by several at once.

@@ -83,7 +83,7 @@ class PieceOfReport : public RecordFollower::Part {
  public:
   explicit PieceOfReport(SessionRenderer render) : piece(std::move(render)) {}
   void add(std::uint64_t line, const TimeStamp* time,
-           const zib::telvik::quon::ParsedMessage& record) override {
+           const zib::telvik::quon::RecordView& record) override {
     piece.add(line, time, record);
   }
   ReportPiece piece;

@@ -13,17 +13,17 @@ constexpr int kTraceLevel = 2;
 constexpr const char* kFunction = "zib::telvik::quon::Bootrom::parse";
 constexpr const char* kDomain = "RALOS";
 
-bool contains(const std::string& text, const char* word) {
-  return text.find(word) != std::string::npos;
+bool contains(std::string_view text, const char* word) {
+  return text.find(word) != std::string_view::npos;
 }
 
 // The outcome that a second submatch reports: failure words first, then success.
-void setOutcome(ParsedMessage& record) {
-  if (record.submatches.size() != 2) return;
-  const std::string& s = record.submatches.back();
-  const bool upgraded = contains(s, "Upgrading complete");
-  record.failed = contains(s, "NG") || contains(s, "NOK") || contains(s, "error");
-  record.succeeded = record.failed ? upgraded : (contains(s, "OK") || upgraded);
+template <typename Record>
+void setOutcome(Record& record, std::size_t submatches, std::string_view second) {
+  if (submatches != 2) return;
+  const bool upgraded = contains(second, "Upgrading complete");
+  record.failed = contains(second, "NG") || contains(second, "NOK") || contains(second, "error");
+  record.succeeded = record.failed ? upgraded : (contains(second, "OK") || upgraded);
 }
 
 ParsedMessage makeRecord(MessageType type, const boost::cmatch& match, bool traced = true) {
@@ -42,8 +42,24 @@ ParsedMessage makeRecord(MessageType type, const boost::cmatch& match, bool trac
     }
     record.submatches.push_back(std::move(text));
   }
-  setOutcome(record);
+  setOutcome(record, record.submatches.size(),
+             record.submatches.empty() ? std::string_view() : record.submatches.back());
   return record;
+}
+
+RecordView makeView(MessageType type, const boost::cmatch& match) {
+  RecordView view;
+  view.type = type;
+  // CompiledPatterns refuses a pattern with more groups than a view holds.
+  view.submatchCount = match.size() - 1;
+  for (std::size_t i = 1; i < match.size(); ++i) {
+    if (match[i].matched) {
+      view.submatches[i - 1] = std::string_view(
+          match[i].first, static_cast<std::size_t>(match[i].second - match[i].first));
+    }
+  }
+  setOutcome(view, view.submatchCount, view.submatch(1));
+  return view;
 }
 
 // Calls onLine with each line of `message` and its number. Like reading lines from a
@@ -93,6 +109,36 @@ void Bootrom::parseLine(std::string_view line, std::list<ParsedMessage>& out, bo
       line, [&out, traced](MessageType type, const boost::cmatch& match) {
         out.push_back(makeRecord(type, match, traced));
       });
+}
+
+void Bootrom::viewLine(std::string_view line,
+                       const std::function<void(const RecordView&)>& onRecord) {
+  CompiledPatterns::instance().forEachMatch(
+      line, [&onRecord](MessageType type, const boost::cmatch& match) {
+        onRecord(makeView(type, match));
+      });
+}
+
+RecordView viewOf(const ParsedMessage& record) {
+  RecordView view;
+  view.type = record.type;
+  view.succeeded = record.succeeded;
+  view.failed = record.failed;
+  for (const std::string& text : record.submatches) {
+    if (view.submatchCount == RecordView::kMaxSubmatches) break;
+    view.submatches[view.submatchCount++] = text;
+  }
+  return view;
+}
+
+ParsedMessage recordOf(const RecordView& view) {
+  ParsedMessage record(view.type);
+  for (std::size_t i = 0; i < view.submatchCount; ++i) {
+    record.submatches.emplace_back(view.submatches[i]);
+  }
+  record.succeeded = view.succeeded;
+  record.failed = view.failed;
+  return record;
 }
 
 void Bootrom::matchTypes(std::string_view line, const std::function<void(MessageType)>& onType) {

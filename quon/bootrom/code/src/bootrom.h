@@ -21,6 +21,7 @@
 
 #include "message_type.h"
 #include "parsed_message.h"
+#include "record_view.h"
 
 namespace zib::telvik::quon {
 
@@ -49,6 +50,11 @@ class Bootrom {
   // none at all (not even the test whether they are wanted), for callers that never
   // want them.
   static void parseLine(std::string_view line, std::list<ParsedMessage>& out, bool traced = true);
+
+  // The same records as parseLine, handed to `onRecord` as views into the line (no trace
+  // records): for callers that read each record once.
+  static void viewLine(std::string_view line,
+                       const std::function<void(const RecordView&)>& onRecord);
 
   // Calls onType with the type of each pattern that matches the line, in ascending
   // order, without building records or writing trace records: for callers that count.

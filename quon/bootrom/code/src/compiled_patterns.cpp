@@ -6,6 +6,7 @@
 #include "bootrom.h"
 #include "pattern_literals.h"
 #include "per_thread.h"
+#include "record_view.h"
 
 namespace zib::telvik::quon {
 
@@ -21,6 +22,9 @@ CompiledPatterns::CompiledPatterns() {
   }
   for (const auto& [type, text] : Bootrom::messagePatterns) {
     Entry entry{type, boost::regex(text), leadingTexts(text), requiredText(text)};
+    if (entry.expression.mark_count() > RecordView::kMaxSubmatches) {
+      throw std::length_error("CompiledPatterns: a pattern has more groups than a RecordView");
+    }
     // Every leading text holding the required text already proves it.
     if (std::all_of(entry.leadingTexts.begin(), entry.leadingTexts.end(),
                     [&entry](const std::string& leading) {

@@ -102,7 +102,7 @@ std::string reportFrom(const std::vector<Found>& records, std::size_t secondInpu
       report.add(records[i].line, timeOf(records[i]), records[i].record);
       continue;
     }
-    piece.add(records[i].line, timeOf(records[i]), records[i].record);
+    piece.add(records[i].line, timeOf(records[i]), viewOf(records[i].record));
     if (++inPiece == size) {
       report.add(std::move(piece));
       piece = ReportPiece(renderer());

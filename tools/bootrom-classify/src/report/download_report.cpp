@@ -49,9 +49,8 @@ std::string_view lastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string_view submatch(const ParsedMessage& record, std::size_t index) {
-  if (index >= record.submatches.size()) return {};
-  return *std::next(record.submatches.begin(), static_cast<std::ptrdiff_t>(index));
+std::string_view submatch(const RecordView& record, std::size_t index) {
+  return record.submatch(index);
 }
 
 Verdict verdictOf(const Session& session, bool final) {
@@ -122,6 +121,10 @@ void DownloadReport::finish() {
 }
 
 void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const ParsedMessage& record) {
+  add(line, time, viewOf(record));
+}
+
+void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const RecordView& record) {
   if (inputNames.empty()) inputNames.emplace_back();
   ++recordCount;
   const MessageType type = record.type;
@@ -207,7 +210,7 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Parsed
   session.verdict = failedFiles > 0 ? Verdict::Failed : Verdict::InProgress;
 }
 
-void DownloadReport::flag(Attempt& attempt, std::uint64_t line, const ParsedMessage& record) {
+void DownloadReport::flag(Attempt& attempt, std::uint64_t line, const RecordView& record) {
   const bool wasFailed = attempt.outcome() == Outcome::Failed;
   attempt.flaggedLine = line;
   attempt.succeeded = record.succeeded;
@@ -264,7 +267,7 @@ void DownloadReport::prependErrors(Session& session, std::vector<Event>&& errors
 
 void DownloadReport::add(ReportPiece&& piece) {
   for (const ReportPiece::Kept& kept : piece.leading) {
-    add(kept.line, kept.time ? &*kept.time : nullptr, kept.record);
+    add(kept.line, kept.time ? &*kept.time : nullptr, viewOf(kept.record));
   }
   if (piece.rest) append(std::move(*piece.rest));
 }
@@ -368,7 +371,7 @@ void DownloadReport::newAttempt(FileEntry& file, std::uint64_t line, const TimeS
   file.attempts.push_back(std::move(attempt));
 }
 
-void DownloadReport::progress(std::string_view tag, const ParsedMessage& record, std::uint64_t line,
+void DownloadReport::progress(std::string_view tag, const RecordView& record, std::uint64_t line,
                               const TimeStamp* time) {
   Session& session = *current();
   const int found = fileWithTag(tag);

@@ -48,6 +48,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "parsed_message.h"
+#include "record_view.h"
 #include "report/file_index.h"
 #include "time_stamp.h"
 
@@ -167,6 +168,7 @@ class DownloadReport {
   // One record, in input order; `time` is the stamp of its line, or null.
   void add(std::uint64_t line, const TimeStamp* time,
            const zib::telvik::quon::ParsedMessage& record);
+  void add(std::uint64_t line, const TimeStamp* time, const zib::telvik::quon::RecordView& record);
   // The records of a piece, as if each had been added here in turn.
   void add(ReportPiece&& piece);
   // The current input has ended: its last session gets its final verdict.
@@ -184,7 +186,7 @@ class DownloadReport {
   const std::vector<Event>& strayEvents() const { return strays; }
 
  private:
-  using Record = zib::telvik::quon::ParsedMessage;
+  using Record = zib::telvik::quon::RecordView;
   void openSession(std::uint64_t line, const TimeStamp* time);
   // Takes over the sessions of `later`, which was fed the records from a banner that
   // opened a session whatever came before it, and first the error codes just before that
@@ -201,7 +203,7 @@ class DownloadReport {
   int fileByTag(std::string_view tag, std::uint64_t line, const TimeStamp* time);
   int newFile(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
   void newAttempt(FileEntry& file, std::uint64_t line, const TimeStamp* time);
-  void flag(Attempt& attempt, std::uint64_t line, const zib::telvik::quon::ParsedMessage& record);
+  void flag(Attempt& attempt, std::uint64_t line, const Record& record);
   void progress(std::string_view tag, const Record& record, std::uint64_t line,
                 const TimeStamp* time);
   Session* current() { return open ? &allSessions.back() : nullptr; }

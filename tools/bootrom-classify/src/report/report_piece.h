@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "parsed_message.h"
+#include "record_view.h"
 #include "report/download_report.h"
 #include "time_stamp.h"
 
@@ -32,8 +33,7 @@ class ReportPiece {
   ReportPiece() = default;
   explicit ReportPiece(SessionRenderer render) : render(std::move(render)) {}
 
-  void add(std::uint64_t line, const TimeStamp* time,
-           const zib::telvik::quon::ParsedMessage& record);
+  void add(std::uint64_t line, const TimeStamp* time, const zib::telvik::quon::RecordView& record);
 
  private:
   friend class DownloadReport;
