@@ -81,8 +81,10 @@ class PrettyJson {
  private:
   using Json = nlohmann::json;
 
+  // Printable ASCII but the quote and the backslash: written as it is.
   static bool needsNoEscape(char c) {
-    return c >= 0x20 && c != '"' && c != '\\' && static_cast<unsigned char>(c) < 0x80;
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
   }
 
   void begin(char closer) {
