@@ -1,6 +1,7 @@
 #include "report/html_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -140,9 +141,15 @@ const char* const kScript = R"js(
 })();
 )js";
 
+// The text as HTML shows it, in a text or an attribute: control bytes as \xHH (see
+// printable), markup characters as entities.
 void escape(std::string& out, std::string_view text) {
-  for (const char c : printable(text)) {
-    switch (c) {
+  const std::string shown = printable(text);
+  std::size_t from = 0;
+  for (std::size_t at; (at = shown.find_first_of("&<>\"'", from)) != std::string::npos;
+       from = at + 1) {
+    out.append(shown, from, at - from);
+    switch (shown[at]) {
       case '&':
         out += "&amp;";
         break;
@@ -155,13 +162,11 @@ void escape(std::string& out, std::string_view text) {
       case '"':
         out += "&quot;";
         break;
-      case '\'':
-        out += "&#39;";
-        break;
       default:
-        out += c;
+        out += "&#39;";
     }
   }
+  out.append(shown, from, std::string::npos);
 }
 
 std::string escaped(std::string_view text) {
@@ -179,10 +184,11 @@ std::string breakableAtSlashes(std::string_view path) {
   return out;
 }
 
+// One decimal, rounded as printf's "%.1f" rounds.
 std::string number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  return std::string(
+      text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr);
 }
 
 std::string cssName(const char* name) {
