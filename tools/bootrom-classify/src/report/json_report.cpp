@@ -71,12 +71,11 @@ class PrettyJson {
       out += text;
       out += '"';
     } else {
-      // Control bytes, quotes and backslashes escaped, and bad UTF-8 replaced by U+FFFD,
-      // exactly as in the whole document that the report once was.
+      // Control bytes, quotes and backslashes escaped and bad UTF-8 replaced by U+FFFD,
+      // byte for byte as nlohmann writes a string in a document dumped whole.
       out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
     }
   }
-  void text(const char* name) { string(name); }
 
  private:
   using Json = nlohmann::json;
@@ -134,7 +133,7 @@ void attemptJson(PrettyJson& json, const Attempt& attempt) {
   json.object();
   place(json.key("start"), attempt.start);
   place(json.key("end"), attempt.end);
-  json.key("outcome").text(outcomeName(attempt.outcome()));
+  json.key("outcome").string(outcomeName(attempt.outcome()));
   percent(json.key("percent"), attempt.percent);
   json.key("last_text").string(attempt.lastText);
   if (attempt.flaggedLine) {
@@ -148,8 +147,8 @@ void attemptJson(PrettyJson& json, const Attempt& attempt) {
 void fileJson(PrettyJson& json, const FileEntry& file) {
   json.object();
   json.key("path").string(file.path);
-  json.key("kind").text(fileKindName(file.kind));
-  json.key("outcome").text(outcomeName(file.outcome()));
+  json.key("kind").string(fileKindName(file.kind));
+  json.key("outcome").string(outcomeName(file.outcome()));
   json.key("retried").number(file.retried());
   percent(json.key("percent"), file.attempts.back().percent);
   json.key("last_text").string(file.attempts.back().lastText);
@@ -166,7 +165,7 @@ void addEvents(PrettyJson& json, const std::vector<Event>& events) {
     for (const Event& event : events) {
       if ((event.kind == EventKind::ErrorCode) != errors) continue;
       json.item().object();
-      if (!errors) json.key("kind").text(eventKindName(event.kind));
+      if (!errors) json.key("kind").string(eventKindName(event.kind));
       json.key("line").number(event.at.line);
       if (!event.at.time.empty()) json.key("time").string(event.at.time);
       if (errors) {
@@ -187,8 +186,8 @@ const char* endName(SessionEnd end) {
 void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& session) {
   json.object();
   json.key("input").string(report.inputs()[session.input]);
-  json.key("verdict").text(verdictName(session.verdict));
-  json.key("ended_by").text(endName(session.ended));
+  json.key("verdict").string(verdictName(session.verdict));
+  json.key("ended_by").string(endName(session.ended));
   place(json.key("start"), session.start);
   place(json.key("end"), session.end);
   json.key("lines").number(session.lineSpan());
@@ -224,7 +223,7 @@ void writeJsonReport(const DownloadReport& report, unsigned threads,
   if (report.sessions().empty()) {
     top.key("verdict").null();
   } else {
-    top.key("verdict").text(verdictName(overallVerdict(report)));
+    top.key("verdict").string(verdictName(overallVerdict(report)));
   }
   top.key("summary").string(overallSummary(report));
   top.key("exit_status").number(reportExitStatus(report));
