@@ -1,13 +1,20 @@
 // The report's text, JSON and HTML forms and the live view's frames.
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "report/enum_text.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/live_view.h"
+#include "report/report_exit.h"
+#include "report/report_format.h"
 #include "report/text_report.h"
 #include "report_test_support.h"
 
@@ -124,6 +131,237 @@ TEST(JsonReport, InvalidUtf8StaysValidJson) {
   const auto json = nlohmann::json::parse(out);
   EXPECT_EQ(json["sessions"][0]["files"][0]["last_text"], "\xef\xbf\xbd\xef\xbf\xbd OK");
   EXPECT_EQ(json["exit_status"], 0);
+}
+
+// The JSON report built as one nlohmann document and dumped whole: the form that the
+// streamed report must keep byte for byte.
+namespace whole_document {
+
+using Json = nlohmann::ordered_json;
+
+Json place(const Point& point) {
+  Json json{{"line", point.line}};
+  if (!point.time.empty()) json["time"] = point.time;
+  if (point.seconds) json["seconds"] = *point.seconds;
+  return json;
+}
+
+Json optionalPlace(const std::optional<Point>& point) {
+  return point ? place(*point) : Json(nullptr);
+}
+
+Json percent(int value) { return value >= 0 ? Json(value) : Json(nullptr); }
+
+Json attemptJson(const Attempt& attempt) {
+  return {{"start", place(attempt.start)},
+          {"end", place(attempt.end)},
+          {"outcome", outcomeName(attempt.outcome())},
+          {"percent", percent(attempt.percent)},
+          {"last_text", attempt.lastText},
+          {"flagged_line", attempt.flaggedLine ? Json(attempt.flaggedLine) : Json(nullptr)}};
+}
+
+Json fileJson(const FileEntry& file) {
+  Json attempts = Json::array();
+  for (const Attempt& attempt : file.attempts) attempts.push_back(attemptJson(attempt));
+  return {{"path", file.path},
+          {"kind", fileKindName(file.kind)},
+          {"outcome", outcomeName(file.outcome())},
+          {"retried", file.retried()},
+          {"percent", percent(file.attempts.back().percent)},
+          {"last_text", file.attempts.back().lastText},
+          {"attempts", std::move(attempts)}};
+}
+
+void addEvents(Json& into, const std::vector<Event>& events) {
+  into["error_codes"] = Json::array();
+  into["events"] = Json::array();
+  for (const Event& event : events) {
+    const bool error = event.kind == EventKind::ErrorCode;
+    Json json = error ? Json::object() : Json{{"kind", eventKindName(event.kind)}};
+    json["line"] = event.at.line;
+    if (!event.at.time.empty()) json["time"] = event.at.time;
+    if (error) {
+      json["code"] = event.code;
+      json["detail"] = event.detail;
+    }
+    into[error ? "error_codes" : "events"].push_back(std::move(json));
+  }
+}
+
+Json sessionJson(const DownloadReport& report, const Session& session) {
+  static const char* const endNames[] = {"open", "next_session", "end_of_input"};
+  Json files = Json::array();
+  for (const FileEntry& file : session.files) files.push_back(fileJson(file));
+  const auto duration = session.durationSeconds();
+  Json json{{"input", report.inputs()[session.input]},
+            {"verdict", verdictName(session.verdict)},
+            {"ended_by", textOf(endNames, session.ended)},
+            {"start", place(session.start)},
+            {"end", place(session.end)},
+            {"lines", session.lineSpan()},
+            {"duration_seconds", duration ? Json(*duration) : Json(nullptr)},
+            {"banner", optionalPlace(session.banner)},
+            {"shell", optionalPlace(session.shell)},
+            {"files", std::move(files)}};
+  addEvents(json, session.events);
+  return json;
+}
+
+std::string dump(const DownloadReport& report) {
+  Json sessions = Json::array();
+  for (const Session& session : report.sessions()) sessions.push_back(sessionJson(report, session));
+  Json outside{{"records", report.recordsOutsideSessions()}};
+  addEvents(outside, report.strayEvents());
+  const Json json{
+      {"verdict",
+       report.sessions().empty() ? Json(nullptr) : Json(verdictName(overallVerdict(report)))},
+      {"summary", overallSummary(report)},
+      {"exit_status", reportExitStatus(report)},
+      {"records", report.records()},
+      {"inputs", report.inputs()},
+      {"sessions", std::move(sessions)},
+      {"outside_sessions", std::move(outside)}};
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
+}  // namespace whole_document
+
+using StreamedReport = std::function<void(const DownloadReport&, unsigned,
+                                          const std::function<void(std::string_view)>&)>;
+
+// The pieces that a streamed report hands on, in order.
+std::vector<std::string> piecesOf(const StreamedReport& render, const DownloadReport& report,
+                                  unsigned threads) {
+  std::vector<std::string> pieces;
+  render(report, threads, [&](std::string_view piece) { pieces.emplace_back(piece); });
+  return pieces;
+}
+
+// Equal texts, or where they part: gtest's diff of two long reports would take too long.
+::testing::AssertionResult sameText(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(got.begin(), got.begin() + std::min(got.size(), want.size()), want.begin())
+          .first -
+      got.begin());
+  const std::size_t from = at > 80 ? at - 80 : 0;
+  return ::testing::AssertionFailure()
+         << "the texts (" << got.size() << " and " << want.size() << " bytes) part at byte " << at
+         << ":\n got: ..." << got.substr(from, 160) << "\nwant: ..." << want.substr(from, 160);
+}
+
+std::string joined(const std::vector<std::string>& pieces) {
+  std::string text;
+  for (const std::string& piece : pieces) text += piece;
+  return text;
+}
+
+// Texts that JSON must escape or repair and HTML must quote: control bytes, quotes and a
+// backslash, bytes that are not UTF-8 (a stray continuation, an overlong form, a
+// surrogate, a sequence cut short at the end of a text) beside valid UTF-8, and a path
+// that would end the page's script if it were not escaped.
+const char* const kTrickyTexts =
+    "DLM,Download Mode Version 3.14\n"
+    "DLM,///Upload '/fw/</script><script>alert(1)</script>.bin'. Do not cut power.///\n"
+    "DLM,[/fw/</script><script>alert(1)</script>.bin /Upload] NG!\n"
+    "DLM,///Upload '/fw/tab\there\\back\"slash\".bin'. Do not cut power.///\n"
+    "DLM,[slash\".bin] \x01\x1f\x7f 40% \xc3\xbc\xe2\x82\xac\xf0\x9f\x94\xa5\n"
+    "DLM,[z.bin] \x80 \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82\n"
+    "DLM,[y.bin] OK \xe2\x82\n"
+    "ECODE,E12,7,note\x02\n";
+
+DownloadReport reportOfInputs(const std::vector<std::pair<std::string, std::string>>& inputs) {
+  DownloadReport report;
+  for (const auto& [name, capture] : inputs) {
+    report.beginInput(name);
+    testing::feedLines(report, testing::splitLines(capture));
+  }
+  report.finish();
+  return report;
+}
+
+// Times whose figures nlohmann writes in each of its forms: whole, fraction, exponent.
+DownloadReport oddlyTimedDownload() {
+  DownloadReport report;
+  testing::feedLines(report, {{"DLM,Download Mode Version 3.14", TimeStamp{"t0", 0.1}},
+                              {"DLM,[a.bin] 50%", TimeStamp{"t\x01\xff", 0.30000000000000004}},
+                              {"DLM,[a.bin] OK", TimeStamp{"t2", 1e21}},
+                              {"DLM,Download Mode Version 3.14", TimeStamp{"t3", 1e-7}},
+                              {"DLM,[b.bin] OK", TimeStamp{"t4", 123456789.125}}});
+  report.finish();
+  return report;
+}
+
+// Many sessions, so that they are written in several runs: counts that split evenly into
+// runs and that do not.
+std::string manySessions(int copies, const std::string& sample) {
+  std::string capture = "ECODE,E7,1\nEXT,+++ REBOOT +++\n";
+  for (int i = 0; i < copies; ++i) {
+    capture += i % 3 == 0 ? kFailedTwice : i % 3 == 1 ? sample : kTrickyTexts;
+  }
+  return capture;
+}
+
+std::vector<std::pair<std::string, DownloadReport>> reportsToStream() {
+  const std::string sample = sampleCapture();
+  std::vector<std::pair<std::string, DownloadReport>> reports;
+  reports.emplace_back("sample", testing::reportOf(sample));
+  reports.emplace_back("failed twice", testing::reportOf(kFailedTwice));
+  reports.emplace_back("tricky texts", testing::reportOf(kTrickyTexts));
+  reports.emplace_back("stray events", testing::reportOf("ECODE,E1,2\nEXT,+++ REBOOT +++\n" +
+                                                         sample + "ECODE,E3,4\n"));
+  reports.emplace_back("no download", testing::reportOf("ECODE,E1,2\nDLM,DEEPSLEEP IN\n"));
+  reports.emplace_back("nothing", testing::reportOf(""));
+  reports.emplace_back("timed", testing::timedDownload());
+  reports.emplace_back("oddly timed", oddlyTimedDownload());
+  reports.emplace_back("inputs", reportOfInputs({{"a \"1\"\\\xff.log", sample},
+                                                 {"b\x1b.log", kTrickyTexts},
+                                                 {"", "ECODE,E5,6\n"}}));
+  reports.emplace_back("256 sessions", testing::reportOf(manySessions(256, sample)));
+  reports.emplace_back("600 sessions", testing::reportOf(manySessions(600, sample)));
+  reports.emplace_back("1031 sessions", testing::reportOf(manySessions(1031, sample)));
+  return reports;
+}
+
+// Streamed on any number of threads, the JSON report has the bytes of the whole document,
+// and a long one comes in several pieces.
+TEST(JsonReport, StreamedIsTheWholeDocument) {
+  for (const auto& [name, report] : reportsToStream()) {
+    const std::string reference = whole_document::dump(report);
+    std::string appended = "kept: ";
+    appendJsonReport(appended, report);
+    EXPECT_TRUE(sameText(appended, "kept: " + reference)) << name;
+    for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+      const auto pieces = piecesOf(writeJsonReport, report, threads);
+      EXPECT_TRUE(sameText(joined(pieces), reference)) << name << ", " << threads << " threads";
+      EXPECT_GE(pieces.size(), 2 + report.sessions().size() / 256) << name;
+    }
+  }
+}
+
+// The page, streamed on any number of threads, is the page written on one, with every
+// session once and in order, and nothing from the capture that ends the script early.
+TEST(HtmlReport, StreamedIsThePageWrittenWhole) {
+  for (const auto& [name, report] : reportsToStream()) {
+    std::string page;
+    appendHtmlReport(page, report);
+    for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+      const auto pieces = piecesOf(writeHtmlReport, report, threads);
+      EXPECT_TRUE(sameText(joined(pieces), page)) << name << ", " << threads << " threads";
+      EXPECT_GE(pieces.size(), 2 + report.sessions().size() / 256) << name;
+    }
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u) << name;
+    EXPECT_EQ(page.find("</script>"), page.rfind("</script></body></html>\n")) << name;
+    std::size_t at = 0;
+    for (std::size_t i = 1; i <= report.sessions().size(); ++i) {
+      at = page.find("<section class=\"session\" data-session=\"" + std::to_string(i) + "\"", at);
+      ASSERT_NE(at, std::string::npos) << name << ", session " << i;
+    }
+    EXPECT_EQ(page.find("data-session=\"" + std::to_string(report.sessions().size() + 1) + "\""),
+              std::string::npos)
+        << name;
+  }
 }
 
 TEST(HtmlReport, SelfContainedAndEscaped) {

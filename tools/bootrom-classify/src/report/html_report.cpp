@@ -1,9 +1,11 @@
 #include "report/html_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "ordered_pipeline.h"
 #include "report/enum_text.h"
 #include "report/report_format.h"
 
@@ -139,9 +141,15 @@ const char* const kScript = R"js(
 })();
 )js";
 
+// The text as HTML shows it, in a text or an attribute: control bytes as \xHH (see
+// printable), markup characters as entities.
 void escape(std::string& out, std::string_view text) {
-  for (const char c : printable(text)) {
-    switch (c) {
+  const std::string shown = printable(text);
+  std::size_t from = 0;
+  for (std::size_t at; (at = shown.find_first_of("&<>\"'", from)) != std::string::npos;
+       from = at + 1) {
+    out.append(shown, from, at - from);
+    switch (shown[at]) {
       case '&':
         out += "&amp;";
         break;
@@ -154,13 +162,11 @@ void escape(std::string& out, std::string_view text) {
       case '"':
         out += "&quot;";
         break;
-      case '\'':
-        out += "&#39;";
-        break;
       default:
-        out += c;
+        out += "&#39;";
     }
   }
+  out.append(shown, from, std::string::npos);
 }
 
 std::string escaped(std::string_view text) {
@@ -178,10 +184,11 @@ std::string breakableAtSlashes(std::string_view path) {
   return out;
 }
 
+// One decimal, rounded as printf's "%.1f" rounds.
 std::string number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  return std::string(
+      text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1).ptr);
 }
 
 std::string cssName(const char* name) {
@@ -438,42 +445,74 @@ std::string inputList(const DownloadReport& report) {
   return list;
 }
 
+// Sessions are written in runs of this many, each run on a thread of its own.
+constexpr std::size_t kSessionsPerRun = 256;
+
+struct SessionRange {
+  std::size_t from = 0;
+  std::size_t to = 0;
+};
+
 }  // namespace
 
-void appendHtmlReport(std::string& out, const DownloadReport& report) {
+void writeHtmlReport(const DownloadReport& report, unsigned threads,
+                     const std::function<void(std::string_view)>& write) {
   const bool any = !report.sessions().empty();
   const Verdict verdict = overallVerdict(report);
   const std::string verdictClass = any ? cssName(verdictName(verdict)) : "none";
-  out +=
+  std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
       "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">"
       "<title>Firmware download report: " +
       escaped(inputList(report)) + "</title><style>" + kStyle + "</style></head><body><main>";
-  out += "<header id=\"verdict\" class=\"v-" + verdictClass + "\" data-verdict=\"" +
-         (any ? verdictName(verdict) : "none") + "\"><div class=\"mark\">" +
-         verdictMark(verdict, any) + "</div><div><h1>" + verdictHeadline(verdict, any) +
-         "</h1><p>" + escaped(overallSummary(report)) + " &middot; " + escaped(inputList(report)) +
-         "</p></div></header>";
-  for (std::size_t i = 0; i < report.sessions().size(); ++i) appendSession(out, report, i);
+  head += "<header id=\"verdict\" class=\"v-" + verdictClass + "\" data-verdict=\"" +
+          (any ? verdictName(verdict) : "none") + "\"><div class=\"mark\">" +
+          verdictMark(verdict, any) + "</div><div><h1>" + verdictHeadline(verdict, any) +
+          "</h1><p>" + escaped(overallSummary(report)) + " &middot; " + escaped(inputList(report)) +
+          "</p></div></header>";
+  write(head);
+
+  const std::size_t sessions = report.sessions().size();
+  std::size_t next = 0;
+  runInOrder<SessionRange, std::string>(
+      sessions > kSessionsPerRun ? std::max(threads, 1u) : 1u,
+      [&](SessionRange& range) {
+        range = {next, std::min(sessions, next + kSessionsPerRun)};
+        next = range.to;
+        return range.from < range.to;
+      },
+      [&](const SessionRange& range) {
+        std::string text;
+        for (std::size_t i = range.from; i < range.to; ++i) appendSession(text, report, i);
+        return text;
+      },
+      [&](std::string&& text) { write(text); });
+
+  std::string tail;
   if (report.recordsOutsideSessions() > 0) {
-    out += "<section class=\"outside\"><h3>Outside any download session: " +
-           std::to_string(report.recordsOutsideSessions()) + " record(s)</h3>";
-    appendEventTable(out, report.strayEvents());
-    out += "</section>";
+    tail += "<section class=\"outside\"><h3>Outside any download session: " +
+            std::to_string(report.recordsOutsideSessions()) + " record(s)</h3>";
+    appendEventTable(tail, report.strayEvents());
+    tail += "</section>";
   }
-  out += "<footer>" + std::to_string(report.records()) +
-         " boot-ROM records read.<details><summary>How the verdict is decided</summary><p>"
-         "A session runs from a download-mode banner to the next one or the end of the "
-         "capture. Each upload line starts an attempt of its file; progress lines belong to "
-         "the file whose path ends in their tag. An attempt is ok when its last flagged line "
-         "succeeded, failed when it failed, incomplete without one; a file ends as its last "
-         "attempt. A session failed when a file ended failed, is unfinished when a file ended "
-         "incomplete or none was written, and succeeded otherwise.</p></details></footer>";
-  out += "</main><div id=\"tip\" role=\"tooltip\"></div><script>";
-  out += kScript;
-  out += "</script></body></html>\n";
+  tail += "<footer>" + std::to_string(report.records()) +
+          " boot-ROM records read.<details><summary>How the verdict is decided</summary><p>"
+          "A session runs from a download-mode banner to the next one or the end of the "
+          "capture. Each upload line starts an attempt of its file; progress lines belong to "
+          "the file whose path ends in their tag. An attempt is ok when its last flagged line "
+          "succeeded, failed when it failed, incomplete without one; a file ends as its last "
+          "attempt. A session failed when a file ended failed, is unfinished when a file ended "
+          "incomplete or none was written, and succeeded otherwise.</p></details></footer>";
+  tail += "</main><div id=\"tip\" role=\"tooltip\"></div><script>";
+  tail += kScript;
+  tail += "</script></body></html>\n";
+  write(tail);
+}
+
+void appendHtmlReport(std::string& out, const DownloadReport& report) {
+  writeHtmlReport(report, 1, [&out](std::string_view text) { out += text; });
 }
 
 }  // namespace bootrom_classify

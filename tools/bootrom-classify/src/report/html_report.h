@@ -12,14 +12,22 @@
 // has a <title> with its lines and text, which the page's script also shows as a tooltip.
 // Below the chart, the table of files and the events. The script sets
 // data-report-ready="true" on <html> once it has run.
+//
+// writeHtmlReport hands the page on in pieces, in order, as it is made, so that a long
+// report is never held whole; with `threads` above 1, runs of sessions are written on up
+// to that many threads. The page is the same for any number of threads.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "report/download_report.h"
 
 namespace bootrom_classify {
 
+void writeHtmlReport(const DownloadReport& report, unsigned threads,
+                     const std::function<void(std::string_view)>& write);
 void appendHtmlReport(std::string& out, const DownloadReport& report);
 
 }  // namespace bootrom_classify

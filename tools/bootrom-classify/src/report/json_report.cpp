@@ -1,7 +1,14 @@
 #include "report/json_report.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
+#include "ordered_pipeline.h"
 #include "report/enum_text.h"
 #include "report/report_exit.h"
 #include "report/report_format.h"
@@ -10,55 +17,164 @@ namespace bootrom_classify {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Writes JSON into a string laid out as nlohmann's dump(2) lays out a whole document, so
+// that a document written in pieces, each by a writer of its own, has the bytes of the
+// one document dumped whole. A value follows key() in an object and item() in an array.
+// The writer of a piece starts from the nesting that the piece before it left (nesting()).
+class PrettyJson {
+ public:
+  // The containers open around the next value, outermost first.
+  struct Level {
+    char closer;  // '}' or ']'
+    bool filled;  // holds a member already
+  };
+  using Nesting = std::vector<Level>;
 
-Json place(const Point& point) {
-  Json json{{"line", point.line}};
-  if (!point.time.empty()) json["time"] = point.time;
-  if (point.seconds) json["seconds"] = *point.seconds;
-  return json;
-}
+  explicit PrettyJson(std::string& out, Nesting open = {}) : out(out), open(std::move(open)) {}
 
-Json optionalPlace(const std::optional<Point>& point) {
-  return point ? place(*point) : Json(nullptr);
-}
+  const Nesting& nesting() const { return open; }
+  // Whether the innermost open container holds a member already.
+  void filled(bool members) { open.back().filled = members; }
 
-Json percent(int value) { return value >= 0 ? Json(value) : Json(nullptr); }
+  PrettyJson& key(const char* name) {
+    next();
+    out += '"';
+    out += name;  // the report's own keys, which need no escaping
+    out += "\": ";
+    return *this;
+  }
+  PrettyJson& item() {
+    next();
+    return *this;
+  }
 
-Json attemptJson(const Attempt& attempt) {
-  return {{"start", place(attempt.start)},
-          {"end", place(attempt.end)},
-          {"outcome", outcomeName(attempt.outcome())},
-          {"percent", percent(attempt.percent)},
-          {"last_text", attempt.lastText},
-          {"flagged_line", attempt.flaggedLine ? Json(attempt.flaggedLine) : Json(nullptr)}};
-}
+  void object() { begin('}'); }
+  void array() { begin(']'); }
+  void close() {
+    const Level level = open.back();
+    open.pop_back();
+    if (level.filled) newLine();
+    out += level.closer;
+  }
 
-Json fileJson(const FileEntry& file) {
-  Json attempts = Json::array();
-  for (const Attempt& attempt : file.attempts) attempts.push_back(attemptJson(attempt));
-  return {{"path", file.path},
-          {"kind", fileKindName(file.kind)},
-          {"outcome", outcomeName(file.outcome())},
-          {"retried", file.retried()},
-          {"percent", percent(file.attempts.back().percent)},
-          {"last_text", file.attempts.back().lastText},
-          {"attempts", std::move(attempts)}};
-}
-
-void addEvents(Json& into, const std::vector<Event>& events) {
-  into["error_codes"] = Json::array();
-  into["events"] = Json::array();
-  for (const Event& event : events) {
-    const bool error = event.kind == EventKind::ErrorCode;
-    Json json = error ? Json::object() : Json{{"kind", eventKindName(event.kind)}};
-    json["line"] = event.at.line;
-    if (!event.at.time.empty()) json["time"] = event.at.time;
-    if (error) {
-      json["code"] = event.code;
-      json["detail"] = event.detail;
+  void null() { out += "null"; }
+  template <typename Integer>
+  void number(Integer value) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  }
+  // nlohmann's shortest form ("36001.5", "1e+21", "null" when not finite).
+  void real(double value) { out += Json(value).dump(); }
+  void string(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), needsNoEscape)) {
+      out += '"';
+      out += text;
+      out += '"';
+    } else {
+      // Control bytes, quotes and backslashes escaped and bad UTF-8 replaced by U+FFFD,
+      // byte for byte as nlohmann writes a string in a document dumped whole.
+      out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
     }
-    into[error ? "error_codes" : "events"].push_back(std::move(json));
+  }
+
+ private:
+  using Json = nlohmann::json;
+
+  // Printable ASCII but the quote and the backslash: written as it is.
+  static bool needsNoEscape(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+  }
+
+  void begin(char closer) {
+    out += closer == '}' ? '{' : '[';
+    open.push_back({closer, false});
+  }
+  void next() {
+    if (open.empty()) return;
+    out += open.back().filled ? ",\n" : "\n";
+    open.back().filled = true;
+    out.append(2 * open.size(), ' ');
+  }
+  void newLine() {
+    out += '\n';
+    out.append(2 * open.size(), ' ');
+  }
+
+  std::string& out;
+  Nesting open;
+};
+
+void place(PrettyJson& json, const Point& point) {
+  json.object();
+  json.key("line").number(point.line);
+  if (!point.time.empty()) json.key("time").string(point.time);
+  if (point.seconds) json.key("seconds").real(*point.seconds);
+  json.close();
+}
+
+void optionalPlace(PrettyJson& json, const std::optional<Point>& point) {
+  if (point) {
+    place(json, *point);
+  } else {
+    json.null();
+  }
+}
+
+void percent(PrettyJson& json, int value) {
+  if (value >= 0) {
+    json.number(value);
+  } else {
+    json.null();
+  }
+}
+
+void attemptJson(PrettyJson& json, const Attempt& attempt) {
+  json.object();
+  place(json.key("start"), attempt.start);
+  place(json.key("end"), attempt.end);
+  json.key("outcome").string(outcomeName(attempt.outcome()));
+  percent(json.key("percent"), attempt.percent);
+  json.key("last_text").string(attempt.lastText);
+  if (attempt.flaggedLine) {
+    json.key("flagged_line").number(attempt.flaggedLine);
+  } else {
+    json.key("flagged_line").null();
+  }
+  json.close();
+}
+
+void fileJson(PrettyJson& json, const FileEntry& file) {
+  json.object();
+  json.key("path").string(file.path);
+  json.key("kind").string(fileKindName(file.kind));
+  json.key("outcome").string(outcomeName(file.outcome()));
+  json.key("retried").number(file.retried());
+  percent(json.key("percent"), file.attempts.back().percent);
+  json.key("last_text").string(file.attempts.back().lastText);
+  json.key("attempts").array();
+  for (const Attempt& attempt : file.attempts) attemptJson(json.item(), attempt);
+  json.close();
+  json.close();
+}
+
+// "error_codes" and "events": the error codes, then the other events, each in line order.
+void addEvents(PrettyJson& json, const std::vector<Event>& events) {
+  for (const bool errors : {true, false}) {
+    json.key(errors ? "error_codes" : "events").array();
+    for (const Event& event : events) {
+      if ((event.kind == EventKind::ErrorCode) != errors) continue;
+      json.item().object();
+      if (!errors) json.key("kind").string(eventKindName(event.kind));
+      json.key("line").number(event.at.line);
+      if (!event.at.time.empty()) json.key("time").string(event.at.time);
+      if (errors) {
+        json.key("code").string(event.code);
+        json.key("detail").string(event.detail);
+      }
+      json.close();
+    }
+    json.close();
   }
 }
 
@@ -67,42 +183,94 @@ const char* endName(SessionEnd end) {
   return textOf(names, end);
 }
 
-Json sessionJson(const DownloadReport& report, const Session& session) {
-  Json files = Json::array();
-  for (const FileEntry& file : session.files) files.push_back(fileJson(file));
-  const auto duration = session.durationSeconds();
-  Json json{{"input", report.inputs()[session.input]},
-            {"verdict", verdictName(session.verdict)},
-            {"ended_by", endName(session.ended)},
-            {"start", place(session.start)},
-            {"end", place(session.end)},
-            {"lines", session.lineSpan()},
-            {"duration_seconds", duration ? Json(*duration) : Json(nullptr)},
-            {"banner", optionalPlace(session.banner)},
-            {"shell", optionalPlace(session.shell)},
-            {"files", std::move(files)}};
+void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& session) {
+  json.object();
+  json.key("input").string(report.inputs()[session.input]);
+  json.key("verdict").string(verdictName(session.verdict));
+  json.key("ended_by").string(endName(session.ended));
+  place(json.key("start"), session.start);
+  place(json.key("end"), session.end);
+  json.key("lines").number(session.lineSpan());
+  if (const auto duration = session.durationSeconds()) {
+    json.key("duration_seconds").real(*duration);
+  } else {
+    json.key("duration_seconds").null();
+  }
+  optionalPlace(json.key("banner"), session.banner);
+  optionalPlace(json.key("shell"), session.shell);
+  json.key("files").array();
+  for (const FileEntry& file : session.files) fileJson(json.item(), file);
+  json.close();
   addEvents(json, session.events);
-  return json;
+  json.close();
 }
+
+// Sessions are written in runs of this many, each run on a thread of its own.
+constexpr std::size_t kSessionsPerRun = 256;
+
+struct SessionRange {
+  std::size_t from = 0;
+  std::size_t to = 0;
+};
 
 }  // namespace
 
+void writeJsonReport(const DownloadReport& report, unsigned threads,
+                     const std::function<void(std::string_view)>& write) {
+  std::string head;
+  PrettyJson top(head);
+  top.object();
+  if (report.sessions().empty()) {
+    top.key("verdict").null();
+  } else {
+    top.key("verdict").string(verdictName(overallVerdict(report)));
+  }
+  top.key("summary").string(overallSummary(report));
+  top.key("exit_status").number(reportExitStatus(report));
+  top.key("records").number(report.records());
+  top.key("inputs").array();
+  for (const std::string& name : report.inputs()) top.item().string(name);
+  top.close();
+  top.key("sessions").array();
+  write(head);
+
+  // Each run starts inside the sessions array, after the sessions before it.
+  const PrettyJson::Nesting inSessions = top.nesting();
+  const std::size_t sessions = report.sessions().size();
+  std::size_t next = 0;
+  runInOrder<SessionRange, std::string>(
+      sessions > kSessionsPerRun ? std::max(threads, 1u) : 1u,
+      [&](SessionRange& range) {
+        range = {next, std::min(sessions, next + kSessionsPerRun)};
+        next = range.to;
+        return range.from < range.to;
+      },
+      [&](const SessionRange& range) {
+        std::string text;
+        PrettyJson json(text, inSessions);
+        json.filled(range.from > 0);
+        for (std::size_t i = range.from; i < range.to; ++i) {
+          sessionJson(json.item(), report, report.sessions()[i]);
+        }
+        return text;
+      },
+      [&](std::string&& text) { write(text); });
+
+  std::string tail;
+  PrettyJson rest(tail, inSessions);
+  rest.filled(sessions > 0);
+  rest.close();
+  rest.key("outside_sessions").object();
+  rest.key("records").number(report.recordsOutsideSessions());
+  addEvents(rest, report.strayEvents());
+  rest.close();
+  rest.close();
+  tail += '\n';
+  write(tail);
+}
+
 void appendJsonReport(std::string& out, const DownloadReport& report) {
-  Json sessions = Json::array();
-  for (const Session& session : report.sessions()) sessions.push_back(sessionJson(report, session));
-  Json outside{{"records", report.recordsOutsideSessions()}};
-  addEvents(outside, report.strayEvents());
-  const Json json{
-      {"verdict",
-       report.sessions().empty() ? Json(nullptr) : Json(verdictName(overallVerdict(report)))},
-      {"summary", overallSummary(report)},
-      {"exit_status", reportExitStatus(report)},
-      {"records", report.records()},
-      {"inputs", report.inputs()},
-      {"sessions", std::move(sessions)},
-      {"outside_sessions", std::move(outside)}};
-  out += json.dump(2, ' ', false, Json::error_handler_t::replace);
-  out += '\n';
+  writeJsonReport(report, 1, [&out](std::string_view text) { out += text; });
 }
 
 }  // namespace bootrom_classify

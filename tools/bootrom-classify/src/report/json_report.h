@@ -12,15 +12,26 @@
 //                  "events": [{"kind", "line", "time"}]}],
 //    "outside_sessions": {"records", "error_codes", "events"}}
 // A place ("start", "end", "banner", "shell") is {"line", "time", "seconds"}. Texts that
-// are not valid UTF-8 have each bad byte replaced by U+FFFD.
+// are not valid UTF-8 have each bad byte replaced by U+FFFD. The layout is nlohmann's
+// dump(2): two spaces an indent level, "{}" and "[]" when empty.
+//
+//   writeJsonReport(report, threads, [&](std::string_view text) { out << text; });
+//
+// writeJsonReport hands the document on in pieces, in order, as it is made, so that a
+// long report is never held whole; with `threads` above 1, runs of sessions are written
+// on up to that many threads. The text is the same for any number of threads.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "report/download_report.h"
 
 namespace bootrom_classify {
 
+void writeJsonReport(const DownloadReport& report, unsigned threads,
+                     const std::function<void(std::string_view)>& write);
 void appendJsonReport(std::string& out, const DownloadReport& report);
 
 }  // namespace bootrom_classify
