@@ -250,24 +250,22 @@ int ReportRun::finish(int classifyStatus) {
   report.finish();
   ReportDestination destination(options.reportOutput, out, err);
   const auto write = [&destination](std::string_view text) { destination.put(text); };
-  std::string text;
+  const unsigned threads =
+      options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   switch (options.report) {
     case ReportForm::Text:
-      writeTextReport(
-          report, options.reportOutput.empty() && terminal && !noColourAsked(),
-          options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency()),
-          write);
+      writeTextReport(report, options.reportOutput.empty() && terminal && !noColourAsked(),
+                      threads, write);
       break;
     case ReportForm::Json:
-      appendJsonReport(text, report);
+      writeJsonReport(report, threads, write);
       break;
     case ReportForm::Html:
-      appendHtmlReport(text, report);
+      writeHtmlReport(report, threads, write);
       break;
     case ReportForm::None:
       break;
   }
-  destination.put(text);
   if (!destination.close(reportFormName(options.report))) return ReportExit_Trouble;
   return classifyStatus == ReportExit_Trouble ? ReportExit_Trouble : reportExitStatus(report);
 }

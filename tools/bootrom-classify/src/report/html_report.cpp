@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ordered_pipeline.h"
 #include "report/enum_text.h"
 #include "report/report_format.h"
+#include "report/session_runs.h"
 
 namespace bootrom_classify {
 
@@ -444,15 +444,6 @@ std::string inputList(const DownloadReport& report) {
   }
   return list;
 }
-
-// Sessions are written in runs of this many, each run on a thread of its own.
-constexpr std::size_t kSessionsPerRun = 256;
-
-struct SessionRange {
-  std::size_t from = 0;
-  std::size_t to = 0;
-};
-
 }  // namespace
 
 void writeHtmlReport(const DownloadReport& report, unsigned threads,
@@ -474,21 +465,12 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
           "</p></div></header>";
   write(head);
 
-  const std::size_t sessions = report.sessions().size();
-  std::size_t next = 0;
-  runInOrder<SessionRange, std::string>(
-      sessions > kSessionsPerRun ? std::max(threads, 1u) : 1u,
-      [&](SessionRange& range) {
-        range = {next, std::min(sessions, next + kSessionsPerRun)};
-        next = range.to;
-        return range.from < range.to;
+  writeSessionRuns(
+      report.sessions().size(), threads,
+      [&](std::string& text, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) appendSession(text, report, i);
       },
-      [&](const SessionRange& range) {
-        std::string text;
-        for (std::size_t i = range.from; i < range.to; ++i) appendSession(text, report, i);
-        return text;
-      },
-      [&](std::string&& text) { write(text); });
+      write);
 
   std::string tail;
   if (report.recordsOutsideSessions() > 0) {

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ordered_pipeline.h"
 #include "report/enum_text.h"
 #include "report/report_exit.h"
 #include "report/report_format.h"
+#include "report/session_runs.h"
 
 namespace bootrom_classify {
 
@@ -204,15 +204,6 @@ void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& 
   addEvents(json, session.events);
   json.close();
 }
-
-// Sessions are written in runs of this many, each run on a thread of its own.
-constexpr std::size_t kSessionsPerRun = 256;
-
-struct SessionRange {
-  std::size_t from = 0;
-  std::size_t to = 0;
-};
-
 }  // namespace
 
 void writeJsonReport(const DownloadReport& report, unsigned threads,
@@ -237,24 +228,16 @@ void writeJsonReport(const DownloadReport& report, unsigned threads,
   // Each run starts inside the sessions array, after the sessions before it.
   const PrettyJson::Nesting inSessions = top.nesting();
   const std::size_t sessions = report.sessions().size();
-  std::size_t next = 0;
-  runInOrder<SessionRange, std::string>(
-      sessions > kSessionsPerRun ? std::max(threads, 1u) : 1u,
-      [&](SessionRange& range) {
-        range = {next, std::min(sessions, next + kSessionsPerRun)};
-        next = range.to;
-        return range.from < range.to;
-      },
-      [&](const SessionRange& range) {
-        std::string text;
+  writeSessionRuns(
+      sessions, threads,
+      [&](std::string& text, std::size_t from, std::size_t to) {
         PrettyJson json(text, inSessions);
-        json.filled(range.from > 0);
-        for (std::size_t i = range.from; i < range.to; ++i) {
+        json.filled(from > 0);
+        for (std::size_t i = from; i < to; ++i) {
           sessionJson(json.item(), report, report.sessions()[i]);
         }
-        return text;
       },
-      [&](std::string&& text) { write(text); });
+      write);
 
   std::string tail;
   PrettyJson rest(tail, inSessions);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "ordered_pipeline.h"
 #include "report/enum_text.h"
 #include "report/report_format.h"
+#include "report/session_runs.h"
 
 namespace bootrom_classify {
 
@@ -162,18 +162,6 @@ void appendTitle(std::string& out, const DownloadReport& report, std::size_t ind
 
 }  // namespace
 
-namespace {
-
-// Sessions are written in pieces of this many, each piece on a thread of its own.
-constexpr std::size_t kSessionsPerPiece = 256;
-
-struct SessionRange {
-  std::size_t from = 0;
-  std::size_t to = 0;
-};
-
-}  // namespace
-
 SessionRenderer textSessionRenderer(bool colour) {
   return [colour, table = std::make_shared<FileTable>()](const Session& session) {
     std::string text;
@@ -199,26 +187,17 @@ void writeTextReport(const DownloadReport& report, bool colour, unsigned threads
     write(ended[i].text);
   }
   // The sessions kept in the model, numbered on from the ended ones.
-  const std::size_t sessions = report.sessions().size();
-  std::size_t next = 0;
-  runInOrder<SessionRange, std::string>(
-      sessions > kSessionsPerPiece ? std::max(threads, 1u) : 1u,
-      [&](SessionRange& range) {
-        range = {next, std::min(sessions, next + kSessionsPerPiece)};
-        next = range.to;
-        return range.from < range.to;
-      },
-      [&](const SessionRange& range) {
-        std::string text;
+  writeSessionRuns(
+      report.sessions().size(), threads,
+      [&](std::string& text, std::size_t from, std::size_t to) {
         FileTable table;
-        for (std::size_t i = range.from; i < range.to; ++i) {
+        for (std::size_t i = from; i < to; ++i) {
           const Session& session = report.sessions()[i];
           appendTitle(text, report, ended.size() + i, session.input, colour);
           appendSessionBody(text, session, colour, table);
         }
-        return text;
       },
-      [&](std::string&& text) { write(text); });
+      write);
   std::string tail;
   if (report.recordsOutsideSessions() > 0) {
     tail += "\n" + std::to_string(report.recordsOutsideSessions()) +
