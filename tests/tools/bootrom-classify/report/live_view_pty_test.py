@@ -88,6 +88,17 @@ class Terminal:
                 return
         fail(f"timed out waiting for {what}", self.screen)
 
+    def send_rest_and_finish(self, lines, status):
+        """Sends `lines`, closes the input and waits for the program to end with `status`;
+        the screen's rows at the end."""
+        for line in lines:
+            self.send(line)
+        self.close_input()
+        code = self.finish()
+        if code != status:
+            fail(f"exit status {code}, expected {status}", self.screen)
+        return self.screen.display
+
     def finish(self):
         try:
             code = self.process.wait(timeout=20)
@@ -148,13 +159,7 @@ def live_run(program, lines, fifo):
         terminal.send(line)
     terminal.wait_for("the retried ui.bin ok and the failure gone from the verdict",
                       lambda d: " ok " in (row(d, "ui.bin") or "") and not has(d, "failed so far"))
-    for line in lines[21:]:
-        terminal.send(line)
-    terminal.close_input()
-    code = terminal.finish()
-    display = screen.display
-    if code != 0:
-        fail(f"exit status {code}", screen)
+    display = terminal.send_rest_and_finish(lines[21:], 0)
     for text in ("Download report: 1 session: succeeded", "Session 1: SUCCEEDED",
                  "/fw/engine/panel/ui.bin  2"):
         if not has(display, text):
@@ -217,13 +222,7 @@ def message_run(program, lines, fifo):
     if not display[at].rstrip().endswith(message) or at > min(
             y for y, line in enumerate(display) if "Now:" in line):
         fail("the message is not whole, or not above the live view", screen)
-    for line in lines[12:]:
-        terminal.send(line)
-    terminal.close_input()
-    code = terminal.finish()
-    display = screen.display
-    if code != 2:
-        fail(f"exit status {code}, expected 2 for the skipped line", screen)
+    display = terminal.send_rest_and_finish(lines[12:], 2)  # 2: the skipped line
     if not has(display, message) or not has(display, "Session 1: SUCCEEDED"):
         fail("the message or the final report is gone", screen)
     if has(display, "Now:"):
