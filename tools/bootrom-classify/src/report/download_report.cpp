@@ -327,8 +327,10 @@ int DownloadReport::newFile(std::string_view path, FileKind kind, std::uint64_t 
                             const TimeStamp* time) {
   std::vector<FileEntry>& files = current()->files;
   const int index = static_cast<int>(files.size());
-  files.push_back({std::string(path), kind, {}});
-  newAttempt(files.back(), line, time);
+  FileEntry& file = files.emplace_back();
+  file.path.assign(path.data(), path.size());
+  file.kind = kind;
+  newAttempt(file, line, time);
   // A file known only by its tag is never the target of an upload line's path.
   if (kind != FileKind::Unannounced) indexPath(index);
   indexTag(index);
@@ -365,10 +367,9 @@ void DownloadReport::indexTag(int file) {
 }
 
 void DownloadReport::newAttempt(FileEntry& file, std::uint64_t line, const TimeStamp* time) {
-  Attempt attempt;
+  Attempt& attempt = file.attempts.emplace_back();
   attempt.start.set(line, time);
   attempt.end = attempt.start;
-  file.attempts.push_back(std::move(attempt));
 }
 
 void DownloadReport::progress(std::string_view tag, const RecordView& record, std::uint64_t line,
