@@ -4,8 +4,8 @@ would see it, feeds the sample capture line by line through a FIFO (a named live
 and reads the terminal's rows (pyte, a terminal emulator) after each step: a file's bar
 advances, a failure shows as the verdict so far, and when the writer closes the FIFO the
 live view gives way to the final report, its verdict in colour. A second run reads a
-pipe on standard input, is stopped with SIGINT in the middle and must still write its
-report. A third, with NO_COLOR and a regular file as its input, must write no escape
+pipe on standard input, is stopped with a Ctrl-C typed on the terminal in the middle and
+must still write its report. A third, with NO_COLOR and a regular file as its input, must write no escape
 sequence at all (no live view, no colours). A fourth gets a line too long for --max-line
 in the middle: its message must stand whole on the screen, above the live view drawn
 again below it, and stay there above the final report.
@@ -16,7 +16,6 @@ import fcntl
 import os
 import pty
 import select
-import signal
 import struct
 import subprocess
 import sys
@@ -41,7 +40,8 @@ class Terminal:
     """bootrom-classify --report on a pseudo-terminal, reading the FIFO `fifo` or, without
     one, a pipe on its standard input."""
 
-    def __init__(self, program, fifo=None, capture=None, no_color=False, options=()):
+    def __init__(self, program, fifo=None, capture=None, no_color=False, options=(),
+                 controlling=False):
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         env = dict(os.environ, LANG="C.UTF-8", TERM="xterm")
@@ -55,8 +55,12 @@ class Terminal:
             self.input = os.open(fifo, os.O_WRONLY) if fifo else None  # waits for the tool
         else:
             read_end, self.input = os.pipe()
+            # As the terminal's own program: a Ctrl-C typed on it reaches the tool.
+            session = dict(start_new_session=True,
+                           preexec_fn=lambda: fcntl.ioctl(1, termios.TIOCSCTTY, 0)) \
+                if controlling else {}
             self.process = subprocess.Popen([program, "--report"], stdin=read_end, stdout=slave,
-                                            stderr=slave, env=env, close_fds=True)
+                                            stderr=slave, env=env, close_fds=True, **session)
             os.close(read_end)
         os.close(slave)
         self.screen = pyte.Screen(COLUMNS, ROWS)
@@ -192,16 +196,20 @@ def no_colour_run(program, capture):
 
 
 def interrupted_run(program, lines):
-    terminal = Terminal(program)
+    """Ctrl-C typed on the terminal: the terminal echoes ^C after the live view, and the
+    view must still go whole, the report starting at the left edge."""
+    terminal = Terminal(program, controlling=True)
     for line in lines[:12]:  # main.bin at 35 %
         terminal.send(line)
     terminal.wait_for("35 %", lambda d: row(d, "main.bin") and "35%" in row(d, "main.bin"))
-    terminal.process.send_signal(signal.SIGINT)
+    os.write(terminal.master, b"\x03")
     code = terminal.finish()
     if code != 4:
-        fail(f"exit status {code} after SIGINT, expected 4 (unfinished)", terminal.screen)
+        fail(f"exit status {code} after Ctrl-C, expected 4 (unfinished)", terminal.screen)
     if not has(terminal.screen.display, "Session 1: INCOMPLETE"):
-        fail("no final report after SIGINT", terminal.screen)
+        fail("no final report after Ctrl-C", terminal.screen)
+    if not any(line.startswith("Download report:") for line in terminal.screen.display):
+        fail("the report does not start at the left edge after Ctrl-C", terminal.screen)
     terminal.close_input()
 
 

@@ -490,8 +490,11 @@ TEST_F(LiveView, EarlierSessionsGetOneLine) {
 }
 
 TEST(LiveRedraw, ReplacesThePreviousFrameInPlace) {
-  EXPECT_EQ(redrawFrame(0, {"a", "b"}), "\ra\x1b[K\n\rb\x1b[K\n\x1b[J");
-  EXPECT_EQ(redrawFrame(2, {"c"}), "\x1b[2A\rc\x1b[K\n\x1b[J");
+  EXPECT_EQ(redrawFrame(0, {"a", "b"}), "\ra\x1b[K\n\rb\x1b[K\n\r\x1b[J");
+  EXPECT_EQ(redrawFrame(2, {"c"}), "\x1b[2A\rc\x1b[K\n\r\x1b[J");
+  // Taking the frame off clears whole rows, also with the cursor left inside one (a ^C
+  // that the terminal echoed).
+  EXPECT_EQ(redrawFrame(3, {}), "\x1b[3A\r\x1b[J");
 }
 
 }  // namespace

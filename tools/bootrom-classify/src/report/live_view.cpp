@@ -199,7 +199,9 @@ std::string redrawFrame(std::size_t previousRows, const std::vector<std::string>
     out += row;
     out += "\x1b[K\n";
   }
-  out += "\x1b[J";
+  // From the start of the row: the terminal may have echoed something (a typed ^C) after
+  // the last frame, which leaves the cursor inside the row.
+  out += "\r\x1b[J";
   return out;
 }
 
