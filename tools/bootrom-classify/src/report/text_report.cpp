@@ -166,6 +166,7 @@ SessionRenderer textSessionRenderer(bool colour) {
   return [colour, table = std::make_shared<FileTable>()](const Session& session) {
     std::string text;
     appendSessionBody(text, session, colour, *table);
+    text.shrink_to_fit();  // kept to the end of the report: no room to spare
     return text;
   };
 }
