@@ -49,8 +49,8 @@ std::string_view lastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string_view submatch(const RecordView& record, std::size_t index) {
-  return record.submatch(index);
+std::string_view pathOf(const Session& session, int file) {
+  return session.files[static_cast<std::size_t>(file)].path;
 }
 
 Verdict verdictOf(const Session& session, bool final) {
@@ -101,7 +101,7 @@ DownloadReport::DownloadReport(SessionRenderer render) : render(std::move(render
 
 VerdictCounts DownloadReport::verdictCounts() const {
   VerdictCounts counts = endedCounts;
-  if (open) {
+  if (building.open) {
     ++counts.sessions;
     ++counts.byVerdict[static_cast<std::size_t>(allSessions.back().verdict)];
   }
@@ -114,7 +114,7 @@ void DownloadReport::beginInput(std::string name) {
 }
 
 void DownloadReport::finish() {
-  if (open) closeSession(SessionEnd::EndOfInput);
+  if (building.open) closeSession(SessionEnd::EndOfInput);
   outsideCount += pending.size();
   std::move(pending.begin(), pending.end(), std::back_inserter(strays));
   pending.clear();
@@ -132,29 +132,29 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Record
 
   if (isBanner(type)) {
     if (continuesBanner(type)) {
-      bannerTypes |= bannerBit;
+      building.bannerTypes |= bannerBit;
     } else {
       openSession(line, time);
       current()->banner = pointAt(line, time);
-      bannerTypes = bannerBit;
-      onlyBanners = true;
+      building.bannerTypes = bannerBit;
+      building.onlyBanners = true;
     }
   } else if (type == MessageType_BootromError) {
-    Event event{EventKind::ErrorCode, pointAt(line, time), std::string(submatch(record, 0)),
-                std::string(submatch(record, 1))};
+    Event event{EventKind::ErrorCode, pointAt(line, time), std::string(record.submatch(0)),
+                std::string(record.submatch(1))};
     Session* session = current();
     if (!session) {
       pending.push_back(std::move(event));
       return;
     }
-    if (!errorsTrailing) {
-      errorsTrailing = true;
-      trailingErrors = session->events.size();
-      beforeTrailing = session->end;
+    if (!building.errorsTrailing) {
+      building.errorsTrailing = true;
+      building.trailingErrors = session->events.size();
+      building.beforeTrailing = session->end;
     }
     session->events.push_back(std::move(event));
   } else {
-    if (!open) {
+    if (!building.open) {
       if (!isDownloadRecord(type)) {
         // Not part of any download: kept with the error codes that came before it.
         outsideCount += 1 + pending.size();
@@ -166,8 +166,8 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Record
       }
       openSession(line, time);
     }
-    errorsTrailing = false;
-    onlyBanners = false;
+    building.errorsTrailing = false;
+    building.onlyBanners = false;
   }
 
   Session& session = *current();
@@ -183,10 +183,10 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Record
       session.lastFile = fileByPath(kBootromTag, FileKind::Bootrom, line, time);
       break;
     case MessageType_UploadingFile:
-      session.lastFile = fileByPath(submatch(record, 0), FileKind::Upload, line, time);
+      session.lastFile = fileByPath(record.submatch(0), FileKind::Upload, line, time);
       break;
     case MessageType_UploadingFileFailed: {
-      const std::string_view path = submatch(record, 0);
+      const std::string_view path = record.submatch(0);
       int found = fileWithPath(path);
       // A bare name may be a file that only progress lines announced.
       if (found < 0 && path.find('/') == std::string_view::npos) found = fileWithTag(path);
@@ -198,7 +198,7 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Record
       break;
     }
     case MessageType_FileProgress:
-      progress(submatch(record, 0), record, line, time);
+      progress(record.submatch(0), record, line, time);
       break;
     default:
       if (const auto kind = eventKindOf(type); kind && *kind != EventKind::ErrorCode) {
@@ -207,7 +207,7 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Record
       break;
   }
   // Only the final verdict needs every file; while the session runs, a count will do.
-  session.verdict = failedFiles > 0 ? Verdict::Failed : Verdict::InProgress;
+  session.verdict = building.failedFiles > 0 ? Verdict::Failed : Verdict::InProgress;
 }
 
 void DownloadReport::flag(Attempt& attempt, std::uint64_t line, const RecordView& record) {
@@ -215,11 +215,12 @@ void DownloadReport::flag(Attempt& attempt, std::uint64_t line, const RecordView
   attempt.flaggedLine = line;
   attempt.succeeded = record.succeeded;
   attempt.failed = record.failed;
-  failedFiles += (attempt.outcome() == Outcome::Failed) - wasFailed;
+  building.failedFiles += (attempt.outcome() == Outcome::Failed) - wasFailed;
 }
 
 bool DownloadReport::continuesBanner(MessageType type) const {
-  return open && onlyBanners && (bannerTypes & (1u << static_cast<unsigned>(type))) == 0;
+  return building.open && building.onlyBanners &&
+         (building.bannerTypes & (1u << static_cast<unsigned>(type))) == 0;
 }
 
 void DownloadReport::openSession(std::uint64_t line, const TimeStamp* time) {
@@ -229,27 +230,28 @@ void DownloadReport::openSession(std::uint64_t line, const TimeStamp* time) {
   next.end = next.start;
   prependErrors(next, errorsBeforeBanner());
   allSessions.push_back(std::move(next));
-  open = true;
-  byPath.clear();
-  byTag.clear();
-  bannerTypes = 0;
-  onlyBanners = false;
-  errorsTrailing = false;
-  failedFiles = 0;
+  building.open = true;
+  building.byPath.clear();
+  building.byTag.clear();
+  building.bannerTypes = 0;
+  building.onlyBanners = false;
+  building.errorsTrailing = false;
+  building.failedFiles = 0;
 }
 
 std::vector<Event> DownloadReport::errorsBeforeBanner() {
   std::vector<Event> errors;
-  if (!open) {
+  if (!building.open) {
     errors.swap(pending);
     return errors;
   }
   Session& previous = allSessions.back();
-  if (errorsTrailing) {
-    const auto from = previous.events.begin() + static_cast<std::ptrdiff_t>(trailingErrors);
+  if (building.errorsTrailing) {
+    const auto from =
+        previous.events.begin() + static_cast<std::ptrdiff_t>(building.trailingErrors);
     std::move(from, previous.events.end(), std::back_inserter(errors));
     previous.events.erase(from, previous.events.end());
-    previous.end = beforeTrailing;
+    previous.end = building.beforeTrailing;
   }
   closeSession(SessionEnd::NextSession);
   return errors;
@@ -289,22 +291,14 @@ void DownloadReport::append(DownloadReport&& later) {
     endedCounts.byVerdict[i] += later.endedCounts.byVerdict[i];
   }
   recordCount += later.recordCount - fedTwice;
-  open = later.open;
-  byPath = std::move(later.byPath);
-  byTag = std::move(later.byTag);
-  failedFiles = later.failedFiles;
-  bannerTypes = later.bannerTypes;
-  onlyBanners = later.onlyBanners;
-  errorsTrailing = later.errorsTrailing;
-  trailingErrors = later.trailingErrors;
-  beforeTrailing = later.beforeTrailing;
+  building = std::move(later.building);
 }
 
 void DownloadReport::closeSession(SessionEnd how) {
   Session& session = allSessions.back();
   session.ended = how;
   session.verdict = verdictOf(session, true);
-  open = false;
+  building.open = false;
   ++endedCounts.sessions;
   ++endedCounts.byVerdict[static_cast<std::size_t>(session.verdict)];
   if (!render) return;
@@ -317,7 +311,7 @@ int DownloadReport::fileByPath(std::string_view path, FileKind kind, std::uint64
   const int found = fileWithPath(path);
   if (found < 0) return newFile(path, kind, line, time);
   FileEntry& file = current()->files[static_cast<std::size_t>(found)];
-  if (file.outcome() == Outcome::Failed) --failedFiles;  // the retry decides now
+  if (file.outcome() == Outcome::Failed) --building.failedFiles;  // the retry decides now
   newAttempt(file, line, time);
   indexTag(found);
   return found;
@@ -337,33 +331,27 @@ int DownloadReport::newFile(std::string_view path, FileKind kind, std::uint64_t 
   return index;
 }
 
-namespace {
-
-std::string_view pathOf(const Session& session, int file) {
-  return session.files[static_cast<std::size_t>(file)].path;
-}
-
-}  // namespace
-
 int DownloadReport::fileWithPath(std::string_view path) const {
   const Session& session = allSessions.back();
-  return byPath.find(path, [&session](int file) { return pathOf(session, file); });
+  return building.byPath.find(path, [&session](int file) { return pathOf(session, file); });
 }
 
 int DownloadReport::fileWithTag(std::string_view tag) const {
   const Session& session = allSessions.back();
-  return byTag.find(tag, [&session](int file) { return lastComponent(pathOf(session, file)); });
+  return building.byTag.find(tag,
+                             [&session](int file) { return lastComponent(pathOf(session, file)); });
 }
 
 void DownloadReport::indexPath(int file) {
   const Session& session = allSessions.back();
-  byPath.set(pathOf(session, file), file, [&session](int f) { return pathOf(session, f); });
+  building.byPath.set(pathOf(session, file), file,
+                      [&session](int f) { return pathOf(session, f); });
 }
 
 void DownloadReport::indexTag(int file) {
   const Session& session = allSessions.back();
-  byTag.set(lastComponent(pathOf(session, file)), file,
-            [&session](int f) { return lastComponent(pathOf(session, f)); });
+  building.byTag.set(lastComponent(pathOf(session, file)), file,
+                     [&session](int f) { return lastComponent(pathOf(session, f)); });
 }
 
 void DownloadReport::newAttempt(FileEntry& file, std::uint64_t line, const TimeStamp* time) {
@@ -382,7 +370,7 @@ void DownloadReport::progress(std::string_view tag, const RecordView& record, st
                            line, time);
   Attempt& attempt = session.files[static_cast<std::size_t>(index)].attempts.back();
   attempt.end.set(line, time);
-  const std::string_view text = submatch(record, 1);
+  const std::string_view text = record.submatch(1);
   attempt.lastText.assign(text.data(), text.size());
   attempt.lastTextLine = line;
   if (const int percent = percentIn(text); percent >= 0) attempt.percent = percent;

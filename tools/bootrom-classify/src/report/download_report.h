@@ -198,15 +198,13 @@ class DownloadReport {
   static void prependErrors(Session& session, std::vector<Event>&& errors);
   void closeSession(SessionEnd how);
   bool continuesBanner(zib::telvik::quon::MessageType type) const;
-  void addEvent(Event event);
   int fileByPath(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
-  int fileByTag(std::string_view tag, std::uint64_t line, const TimeStamp* time);
   int newFile(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
   void newAttempt(FileEntry& file, std::uint64_t line, const TimeStamp* time);
   void flag(Attempt& attempt, std::uint64_t line, const Record& record);
   void progress(std::string_view tag, const Record& record, std::uint64_t line,
                 const TimeStamp* time);
-  Session* current() { return open ? &allSessions.back() : nullptr; }
+  Session* current() { return building.open ? &allSessions.back() : nullptr; }
   // The current session's files by path and by tag (the indexes read the names from the
   // files).
   int fileWithPath(std::string_view path) const;
@@ -223,19 +221,21 @@ class DownloadReport {
   std::uint64_t recordCount = 0;
   std::uint64_t outsideCount = 0;
 
-  // The session being built, and how to find its files.
-  bool open = false;
-  FileIndex byPath;          // upload path -> file
-  FileIndex byTag;           // progress tag -> latest file with that last component
-  int failedFiles = 0;       // its files whose last attempt failed
-  unsigned bannerTypes = 0;  // bit per banner type seen while nothing else happened
-  bool onlyBanners = false;  // since its banner, only banners and error codes
-  // Error codes at the end of what was read, waiting for the banner they may precede:
-  // inside a session, from this index of its events on; before any, in `pending`.
-  bool errorsTrailing = false;
-  std::size_t trailingErrors = 0;
-  Point beforeTrailing;  // the session's end before those error codes
-  std::vector<Event> pending;
+  // The session being built, and how to find its files: what append() takes over.
+  struct Building {
+    bool open = false;
+    FileIndex byPath;          // upload path -> file
+    FileIndex byTag;           // progress tag -> latest file with that last component
+    int failedFiles = 0;       // its files whose last attempt failed
+    unsigned bannerTypes = 0;  // bit per banner type seen while nothing else happened
+    bool onlyBanners = false;  // since its banner, only banners and error codes
+    // Error codes at the end of what was read, waiting for the banner they may precede:
+    // from this index of its events on (before any session they wait in `pending`).
+    bool errorsTrailing = false;
+    std::size_t trailingErrors = 0;
+    Point beforeTrailing;  // the session's end before those error codes
+  } building;
+  std::vector<Event> pending;  // error codes before any session
 };
 
 // Whether `type` is a download-mode banner (either kind).
