@@ -109,13 +109,12 @@ class Tool {
         out(out),
         err(err),
         hooks(hooks),
+        // With --report the records only feed the report.
+        writesRecords(!options.count && options.report == ReportForm::None),
         // Counting needs no records: the types of the matches are enough.
         countOnly(options.count && !hooks.classify && !hooks.onRecord && !hooks.follower),
         // A follower alone reads each record once: views of the line will do.
-        viewsOnly(hooks.follower && !hooks.classify && !hooks.onRecord &&
-                  options.report != ReportForm::None),
-        // With --report the records only feed the report.
-        writesRecords(!options.count && options.report == ReportForm::None) {
+        viewsOnly(hooks.follower && !hooks.classify && !hooks.onRecord && !writesRecords) {
     if (!this->hooks.classify) {
       this->hooks.classify = [](std::string_view line, std::list<ParsedMessage>& records) {
         Bootrom::parseLine(line, records, /*traced=*/false);
@@ -517,9 +516,9 @@ class Tool {
   std::ostream& out;
   std::ostream& err;
   ToolHooks hooks;
+  const bool writesRecords;
   const bool countOnly;
   const bool viewsOnly;
-  const bool writesRecords;
   bool trouble = false;
   bool found = false;
 };
