@@ -18,33 +18,12 @@ bool contains(std::string_view text, const char* word) {
 }
 
 // The outcome that a second submatch reports: failure words first, then success.
-template <typename Record>
-void setOutcome(Record& record, std::size_t submatches, std::string_view second) {
-  if (submatches != 2) return;
+void setOutcome(RecordView& record) {
+  if (record.submatchCount != 2) return;
+  const std::string_view second = record.submatch(1);
   const bool upgraded = contains(second, "Upgrading complete");
   record.failed = contains(second, "NG") || contains(second, "NOK") || contains(second, "error");
   record.succeeded = record.failed ? upgraded : (contains(second, "OK") || upgraded);
-}
-
-ParsedMessage makeRecord(MessageType type, const boost::cmatch& match, bool traced = true) {
-  ParsedMessage record(type);
-  if (traced && trace_enabled(kTraceLevel)) {
-    mav_trc_log(__FILE__, __LINE__, kFunction, kDomain,
-                mav_trc_msg("[MessageType=%s]", Bootrom::typeName(type).c_str()));
-  }
-  for (std::size_t i = 1; i < match.size(); ++i) {
-    // The same text as sub_match::str(), without its appending byte by byte.
-    std::string text =
-        match[i].matched ? std::string(match[i].first, match[i].second) : std::string();
-    if (traced && trace_enabled(kTraceLevel)) {
-      mav_trc_log(__FILE__, __LINE__, kFunction, kDomain,
-                  mav_trc_msg("[Submatch[%d]=%s]", static_cast<int>(i), text.c_str()));
-    }
-    record.submatches.push_back(std::move(text));
-  }
-  setOutcome(record, record.submatches.size(),
-             record.submatches.empty() ? std::string_view() : record.submatches.back());
-  return record;
 }
 
 RecordView makeView(MessageType type, const boost::cmatch& match) {
@@ -58,8 +37,27 @@ RecordView makeView(MessageType type, const boost::cmatch& match) {
           match[i].first, static_cast<std::size_t>(match[i].second - match[i].first));
     }
   }
-  setOutcome(view, view.submatchCount, view.submatch(1));
+  setOutcome(view);
   return view;
+}
+
+// The record of a match with copies of its texts, and with `traced` its trace records.
+ParsedMessage makeRecord(MessageType type, const boost::cmatch& match, bool traced = true) {
+  ParsedMessage record = recordOf(makeView(type, match));
+  if (!traced) return record;
+  if (trace_enabled(kTraceLevel)) {
+    mav_trc_log(__FILE__, __LINE__, kFunction, kDomain,
+                mav_trc_msg("[MessageType=%s]", Bootrom::typeName(type).c_str()));
+  }
+  int group = 1;
+  for (const std::string& text : record.submatches) {
+    if (trace_enabled(kTraceLevel)) {
+      mav_trc_log(__FILE__, __LINE__, kFunction, kDomain,
+                  mav_trc_msg("[Submatch[%d]=%s]", group, text.c_str()));
+    }
+    ++group;
+  }
+  return record;
 }
 
 // Calls onLine with each line of `message` and its number. Like reading lines from a
