@@ -1,23 +1,19 @@
 #include "record_output.h"
 
 #include <algorithm>
-#include <charconv>
-#include <iterator>
-#include <memory>
-#include <mutex>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "bootrom.h"
-#include "per_thread.h"
+#include "decimal_text.h"
+#include "json_string.h"
 
 namespace bootrom_classify {
 
 using zib::telvik::quon::Bootrom;
 using zib::telvik::quon::MessageType;
 using zib::telvik::quon::ParsedMessage;
-using zib::telvik::quon::PerThread;
 
 namespace {
 
@@ -56,84 +52,33 @@ void appendQuoted(std::string& out, const std::string& text) {
   out += '"';
 }
 
-void appendNumber(std::string& out, std::uint64_t number) {
-  char digits[24];
-  const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-  out.append(digits, end);
-}
-
 void appendJson(std::string& out, const Json& object) {
   out += object.dump(-1, ' ', false, Json::error_handler_t::replace);
   out += '\n';
 }
 
-// Writes JSON strings through nlohmann-json's own serializer, so that they are escaped,
-// and bytes that are not UTF-8 replaced, exactly as dump() does for a whole object, but
-// without building an object per record: each thread reuses one serializer and one
-// string value (PerThread keeps them).
-class JsonStrings {
- public:
-  void append(std::string& out, std::string_view text) {
-    // Printable ASCII other than the quote and the backslash is written as it stands
-    // (the serializer's own rule, taken here without decoding byte by byte).
-    const auto plain = [](char c) {
-      const auto byte = static_cast<unsigned char>(c);
-      return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
-    };
-    if (std::all_of(text.begin(), text.end(), plain)) {
-      out += '"';
-      out += text;
-      out += '"';
-      return;
-    }
-    target->out = &out;
-    std::string& copy = value.get_ref<std::string&>();
-    copy.assign(text);
-    serializer.dump(value, false, false, 0);
-    // A copy of a huge line is not kept for the rest of the run: every worker thread
-    // would hold one.
-    if (copy.capacity() > kKeptCopyBytes) std::string().swap(copy);
-  }
-
- private:
-  static constexpr std::size_t kKeptCopyBytes = 1 << 20;
-
-  struct Target : nlohmann::detail::output_adapter_protocol<char> {
-    std::string* out = nullptr;
-    void write_character(char c) override { out->push_back(c); }
-    void write_characters(const char* s, std::size_t length) override { out->append(s, length); }
-  };
-
-  std::shared_ptr<Target> target = std::make_shared<Target>();
-  Json value = std::string();
-  nlohmann::detail::serializer<Json> serializer{target, ' ', Json::error_handler_t::replace};
-};
-
 // The same text as appendJson with the record's object, key for key.
 void appendJsonRecord(std::string& out, const Origin& origin, const ParsedMessage& record) {
-  PerThread<JsonStrings>::Slot& slot = PerThread<JsonStrings>::mine();
-  const std::lock_guard<std::mutex> lock(slot.mutex);
-  JsonStrings& strings = slot.value;
   out += '{';
   if (!origin.file.empty()) {
     out += "\"file\":";
-    strings.append(out, origin.file);
+    appendJsonString(out, origin.file);
     out += ',';
   }
   out += "\"line\":";
   appendNumber(out, origin.line);
   if (!origin.time.empty()) {
     out += ",\"time\":";
-    strings.append(out, origin.time);
+    appendJsonString(out, origin.time);
   }
   out += ",\"type\":";
-  strings.append(out, typeName(record.type));
+  appendJsonString(out, typeName(record.type));
   out += ",\"submatches\":[";
   bool first = true;
   for (const std::string& s : record.submatches) {
     if (!first) out += ',';
     first = false;
-    strings.append(out, s);
+    appendJsonString(out, s);
   }
   out += "],\"succeeded\":";
   out += record.succeeded ? "true" : "false";

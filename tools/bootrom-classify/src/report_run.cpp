@@ -254,8 +254,8 @@ int ReportRun::finish(int classifyStatus) {
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   switch (options.report) {
     case ReportForm::Text:
-      writeTextReport(report, options.reportOutput.empty() && terminal && !noColourAsked(),
-                      threads, write);
+      writeTextReport(report, options.reportOutput.empty() && terminal && !noColourAsked(), threads,
+                      write);
       break;
     case ReportForm::Json:
       writeJsonReport(report, threads, write);

@@ -1,13 +1,14 @@
 #include "report/json_report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "decimal_text.h"
+#include "json_string.h"
 #include "report/enum_text.h"
 #include "report/report_exit.h"
 #include "report/report_format.h"
@@ -60,31 +61,14 @@ class PrettyJson {
   void null() { out += "null"; }
   template <typename Integer>
   void number(Integer value) {
-    char text[24];
-    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    appendNumber(out, value);
   }
   // nlohmann's shortest form ("36001.5", "1e+21", "null" when not finite).
   void real(double value) { out += Json(value).dump(); }
-  void string(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), needsNoEscape)) {
-      out += '"';
-      out += text;
-      out += '"';
-    } else {
-      // Control bytes, quotes and backslashes escaped and bad UTF-8 replaced by U+FFFD,
-      // byte for byte as nlohmann writes a string in a document dumped whole.
-      out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
-    }
-  }
+  void string(std::string_view text) { appendJsonString(out, text); }
 
  private:
   using Json = nlohmann::json;
-
-  // Printable ASCII but the quote and the backslash: written as it is.
-  static bool needsNoEscape(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
-  }
 
   void begin(char closer) {
     out += closer == '}' ? '{' : '[';

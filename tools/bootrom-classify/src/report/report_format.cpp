@@ -1,9 +1,9 @@
 #include "report/report_format.h"
 
+#include "decimal_text.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <iterator>
 
 namespace bootrom_classify {
 
@@ -141,12 +141,6 @@ void appendPrintable(std::string& out, std::string_view text) {
     out += hex[byte & 15];
     from = control + 1;
   }
-}
-
-void appendNumber(std::string& out, std::uint64_t number) {
-  char digits[20];
-  const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-  out.append(digits, end);
 }
 
 }  // namespace bootrom_classify

@@ -36,7 +36,5 @@ Verdict overallVerdict(const DownloadReport& report);
 // cursor or break a line; other bytes are kept.
 std::string printable(std::string_view text);
 void appendPrintable(std::string& out, std::string_view text);
-// The decimal digits of `number`.
-void appendNumber(std::string& out, std::uint64_t number);
 
 }  // namespace bootrom_classify

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "decimal_text.h"
 #include "report/enum_text.h"
 #include "report/report_format.h"
 #include "report/session_runs.h"

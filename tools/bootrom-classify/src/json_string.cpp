@@ -1,0 +1,66 @@
+#include "json_string.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "per_thread.h"
+
+namespace bootrom_classify {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Escapes through the serializer into the string given, reusing one serializer and one
+// string value (PerThread keeps them).
+class JsonStrings {
+ public:
+  void append(std::string& out, std::string_view text) {
+    target->out = &out;
+    std::string& copy = value.get_ref<std::string&>();
+    copy.assign(text);
+    serializer.dump(value, false, false, 0);
+    // A copy of a huge line is not kept for the rest of the run: every worker thread
+    // would hold one.
+    if (copy.capacity() > kKeptCopyBytes) std::string().swap(copy);
+  }
+
+ private:
+  static constexpr std::size_t kKeptCopyBytes = 1 << 20;
+
+  struct Target : nlohmann::detail::output_adapter_protocol<char> {
+    std::string* out = nullptr;
+    void write_character(char c) override { out->push_back(c); }
+    void write_characters(const char* s, std::size_t length) override { out->append(s, length); }
+  };
+
+  std::shared_ptr<Target> target = std::make_shared<Target>();
+  Json value = std::string();
+  nlohmann::detail::serializer<Json> serializer{target, ' ', Json::error_handler_t::replace};
+};
+
+// What the serializer writes as it stands.
+bool needsNoEscape(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), needsNoEscape)) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
+  using zib::telvik::quon::PerThread;
+  PerThread<JsonStrings>::Slot& slot = PerThread<JsonStrings>::mine();
+  const std::lock_guard<std::mutex> lock(slot.mutex);
+  slot.value.append(out, text);
+}
+
+}  // namespace bootrom_classify
