@@ -160,6 +160,7 @@ bool TimePrefix::strip(std::string_view& line, TimeStamp& stamp) const {
   if (form != nullptr) {
     stamp.text.assign(m[1].first, m[1].second);
     stamp.seconds = form->builtIn->seconds(m, 2);
+    stamp.daily = form->builtIn->seconds == timeOfDay;
   } else {
     const auto& named = m["time"];
     const auto& time = named.matched ? named : m[0];
@@ -168,16 +169,17 @@ bool TimePrefix::strip(std::string_view& line, TimeStamp& stamp) const {
     while (first != last && (*first == ' ' || *first == '\t')) ++first;
     while (last != first && (last[-1] == ' ' || last[-1] == '\t')) --last;
     stamp.text.assign(first, last);
-    stamp.seconds = secondsOf(stamp.text);
+    stamp.seconds = secondsOf(stamp.text, &stamp.daily);
   }
   line.remove_prefix(static_cast<std::size_t>(m.length(0)));
   return true;
 }
 
-std::optional<double> TimePrefix::secondsOf(std::string_view timeText) {
+std::optional<double> TimePrefix::secondsOf(std::string_view timeText, bool* daily) {
   Match m;
   for (const Form& form : forms()) {
     if (boost::regex_match(timeText.data(), timeText.data() + timeText.size(), m, form.body)) {
+      if (daily != nullptr) *daily = form.builtIn->seconds == timeOfDay;
       return form.builtIn->seconds(m, 1);
     }
   }

@@ -39,8 +39,9 @@ class TimePrefix {
   // When `line` starts with this form: removes the prefix from `line`, sets `stamp`.
   bool strip(std::string_view& line, TimeStamp& stamp) const;
 
-  // Seconds for a time text as one of the built-in forms writes it (see TimeStamp).
-  static std::optional<double> secondsOf(std::string_view timeText);
+  // Seconds for a time text as one of the built-in forms writes it (see TimeStamp); sets
+  // `daily` where given when the form is a time of day alone.
+  static std::optional<double> secondsOf(std::string_view timeText, bool* daily = nullptr);
 
   struct Form;
   // `leads`: the bytes a line with this prefix can start with ("" for any), tested before

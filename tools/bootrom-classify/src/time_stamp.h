@@ -17,6 +17,9 @@ struct TimeStamp {
   // the epoch, taken as UTC when no zone is written; kernel forms: seconds since start);
   // empty when the form gives no such figure.
   std::optional<double> seconds;
+  // The seconds are a time of day alone (no date): they start again at 0 each midnight, so
+  // a later line may carry a smaller figure.
+  bool daily = false;
 };
 
 }  // namespace bootrom_classify
