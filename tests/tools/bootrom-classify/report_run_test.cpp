@@ -51,13 +51,13 @@ TEST_F(Report, TheFormFollowsTheOptionOrDefaultsToText) {
     std::vector<std::string> args;
     std::string begins;
   } cases[] = {
-      {{"--report", kSample}, "Download report: 1 session: succeeded\n"},
-      {{kSample, "--report"}, "Download report: 1 session: succeeded\n"},
-      {{"--report", "text", kSample}, "Download report: 1 session: succeeded\n"},
+      {{"--report", kSample}, "Download report: succeeded\n"},
+      {{kSample, "--report"}, "Download report: succeeded\n"},
+      {{"--report", "text", kSample}, "Download report: succeeded\n"},
       {{"--report", "json", kSample}, "{"},
       {{"--report=json", kSample}, "{"},
       {{"--report", "html", kSample}, "<!DOCTYPE html>"},
-      {{"--report", "--jobs", "2", kSample}, "Download report: 1 session: succeeded\n"},
+      {{"--report", "--jobs", "2", kSample}, "Download report: succeeded\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -76,7 +76,7 @@ TEST_F(Report, ExitStatusIsTheReportsAndTroubleWins) {
   } cases[] = {
       {{kSample}, 0},
       {{EXAMPLES_DIR "/captures/report/upload-never-recovered.log"}, 3},
-      {{EXAMPLES_DIR "/captures/report/power-lost-then-retried.log"}, 4},
+      {{EXAMPLES_DIR "/captures/report/power-lost-then-retried.log"}, 0},
       {{EXAMPLES_DIR "/../CMakeLists.txt"}, 1},
       {{kSample, kCaptures + "no-such-capture.log"}, 2},
   };
@@ -86,9 +86,9 @@ TEST_F(Report, ExitStatusIsTheReportsAndTroubleWins) {
     args.insert(args.end(), c.inputs.begin(), c.inputs.end());
     const ReportRun result = run(args);
     EXPECT_EQ(result.status, c.status) << result.err;
-    // The report is written whatever the status, and says the content's own status.
+    // The report is written whatever the status, and says the process's.
     const auto report = nlohmann::json::parse(result.out);
-    EXPECT_EQ(report["exit_status"], c.status == 2 ? 0 : c.status);
+    EXPECT_EQ(report["exit_status"], c.status);
   }
 }
 
@@ -104,7 +104,8 @@ TEST_F(Report, OutputGoesToTheNamedFile) {
   const ReportRun result = run({"--report", "html", "-o", path, kSample});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_THAT(result.out, IsEmpty());
-  EXPECT_EQ(result.err, "bootrom-classify: html report written to " + path + "\n");
+  EXPECT_EQ(result.err,
+            "bootrom-classify: html report written to " + path + "; verdict: succeeded\n");
   EXPECT_THAT(contentOf(path), HasSubstr("data-verdict=\"succeeded\""));
   std::remove(path.c_str());
 

@@ -82,6 +82,7 @@ struct FoundView {
 struct BatchResult {
   std::string output;
   std::string errors;
+  std::vector<std::pair<std::uint64_t, std::string>> lineProblems;  // line, message
   Counts counts;
   bool trouble = false;
   std::vector<FoundRecord> found;                  // only for the record hook
@@ -176,7 +177,7 @@ class Tool {
         if (it->is_regular_file(notRegular)) files.push_back(it->path().string());
       }
       if (error) {
-        problem("cannot read the folder '" + folder + "': " + error.message());
+        problem({}, "cannot read the folder '" + folder + "': " + error.message());
         continue;
       }
       std::sort(files.begin(), files.end());
@@ -208,9 +209,9 @@ class Tool {
     if (options.lines == LineMode::Exact) return source;
     return withTextDecoding(
         std::move(source),
-        [this, name = quoted(input)](std::uint64_t position, const std::string& reason) {
-          problem(name + ": broken text at byte " + std::to_string(position) + ": " + reason +
-                  "; written as U+FFFD");
+        [this, &input, name = quoted(input)](std::uint64_t position, const std::string& reason) {
+          problem(input.name, name + ": broken text at byte " + std::to_string(position) + ": " +
+                                  reason + "; written as U+FFFD");
         });
   }
 
@@ -225,10 +226,10 @@ class Tool {
     try {
       source = open(input);
     } catch (const OpenError& e) {
-      problem(e.what());
+      problem(input.name, e.what());
       return false;
     } catch (const ReadError& e) {  // at the first bytes, which tell whether it is gzip
-      problem("cannot read " + quoted(input) + ": " + e.what());
+      problem(input.name, "cannot read " + quoted(input) + ": " + e.what());
       return false;
     }
     const bool live = source->live();
@@ -241,10 +242,12 @@ class Tool {
         classifyInBatches(input, reader, live, counts);
       }
     } catch (const std::bad_alloc&) {
-      problem(input.name + ": out of memory; what was classified before is written");
+      problem(input.name, input.name + ": out of memory; what was classified before is written");
       return true;
     }
-    if (reader.failed()) problem("cannot read " + quoted(input) + ": " + reader.error());
+    if (reader.failed()) {
+      problem(input.name, "cannot read " + quoted(input) + ": " + reader.error());
+    }
     return true;
   }
 
@@ -252,10 +255,12 @@ class Tool {
     return input.kind == Input::Kind::StandardInput ? input.name : "'" + input.name + "'";
   }
 
-  void problem(const std::string& what) {
+  // Trouble of the input named `input` ("" for the run's own).
+  void problem(const std::string& input, const std::string& what, std::uint64_t line = 0) {
     out.flush();
     err << "bootrom-classify: " << what << "\n";
     trouble = true;
+    if (hooks.onProblem) hooks.onProblem(ProblemInfo{input, line, what});
   }
 
   void classifyInBatches(const Input& input, BatchReader& reader, bool live, Counts& counts) {
@@ -288,7 +293,8 @@ class Tool {
         [&](const InputBatch& batch) { return classifyBatch(input, batch); },
         [&](BatchResult&& result) { write(input, result, live, counts); }, inFlightBudget(jobs));
     if (readerStarved) {
-      problem(input.name + ": out of memory while reading; the rest of it is not classified");
+      problem(input.name,
+              input.name + ": out of memory while reading; the rest of it is not classified");
     }
   }
 
@@ -430,8 +436,9 @@ class Tool {
 
   static void lineFailed(BatchResult& result, const Input& input, std::uint64_t line,
                          const std::string& what) {
-    result.errors +=
-        "bootrom-classify: " + input.name + ":" + std::to_string(line) + ": " + what + "\n";
+    std::string message = input.name + ":" + std::to_string(line) + ": " + what;
+    result.errors += "bootrom-classify: " + message + "\n";
+    result.lineProblems.emplace_back(line, std::move(message));
     result.trouble = true;
   }
 
@@ -498,6 +505,11 @@ class Tool {
     if (!result.errors.empty()) {
       out.flush();
       err << result.errors;
+    }
+    if (hooks.onProblem) {
+      for (const auto& [line, message] : result.lineProblems) {
+        hooks.onProblem(ProblemInfo{input.name, line, message});
+      }
     }
     trouble = trouble || result.trouble;
     found = found || result.counts.records > 0;

@@ -6,7 +6,8 @@
 //
 // ToolHooks let other parts follow the run: onInput hears of each input before its
 // records (its name and whether it is live), onRecord gets every record on the writing
-// thread in input order, with its input, physical line number and time stamp. Work on
+// thread in input order, with its input, physical line number and time stamp, and
+// onProblem each trouble of the run as it is written to standard error. Work on
 // the records that is worth sharing across the threads goes to a RecordFollower instead.
 #pragma once
 
@@ -43,6 +44,16 @@ using RecordHook =
                        const zib::telvik::quon::ParsedMessage& record)>;
 using InputHook = std::function<void(const InputInfo&)>;
 
+// Trouble met while classifying: `input` is the name of the input it concerns (empty for
+// the run's own, such as a folder that cannot be read), `line` its line (0: not of one
+// line), `message` what the tool writes on standard error after its own name.
+struct ProblemInfo {
+  std::string_view input;
+  std::uint64_t line;
+  std::string_view message;
+};
+using ProblemHook = std::function<void(const ProblemInfo&)>;
+
 // Follows the records batch by batch: the records of each batch go, in order, to a part
 // of their own on the thread that classifies the batch, and the parts reach take() on the
 // writing thread in input order (a part per batch, also for a batch without records). A
@@ -66,6 +77,7 @@ struct ToolHooks {
   LineClassifier classify;
   RecordHook onRecord;
   InputHook onInput;
+  ProblemHook onProblem;
   RecordFollower* follower = nullptr;  // not owned
 };
 

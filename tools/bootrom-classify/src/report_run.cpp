@@ -13,6 +13,7 @@
 #include "report/json_report.h"
 #include "report/live_view.h"
 #include "report/report_exit.h"
+#include "report/report_format.h"
 #include "report/report_piece.h"
 #include "report/text_report.h"
 
@@ -47,8 +48,9 @@ class ReportDestination {
     }
   }
 
-  // False, with a message, when the report could not be written whole.
-  bool close(const char* form) {
+  // False, with a message, when the report could not be written whole. A report written
+  // to a file is named with `verdict`, so that the terminal still shows the answer.
+  bool close(const char* form, const std::string& verdict) {
     if (path.empty()) {
       out.flush();
       if (out) return true;
@@ -65,7 +67,8 @@ class ReportDestination {
           << "': " << std::strerror(error) << "\n";
       return false;
     }
-    err << "bootrom-classify: " << form << " report written to " << path << "\n";
+    err << "bootrom-classify: " << form << " report written to " << path << "; verdict: " << verdict
+        << "\n";
     return true;
   }
 
@@ -114,19 +117,40 @@ ToolHooks ReportRun::hooks(const ToolHooks& also) {
     beginInput(input.name, input.live);
     if (next) next(input);
   };
+  hooks.onProblem = [this, next = also.onProblem](const ProblemInfo& problem) {
+    addProblem(problem);
+    if (next) next(problem);
+  };
   hooks.follower = this;
   return hooks;
 }
 
+void ReportRun::addProblem(const ProblemInfo& problem) {
+  std::unique_lock<std::mutex> guard(lock, std::defer_lock);
+  if (screenOn) guard.lock();
+  ReportProblem kept{std::nullopt, problem.line, std::string(problem.message)};
+  if (!problem.input.empty()) {
+    // An input that could not be opened is named in the report all the same.
+    const std::vector<std::string>& inputs = report.inputs();
+    if (inputs.empty() || inputs.back() != problem.input) {
+      report.beginInput(std::string(problem.input));
+      inputBegunByProblem = true;
+    }
+    kept.input = report.inputs().size() - 1;
+  }
+  report.addProblem(std::move(kept));
+  if (screenOn) changed();
+}
+
 void ReportRun::beginInput(const std::string& name, bool live) {
   if (live && terminal) startScreen();
-  if (!screenOn) {
-    report.beginInput(name);
-    return;
-  }
-  std::lock_guard<std::mutex> guard(lock);
-  report.beginInput(name);
-  changed();
+  std::unique_lock<std::mutex> guard(lock, std::defer_lock);
+  if (screenOn) guard.lock();
+  // A problem met while the input was opened has named it already.
+  const bool named = inputBegunByProblem && report.inputs().back() == name;
+  inputBegunByProblem = false;
+  if (!named) report.beginInput(name);
+  if (screenOn) changed();
 }
 
 std::unique_ptr<RecordFollower::Part> ReportRun::newPart() const {
@@ -252,13 +276,15 @@ int ReportRun::finish(int classifyStatus) {
   const auto write = [&destination](std::string_view text) { destination.put(text); };
   const unsigned threads =
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  const int status =
+      classifyStatus == ReportExit_Trouble ? ReportExit_Trouble : reportExitStatus(report);
+  const bool onTerminal = options.reportOutput.empty() && terminal;
   switch (options.report) {
     case ReportForm::Text:
-      writeTextReport(report, options.reportOutput.empty() && terminal && !noColourAsked(), threads,
-                      write);
+      writeTextReport(report, onTerminal && !noColourAsked(), threads, write, onTerminal);
       break;
     case ReportForm::Json:
-      writeJsonReport(report, threads, write);
+      writeJsonReport(report, threads, status, write);
       break;
     case ReportForm::Html:
       writeHtmlReport(report, threads, write);
@@ -266,8 +292,10 @@ int ReportRun::finish(int classifyStatus) {
     case ReportForm::None:
       break;
   }
-  if (!destination.close(reportFormName(options.report))) return ReportExit_Trouble;
-  return classifyStatus == ReportExit_Trouble ? ReportExit_Trouble : reportExitStatus(report);
+  if (!destination.close(reportFormName(options.report), printable(verdictLine(report)))) {
+    return ReportExit_Trouble;
+  }
+  return status;
 }
 
 }  // namespace bootrom_classify

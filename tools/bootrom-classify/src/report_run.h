@@ -62,6 +62,7 @@ class ReportRun : private RecordFollower {
   std::unique_ptr<Part> newPart() const override;
   void take(std::unique_ptr<Part> part) override;
   void beginInput(const std::string& name, bool live);
+  void addProblem(const ProblemInfo& problem);
   void changed();  // under the lock: the model has changed, wake the drawing thread
   void startScreen();
   void stopScreen();
@@ -100,8 +101,9 @@ class ReportRun : private RecordFollower {
   bool screenOn = false;  // set on the tool's thread; the drawing thread exists while true
   bool dirty = false;     // records since the last frame
   bool stopping = false;
-  std::mutex terminalLock;    // held while a frame or a message is written
-  std::size_t shownRows = 0;  // rows of the frame on the screen; under terminalLock
+  bool inputBegunByProblem = false;  // the last input was named by a problem, not opened
+  std::mutex terminalLock;           // held while a frame or a message is written
+  std::size_t shownRows = 0;         // rows of the frame on the screen; under terminalLock
   std::thread screen;
   LineBuffer messageBuffer;
   std::ostream messageStream;

@@ -87,7 +87,8 @@ const Case kCases[] = {
      "session succeeded lines 6-10 banner 7 ended input\n"
      "file /fw/a.bin upload ok tries 1 [ok]\n"
      "event error_code 6 E1203,7\n",
-     ReportExit_Unfinished},
+     // The last session decides: the engine is all right now.
+     ReportExit_AllSucceeded},
     {"FailedSessionThenASucceededOne",
      "DLM,Download Mode Version 3.14\n"
      "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
@@ -101,6 +102,18 @@ const Case kCases[] = {
      "event reboot 4\n"
      "session succeeded lines 5-7 banner 5 ended input\n"
      "file /fw/a.bin upload ok tries 1 [ok]\n",
+     ReportExit_AllSucceeded},
+    {"SucceededSessionThenAFailedOne",
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[a.bin] OK\n"
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+     "DLM,[/fw/a.bin /Upload] NG!\n",
+     "session succeeded lines 1-3 banner 1 ended next\n"
+     "file /fw/a.bin upload ok tries 1 [ok]\n"
+     "session failed lines 4-6 banner 4 ended input\n"
+     "file /fw/a.bin upload failed tries 1 [failed]\n",
      ReportExit_DownloadFailed},
     {"FileWrittenWithNoUploadLine",
      "DLM,Download Mode Version 3.14\n"

@@ -164,7 +164,7 @@ def live_run(program, lines, fifo):
     terminal.wait_for("the retried ui.bin ok and the failure gone from the verdict",
                       lambda d: " ok " in (row(d, "ui.bin") or "") and not has(d, "failed so far"))
     display = terminal.send_rest_and_finish(lines[21:], 0)
-    for text in ("Download report: 1 session: succeeded", "Session 1: SUCCEEDED",
+    for text in ("Download report: succeeded", "Session 1: SUCCEEDED",
                  "/fw/engine/panel/ui.bin  2"):
         if not has(display, text):
             fail(f"the final report lacks {text!r}", screen)

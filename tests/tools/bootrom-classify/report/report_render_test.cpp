@@ -38,7 +38,7 @@ TEST(TextReport, SampleCapture) {
   std::string out;
   appendTextReport(out, testing::reportOf(sampleCapture()), false);
   EXPECT_EQ(out,
-            "Download report: 1 session: succeeded\n"
+            "Download report: succeeded\n"
             "\n"
             "Session 1: SUCCEEDED\n"
             "  lines 2-24 (23 lines); download mode at line 3, download shell at line 5\n"
@@ -195,6 +195,7 @@ Json sessionJson(const DownloadReport& report, const Session& session) {
   for (const FileEntry& file : session.files) files.push_back(fileJson(file));
   const auto duration = session.durationSeconds();
   Json json{{"input", report.inputs()[session.input]},
+            {"number", session.number},
             {"verdict", verdictName(session.verdict)},
             {"ended_by", textOf(endNames, session.ended)},
             {"start", place(session.start)},
@@ -213,13 +214,29 @@ std::string dump(const DownloadReport& report) {
   for (const Session& session : report.sessions()) sessions.push_back(sessionJson(report, session));
   Json outside{{"records", report.recordsOutsideSessions()}};
   addEvents(outside, report.strayEvents());
+  Json states = Json::array();
+  for (std::size_t i = 0; i < report.inputs().size(); ++i) {
+    const InputOutcome outcome = report.inputOutcome(i);
+    states.push_back({{"input", report.inputs()[i]},
+                      {"state", outcome.last ? Json(verdictName(*outcome.last)) : Json(nullptr)},
+                      {"summary", inputSummary(outcome)},
+                      {"sessions", outcome.sessions.sessions}});
+  }
+  Json problems = Json::array();
+  for (const ReportProblem& problem : report.problems()) {
+    problems.push_back(
+        {{"input", problem.input ? Json(report.inputs()[*problem.input]) : Json(nullptr)},
+         {"line", problem.line ? Json(problem.line) : Json(nullptr)},
+         {"message", problem.message}});
+  }
   const Json json{
-      {"verdict",
-       report.sessions().empty() ? Json(nullptr) : Json(verdictName(overallVerdict(report)))},
+      {"verdict", anySession(report) ? Json(verdictName(overallVerdict(report))) : Json(nullptr)},
       {"summary", overallSummary(report)},
       {"exit_status", reportExitStatus(report)},
       {"records", report.records()},
       {"inputs", report.inputs()},
+      {"input_states", std::move(states)},
+      {"problems", std::move(problems)},
       {"sessions", std::move(sessions)},
       {"outside_sessions", std::move(outside)}};
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
@@ -333,7 +350,11 @@ TEST(JsonReport, StreamedIsTheWholeDocument) {
     appendJsonReport(appended, report);
     EXPECT_TRUE(sameText(appended, "kept: " + reference)) << name;
     for (const unsigned threads : {1u, 2u, 3u, 8u}) {
-      const auto pieces = piecesOf(writeJsonReport, report, threads);
+      const auto pieces = piecesOf(
+          [](const DownloadReport& r, unsigned n, const std::function<void(std::string_view)>& w) {
+            writeJsonReport(r, n, reportExitStatus(r), w);
+          },
+          report, threads);
       EXPECT_TRUE(sameText(joined(pieces), reference)) << name << ", " << threads << " threads";
       EXPECT_GE(pieces.size(), 2 + report.sessions().size() / 256) << name;
     }

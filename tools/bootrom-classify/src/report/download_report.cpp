@@ -81,9 +81,11 @@ void Point::set(std::uint64_t atLine, const TimeStamp* stamp) {
   if (stamp) {
     time.assign(stamp->text);
     seconds = stamp->seconds;
+    daily = stamp->daily;
   } else {
     time.clear();
     seconds.reset();
+    daily = false;
   }
 }
 
@@ -93,24 +95,58 @@ Outcome Attempt::outcome() const {
 }
 
 std::optional<double> Session::durationSeconds() const {
-  if (!timed || !start.seconds || !end.seconds) return std::nullopt;
-  return *end.seconds - *start.seconds;
+  if (!timed) return std::nullopt;
+  const std::optional<double> seconds = secondsFromStart(end);
+  if (!seconds) return std::nullopt;
+  return std::max(0.0, *seconds);
+}
+
+std::optional<double> Session::secondsFromStart(const Point& point) const {
+  if (!start.seconds || !point.seconds) return std::nullopt;
+  constexpr double kDay = 86400;
+  double seconds = *point.seconds - *start.seconds;
+  if (start.daily && point.daily && seconds < -kDay / 2) seconds += kDay;
+  return seconds;
+}
+
+void VerdictCounts::add(Verdict verdict) {
+  ++sessions;
+  ++byVerdict[static_cast<std::size_t>(verdict)];
+}
+
+VerdictCounts& VerdictCounts::operator+=(const VerdictCounts& other) {
+  sessions += other.sessions;
+  for (std::size_t i = 0; i < byVerdict.size(); ++i) byVerdict[i] += other.byVerdict[i];
+  return *this;
 }
 
 DownloadReport::DownloadReport(SessionRenderer render) : render(std::move(render)) {}
 
 VerdictCounts DownloadReport::verdictCounts() const {
   VerdictCounts counts = endedCounts;
-  if (building.open) {
-    ++counts.sessions;
-    ++counts.byVerdict[static_cast<std::size_t>(allSessions.back().verdict)];
-  }
+  if (building.open) counts.add(allSessions.back().verdict);
   return counts;
+}
+
+InputOutcome DownloadReport::inputOutcome(std::size_t input) const {
+  InputOutcome outcome = input < inputsEnded.size() ? inputsEnded[input] : InputOutcome();
+  if (building.open && allSessions.back().input == input) {
+    outcome.sessions.add(allSessions.back().verdict);
+    outcome.last = allSessions.back().verdict;
+  }
+  return outcome;
 }
 
 void DownloadReport::beginInput(std::string name) {
   finish();
   inputNames.push_back(std::move(name));
+  inputsEnded.emplace_back();
+}
+
+void DownloadReport::ensureInput() {
+  if (!inputNames.empty()) return;
+  inputNames.emplace_back();
+  inputsEnded.emplace_back();
 }
 
 void DownloadReport::finish() {
@@ -125,7 +161,7 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Parsed
 }
 
 void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const RecordView& record) {
-  if (inputNames.empty()) inputNames.emplace_back();
+  ensureInput();
   ++recordCount;
   const MessageType type = record.type;
   const unsigned bannerBit = 1u << static_cast<unsigned>(type);
@@ -229,6 +265,7 @@ void DownloadReport::openSession(std::uint64_t line, const TimeStamp* time) {
   next.start = pointAt(line, time);
   next.end = next.start;
   prependErrors(next, errorsBeforeBanner());
+  next.number = inputsEnded.back().sessions.sessions + 1;
   allSessions.push_back(std::move(next));
   building.open = true;
   building.byPath.clear();
@@ -275,20 +312,27 @@ void DownloadReport::add(ReportPiece&& piece) {
 }
 
 void DownloadReport::append(DownloadReport&& later) {
-  if (inputNames.empty()) inputNames.emplace_back();
+  ensureInput();
   // `later` has these error codes already, at the start of its first session.
   const std::size_t fedTwice = errorsBeforeBanner().size();
+  const std::size_t input = inputNames.size() - 1;
+  InputOutcome& outcome = inputsEnded.back();
+  // `later` numbered its sessions from 1: they follow this input's.
+  const std::size_t before = outcome.sessions.sessions;
   for (EndedSession& session : later.ended) {
-    session.input = inputNames.size() - 1;
+    session.input = input;
+    session.number += before;
     ended.push_back(std::move(session));
   }
   for (Session& session : later.allSessions) {
-    session.input = inputNames.size() - 1;
+    session.input = input;
+    session.number += before;
     allSessions.push_back(std::move(session));
   }
-  endedCounts.sessions += later.endedCounts.sessions;
-  for (std::size_t i = 0; i < endedCounts.byVerdict.size(); ++i) {
-    endedCounts.byVerdict[i] += later.endedCounts.byVerdict[i];
+  endedCounts += later.endedCounts;
+  if (!later.inputsEnded.empty()) {
+    outcome.sessions += later.inputsEnded.front().sessions;
+    if (later.inputsEnded.front().last) outcome.last = later.inputsEnded.front().last;
   }
   recordCount += later.recordCount - fedTwice;
   building = std::move(later.building);
@@ -299,10 +343,12 @@ void DownloadReport::closeSession(SessionEnd how) {
   session.ended = how;
   session.verdict = verdictOf(session, true);
   building.open = false;
-  ++endedCounts.sessions;
-  ++endedCounts.byVerdict[static_cast<std::size_t>(session.verdict)];
+  endedCounts.add(session.verdict);
+  InputOutcome& outcome = inputsEnded[session.input];
+  outcome.sessions.add(session.verdict);
+  outcome.last = session.verdict;
   if (!render) return;
-  ended.push_back({session.input, session.verdict, render(session)});
+  ended.push_back({session.input, session.number, session.verdict, render(session)});
   allSessions.pop_back();
 }
 

@@ -61,6 +61,7 @@ struct Point {
   std::uint64_t line = 0;
   std::string time;               // as the capture wrote it; empty without a time stamp
   std::optional<double> seconds;  // see TimeStamp::seconds
+  bool daily = false;             // see TimeStamp::daily
 
   void set(std::uint64_t atLine, const TimeStamp* stamp);
 };
@@ -120,6 +121,7 @@ enum class SessionEnd { Open, NextSession, EndOfInput };
 
 struct Session {
   std::size_t input = 0;         // index into DownloadReport::inputs()
+  std::size_t number = 1;        // 1, 2, ... within its input
   std::optional<Point> banner;   // the first download-mode banner; empty: before the capture
   std::optional<Point> shell;    // the download-shell banner
   Point start;                   // its first record (an error code before the banner, too)
@@ -134,18 +136,32 @@ struct Session {
   zib::telvik::quon::MessageType lastType = zib::telvik::quon::MessageType_Other;
   int lastFile = -1;
 
-  // From the times when every record had one, else empty (use the line span).
+  // From the times when every record had one, else empty (use the line span); never
+  // negative.
   std::optional<double> durationSeconds() const;
+  // Seconds from the session's start to `point`, from their time stamps; empty unless both
+  // have a figure. A time of day alone (no date) that is more than half a day before the
+  // start's is the next day's: a download that runs past midnight keeps its duration.
+  std::optional<double> secondsFromStart(const Point& point) const;
   std::uint64_t lineSpan() const { return end.line - start.line + 1; }
 };
 
 // What is kept of a session that has ended, with a SessionRenderer.
 struct EndedSession {
-  std::size_t input = 0;  // index into DownloadReport::inputs()
+  std::size_t input = 0;   // index into DownloadReport::inputs()
+  std::size_t number = 1;  // within its input
   Verdict verdict = Verdict::InProgress;
   std::string text;  // what the renderer made of it
 };
 using SessionRenderer = std::function<std::string(const Session&)>;
+
+// Trouble of the run that every form of the report shows beside the verdict: an input
+// that could not be opened or read, a line skipped, broken text, memory run out.
+struct ReportProblem {
+  std::optional<std::size_t> input;  // index into DownloadReport::inputs(); empty: the run's
+  std::uint64_t line = 0;            // 0: not of one line
+  std::string message;               // as the tool words it, without its name
+};
 
 // How many sessions there are by verdict, the open one with its verdict so far.
 struct VerdictCounts {
@@ -153,6 +169,15 @@ struct VerdictCounts {
   std::array<std::size_t, 4> byVerdict{};  // indexed by Verdict
 
   std::size_t of(Verdict verdict) const { return byVerdict[static_cast<std::size_t>(verdict)]; }
+  void add(Verdict verdict);
+  VerdictCounts& operator+=(const VerdictCounts& other);
+};
+
+// What one input came to. Its state, the answer to "is the engine all right now", is the
+// verdict of its last session; the earlier ones are told beside it.
+struct InputOutcome {
+  VerdictCounts sessions;       // the open session with its verdict so far
+  std::optional<Verdict> last;  // empty: no download session
 };
 
 class DownloadReport {
@@ -175,6 +200,11 @@ class DownloadReport {
   void finish();
 
   const std::vector<std::string>& inputs() const { return inputNames; }
+  // Of the input `input` (an index into inputs()), its open session included.
+  InputOutcome inputOutcome(std::size_t input) const;
+  // Trouble of the run, in the order it was met.
+  void addProblem(ReportProblem problem) { troubles.push_back(std::move(problem)); }
+  const std::vector<ReportProblem>& problems() const { return troubles; }
   const std::vector<Session>& sessions() const { return allSessions; }
   const std::vector<EndedSession>& endedSessions() const { return ended; }
   // Of every session, kept or ended.
@@ -187,6 +217,7 @@ class DownloadReport {
 
  private:
   using Record = zib::telvik::quon::RecordView;
+  void ensureInput();
   void openSession(std::uint64_t line, const TimeStamp* time);
   // Takes over the sessions of `later`, which was fed the records from a banner that
   // opened a session whatever came before it, and first the error codes just before that
@@ -214,6 +245,8 @@ class DownloadReport {
 
   SessionRenderer render;  // empty: sessions are kept
   std::vector<std::string> inputNames;
+  std::vector<InputOutcome> inputsEnded;  // of each input, its ended sessions
+  std::vector<ReportProblem> troubles;
   std::vector<Session> allSessions;
   std::vector<EndedSession> ended;
   VerdictCounts endedCounts;  // of the sessions that ended, kept or not

@@ -170,6 +170,7 @@ const char* endName(SessionEnd end) {
 void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& session) {
   json.object();
   json.key("input").string(report.inputs()[session.input]);
+  json.key("number").number(session.number);
   json.key("verdict").string(verdictName(session.verdict));
   json.key("ended_by").string(endName(session.ended));
   place(json.key("start"), session.start);
@@ -188,24 +189,65 @@ void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& 
   addEvents(json, session.events);
   json.close();
 }
+// Each input's state: "input_states".
+void inputStates(PrettyJson& json, const DownloadReport& report) {
+  json.array();
+  for (std::size_t i = 0; i < report.inputs().size(); ++i) {
+    const InputOutcome outcome = report.inputOutcome(i);
+    json.item().object();
+    json.key("input").string(report.inputs()[i]);
+    if (outcome.last) {
+      json.key("state").string(verdictName(*outcome.last));
+    } else {
+      json.key("state").null();
+    }
+    json.key("summary").string(inputSummary(outcome));
+    json.key("sessions").number(outcome.sessions.sessions);
+    json.close();
+  }
+  json.close();
+}
+
+void problems(PrettyJson& json, const DownloadReport& report) {
+  json.array();
+  for (const ReportProblem& problem : report.problems()) {
+    json.item().object();
+    if (problem.input) {
+      json.key("input").string(report.inputs()[*problem.input]);
+    } else {
+      json.key("input").null();
+    }
+    if (problem.line) {
+      json.key("line").number(problem.line);
+    } else {
+      json.key("line").null();
+    }
+    json.key("message").string(problem.message);
+    json.close();
+  }
+  json.close();
+}
+
 }  // namespace
 
-void writeJsonReport(const DownloadReport& report, unsigned threads,
+void writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
                      const std::function<void(std::string_view)>& write) {
   std::string head;
   PrettyJson top(head);
   top.object();
-  if (report.sessions().empty()) {
+  if (!anySession(report)) {
     top.key("verdict").null();
   } else {
     top.key("verdict").string(verdictName(overallVerdict(report)));
   }
   top.key("summary").string(overallSummary(report));
-  top.key("exit_status").number(reportExitStatus(report));
+  top.key("exit_status").number(exitStatus);
   top.key("records").number(report.records());
   top.key("inputs").array();
   for (const std::string& name : report.inputs()) top.item().string(name);
   top.close();
+  inputStates(top.key("input_states"), report);
+  problems(top.key("problems"), report);
   top.key("sessions").array();
   write(head);
 
@@ -236,8 +278,12 @@ void writeJsonReport(const DownloadReport& report, unsigned threads,
   write(tail);
 }
 
+void appendJsonReport(std::string& out, const DownloadReport& report, int exitStatus) {
+  writeJsonReport(report, 1, exitStatus, [&out](std::string_view text) { out += text; });
+}
+
 void appendJsonReport(std::string& out, const DownloadReport& report) {
-  writeJsonReport(report, 1, [&out](std::string_view text) { out += text; });
+  appendJsonReport(out, report, reportExitStatus(report));
 }
 
 }  // namespace bootrom_classify

@@ -1,7 +1,10 @@
 // The download report as one JSON document, for scripts. Keys (times only where the
 // capture had them; "seconds" where the time gives a figure):
 //   {"verdict", "summary", "exit_status", "records", "inputs": [names],
-//    "sessions": [{"input", "verdict", "ended_by": "next_session"|"end_of_input"|"open",
+//    "input_states": [{"input", "state"|null, "summary", "sessions"}],
+//    "problems": [{"input"|null, "line"|null, "message"}],
+//    "sessions": [{"input", "number", "verdict",
+//                  "ended_by": "next_session"|"end_of_input"|"open",
 //                  "start", "end", "lines", "duration_seconds"|null,
 //                  "banner"|null, "shell"|null,
 //                  "files": [{"path", "kind": "upload"|"bootrom"|"unannounced", "outcome",
@@ -15,7 +18,10 @@
 // are not valid UTF-8 have each bad byte replaced by U+FFFD. The layout is nlohmann's
 // dump(2): two spaces an indent level, "{}" and "[]" when empty.
 //
-//   writeJsonReport(report, threads, [&](std::string_view text) { out << text; });
+//   writeJsonReport(report, threads, exitStatus, [&](std::string_view text) { out << text; });
+//
+// `exitStatus` is the run's, as the process ends with it: the report's own
+// (reportExitStatus) unless the run had trouble.
 //
 // writeJsonReport hands the document on in pieces, in order, as it is made, so that a
 // long report is never held whole; with `threads` above 1, runs of sessions are written
@@ -30,8 +36,10 @@
 
 namespace bootrom_classify {
 
-void writeJsonReport(const DownloadReport& report, unsigned threads,
+void writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
                      const std::function<void(std::string_view)>& write);
+void appendJsonReport(std::string& out, const DownloadReport& report, int exitStatus);
+// With the exit status that the report's content gives (reportExitStatus).
 void appendJsonReport(std::string& out, const DownloadReport& report);
 
 }  // namespace bootrom_classify

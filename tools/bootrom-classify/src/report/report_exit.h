@@ -8,17 +8,20 @@
 
 namespace bootrom_classify {
 
+// Each input's state, the verdict of its last session, decides: is the engine all right
+// now? A session that failed or was cut off before a later one that succeeded is told in
+// the report but does not fail the run; inputs without a session are not counted.
 enum ReportExit : int {
-  ReportExit_AllSucceeded = 0,    // every session succeeded
+  ReportExit_AllSucceeded = 0,    // every input's last session succeeded
   ReportExit_NoRecord = 1,        // no line was recognised at all
   ReportExit_Trouble = 2,         // bad command line, unreadable input, write error
-  ReportExit_DownloadFailed = 3,  // a session failed (a file's last attempt failed)
-  ReportExit_Unfinished = 4,      // a session ended in the middle of a download
+  ReportExit_DownloadFailed = 3,  // an input's last session failed (a file's last attempt)
+  ReportExit_Unfinished = 4,      // an input's last session ended in the middle of a download
   ReportExit_NoDownload = 5,      // records, but no download session among them
 };
 
-// The status the report's content gives (never ReportExit_Trouble): the worst session
-// decides, a failure before an unfinished download.
+// The status the report's content gives (never ReportExit_Trouble): the worst input
+// state decides, a failure before an unfinished download.
 int reportExitStatus(const DownloadReport& report);
 
 // One line per code, for --help.

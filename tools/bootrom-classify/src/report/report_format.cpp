@@ -3,6 +3,7 @@
 #include "decimal_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace bootrom_classify {
@@ -88,38 +89,97 @@ void appendEarlierAttempts(std::string& out, const FileEntry& file) {
 }
 
 std::string sessionTitle(const DownloadReport& report, std::size_t index) {
-  return sessionTitle(report, index, report.sessions()[index].input);
+  const Session& session = report.sessions()[index];
+  return sessionTitle(report, session.number, session.input);
 }
 
-std::string sessionTitle(const DownloadReport& report, std::size_t index, std::size_t input) {
-  std::string title = "Session " + std::to_string(index + 1);
+std::string sessionTitle(const DownloadReport& report, std::size_t number, std::size_t input) {
+  std::string title = "Session " + std::to_string(number);
   if (report.inputs().size() > 1) title += " of " + printable(report.inputs()[input]);
   return title;
 }
 
-Verdict overallVerdict(const DownloadReport& report) {
-  const VerdictCounts counts = report.verdictCounts();
-  for (const Verdict verdict : {Verdict::Failed, Verdict::Incomplete, Verdict::InProgress}) {
-    if (counts.of(verdict) > 0) return verdict;
-  }
-  return Verdict::Succeeded;
+namespace {
+
+// The order in which verdicts are listed, the worst first.
+constexpr Verdict kWorstFirst[] = {Verdict::Failed, Verdict::Incomplete, Verdict::InProgress,
+                                   Verdict::Succeeded};
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string overallSummary(const DownloadReport& report) {
-  const VerdictCounts counts = report.verdictCounts();
-  if (counts.sessions == 0) return "no download session";
-  std::string text =
-      std::to_string(counts.sessions) + (counts.sessions == 1 ? " session: " : " sessions: ");
-  bool first = true;
-  for (const Verdict verdict :
-       {Verdict::Failed, Verdict::Incomplete, Verdict::InProgress, Verdict::Succeeded}) {
-    const std::size_t n = counts.of(verdict);
+}  // namespace
+
+std::string inputSummary(const InputOutcome& outcome) {
+  if (!outcome.last) return "no download session";
+  std::string text = verdictName(*outcome.last);
+  VerdictCounts earlier = outcome.sessions;
+  --earlier.sessions;
+  --earlier.byVerdict[static_cast<std::size_t>(*outcome.last)];
+  if (earlier.sessions == 0) return text;
+  text += ", after ";
+  std::size_t listed = 0;
+  for (const Verdict verdict : kWorstFirst) {
+    const std::size_t n = earlier.of(verdict);
     if (n == 0) continue;
-    if (counts.sessions == 1) return text + verdictName(verdict);
-    text += (first ? "" : ", ") + std::to_string(n) + " " + verdictName(verdict);
-    first = false;
+    listed += n;
+    if (listed > n) text += listed == earlier.sessions ? " and " : ", ";
+    text += std::to_string(n) + " " + verdictName(verdict);
   }
+  return text + (earlier.sessions == 1 ? " session" : " sessions");
+}
+
+Verdict overallVerdict(const DownloadReport& report) {
+  Verdict worst = Verdict::Succeeded;
+  for (std::size_t i = 0; i < report.inputs().size(); ++i) {
+    const std::optional<Verdict> state = report.inputOutcome(i).last;
+    if (!state) continue;
+    for (const Verdict verdict : kWorstFirst) {
+      if (verdict == worst) break;
+      if (verdict == *state) worst = verdict;
+    }
+  }
+  return worst;
+}
+
+bool anySession(const DownloadReport& report) { return report.verdictCounts().sessions > 0; }
+
+std::string overallSummary(const DownloadReport& report) {
+  const std::size_t inputs = report.inputs().size();
+  if (inputs <= 1) return inputSummary(inputs == 1 ? report.inputOutcome(0) : InputOutcome());
+  std::array<std::size_t, 4> byState{};
+  std::size_t without = 0;
+  for (std::size_t i = 0; i < inputs; ++i) {
+    const std::optional<Verdict> state = report.inputOutcome(i).last;
+    if (state) {
+      ++byState[static_cast<std::size_t>(*state)];
+    } else {
+      ++without;
+    }
+  }
+  std::string text = std::to_string(inputs) + " inputs: ";
+  const char* separator = "";
+  for (const Verdict verdict : kWorstFirst) {
+    const std::size_t n = byState[static_cast<std::size_t>(verdict)];
+    if (n == 0) continue;
+    text += separator + std::to_string(n) + " " + verdictName(verdict);
+    separator = ", ";
+  }
+  if (without > 0) text += separator + std::to_string(without) + " with no download session";
   return text;
+}
+
+std::string problemsSummary(const DownloadReport& report) {
+  const std::size_t n = report.problems().size();
+  if (n == 0) return "";
+  return plural(n, "problem", "problems") + ": the report may be incomplete";
+}
+
+std::string verdictLine(const DownloadReport& report) {
+  std::string line = overallSummary(report);
+  if (!report.problems().empty()) line += "; " + problemsSummary(report);
+  return line;
 }
 
 std::string printable(std::string_view text) { return made(appendPrintable, text); }

@@ -24,14 +24,27 @@ void appendProgressText(std::string& out, const Attempt& attempt);
 // What came before the last attempt: "attempt 1 failed at line 15", "" for one attempt.
 std::string earlierAttempts(const FileEntry& file);
 void appendEarlierAttempts(std::string& out, const FileEntry& file);
-// The session's title: "Session 2" or "Session 2 of console.log" with several inputs.
+// The title of report.sessions()[index]: "Session 2", or "Session 2 of console.log" with
+// several inputs; sessions are numbered within their input.
 std::string sessionTitle(const DownloadReport& report, std::size_t index);
-// The same for a session of the input `input` (an index into report.inputs()).
-std::string sessionTitle(const DownloadReport& report, std::size_t index, std::size_t input);
-// "1 session: succeeded", "3 sessions: 1 failed, 2 succeeded", "no download session".
+// The same for session `number` of the input `input` (an index into report.inputs()).
+std::string sessionTitle(const DownloadReport& report, std::size_t number, std::size_t input);
+// What an input came to, its state first: "succeeded", "succeeded, after 1 incomplete
+// session", "failed, after 1 failed and 2 succeeded sessions", "no download session".
+std::string inputSummary(const InputOutcome& outcome);
+// The headline. One input: its summary. Several: how many inputs came to each state,
+// "3 inputs: 1 failed, 1 succeeded, 1 with no download session".
 std::string overallSummary(const DownloadReport& report);
-// The worst verdict of all sessions (failed, then unfinished, then in progress).
+// The worst state of the inputs (failed, then incomplete, then in progress); succeeded
+// also when no input has a session.
 Verdict overallVerdict(const DownloadReport& report);
+// Whether any input has a download session.
+bool anySession(const DownloadReport& report);
+// "1 problem: the report may be incomplete", "" without problems.
+std::string problemsSummary(const DownloadReport& report);
+// The headline with the problems after it: what the tool says when the report goes to a
+// file ("failed; 1 problem: the report may be incomplete").
+std::string verdictLine(const DownloadReport& report);
 // The text with every control byte written as \xHH, so that it cannot move a terminal's
 // cursor or break a line; other bytes are kept.
 std::string printable(std::string_view text);

@@ -154,11 +154,47 @@ void appendSessionBody(std::string& out, const Session& session, bool colour, Fi
 }
 
 // The line between sessions and the start of a session's title.
-void appendTitle(std::string& out, const DownloadReport& report, std::size_t index,
+void appendTitle(std::string& out, const DownloadReport& report, std::size_t number,
                  std::size_t input, bool colour) {
   out += "\n";
   out += colour ? kColourBold : "";
-  out += sessionTitle(report, index, input);
+  out += sessionTitle(report, number, input);
+}
+
+// The headline's colour: never that of success when the run had trouble.
+const char* headlineColour(const DownloadReport& report) {
+  const Verdict verdict = overallVerdict(report);
+  if (!report.problems().empty() && verdict == Verdict::Succeeded) {
+    return verdictColour(Verdict::Incomplete);
+  }
+  return verdictColour(verdict);
+}
+
+void appendHeadline(std::string& out, const DownloadReport& report, bool colour) {
+  out += "Download report: ";
+  if (colour) out += headlineColour(report);
+  out += printable(verdictLine(report));
+  if (colour) out += kColourReset;
+  out += "\n";
+}
+
+// With several inputs, the state of each; then the problems of the run.
+void appendInputsAndProblems(std::string& out, const DownloadReport& report, bool colour) {
+  if (report.inputs().size() > 1) {
+    for (std::size_t i = 0; i < report.inputs().size(); ++i) {
+      const InputOutcome outcome = report.inputOutcome(i);
+      out += "  " + printable(report.inputs()[i]) + ": ";
+      if (colour && outcome.last) out += verdictColour(*outcome.last);
+      out += inputSummary(outcome);
+      if (colour && outcome.last) out += kColourReset;
+      out += "\n";
+    }
+  }
+  if (report.problems().empty()) return;
+  out += "Problems:\n";
+  for (const ReportProblem& problem : report.problems()) {
+    out += "  " + printable(problem.message) + "\n";
+  }
 }
 
 }  // namespace
@@ -173,18 +209,16 @@ SessionRenderer textSessionRenderer(bool colour) {
 }
 
 void writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
-                     const std::function<void(std::string_view)>& write) {
-  std::string head = "Download report: ";
-  if (colour) head += verdictColour(overallVerdict(report));
-  head += overallSummary(report);
-  if (colour) head += kColourReset;
-  head += "\n";
+                     const std::function<void(std::string_view)>& write, bool verdictAtEnd) {
+  std::string head;
+  appendHeadline(head, report, colour);
+  appendInputsAndProblems(head, report, colour);
   write(head);
   const std::vector<EndedSession>& ended = report.endedSessions();
   std::string title;
   for (std::size_t i = 0; i < ended.size(); ++i) {
     title.clear();
-    appendTitle(title, report, i, ended[i].input, colour);
+    appendTitle(title, report, ended[i].number, ended[i].input, colour);
     write(title);
     write(ended[i].text);
   }
@@ -195,7 +229,7 @@ void writeTextReport(const DownloadReport& report, bool colour, unsigned threads
         FileTable table;
         for (std::size_t i = from; i < to; ++i) {
           const Session& session = report.sessions()[i];
-          appendTitle(text, report, ended.size() + i, session.input, colour);
+          appendTitle(text, report, session.number, session.input, colour);
           appendSessionBody(text, session, colour, table);
         }
       },
@@ -207,12 +241,17 @@ void writeTextReport(const DownloadReport& report, bool colour, unsigned threads
     appendEvents(tail, report.strayEvents(), true, "Error codes");
     appendEvents(tail, report.strayEvents(), false, "Events");
   }
+  if (verdictAtEnd) {
+    tail += "\n";
+    appendHeadline(tail, report, colour);
+  }
   write(tail);
 }
 
 void appendTextReport(std::string& out, const DownloadReport& report, bool colour,
                       unsigned threads) {
-  writeTextReport(report, colour, threads, [&out](std::string_view text) { out += text; });
+  writeTextReport(
+      report, colour, threads, [&out](std::string_view text) { out += text; }, false);
 }
 
 }  // namespace bootrom_classify

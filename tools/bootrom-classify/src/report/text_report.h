@@ -1,5 +1,8 @@
-// The download report as text for a person: per session a header (title, verdict, where
-// it is in the capture), a table of its files, its error codes and its events.
+// The download report as text for a person: the headline (each input's state, see
+// overallSummary), with several inputs a line per input, the run's problems; then per
+// session a header (title, verdict, where it is in the capture), a table of its files,
+// its error codes and its events. `verdictAtEnd` repeats the headline at the end, for a
+// terminal, where the end is what stays in view.
 //
 //   std::string out;
 //   appendTextReport(out, report, colour);   // colour: the caller asks (isatty, NO_COLOR)
@@ -22,7 +25,7 @@ namespace bootrom_classify {
 void appendTextReport(std::string& out, const DownloadReport& report, bool colour,
                       unsigned threads = 1);
 void writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
-                     const std::function<void(std::string_view)>& write);
+                     const std::function<void(std::string_view)>& write, bool verdictAtEnd);
 
 // For a report that keeps only the text of its ended sessions: the text that the report
 // writes under a session's title. Each renderer reuses its buffers: one per thread.
