@@ -1,0 +1,160 @@
+// The verdict of a --report run that a person can trust: each input's state is the verdict
+// of its last session, the run's problems stand in every form beside the verdict, inputs
+// without a session are named, sessions are numbered within their input, and a download
+// that runs past midnight keeps its duration.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "in_process_run.h"
+#include "mav_control.h"
+
+namespace bootrom_classify {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+using Json = nlohmann::json;
+
+const std::string kSample = EXAMPLES_DIR "/console-firmware-download.log";
+const std::string kPowerLost = EXAMPLES_DIR "/captures/report/power-lost-then-retried.log";
+const std::string kNeverRecovered = EXAMPLES_DIR "/captures/report/upload-never-recovered.log";
+
+testing::ToolRun run(std::vector<std::string> args) {
+  return testing::runInProcess(std::move(args));
+}
+
+// A capture written to a temporary file for the test's life.
+class Capture {
+ public:
+  Capture(const std::string& name, const std::string& text) : path(::testing::TempDir() + name) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  ~Capture() { std::remove(path.c_str()); }
+  const std::string path;
+};
+
+class ReportVerdict : public ::testing::Test {
+ protected:
+  void SetUp() override { mav::setOutput("off"); }
+};
+
+// The headline answers "is the engine all right now" for each input, with the earlier
+// sessions beside it; the exit status follows the inputs' states.
+TEST_F(ReportVerdict, EachInputsStateIsItsLastSession) {
+  const Capture notes("no-session.log", "boot ok\nDLM,DEEPSLEEP IN\n");
+  struct Case {
+    std::vector<std::string> inputs;
+    std::string headline;
+    int status;
+  } cases[] = {
+      {{kPowerLost}, "Download report: succeeded, after 1 incomplete session\n", 0},
+      {{kNeverRecovered}, "Download report: failed\n", 3},
+      {{kSample, kNeverRecovered}, "Download report: 2 inputs: 1 failed, 1 succeeded\n", 3},
+      {{kSample, notes.path},
+       "Download report: 2 inputs: 1 succeeded, 1 with no download session\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.inputs));
+    std::vector<std::string> args = {"--report"};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    const testing::ToolRun text = run(args);
+    EXPECT_THAT(text.out, StartsWith(c.headline));
+    EXPECT_EQ(text.status, c.status) << text.err;
+    args.insert(args.begin() + 1, "json");
+    const Json report = Json::parse(run(args).out);
+    ASSERT_EQ(report["input_states"].size(), c.inputs.size());
+    EXPECT_EQ(report["exit_status"], c.status);
+  }
+}
+
+TEST_F(ReportVerdict, AnInputWithoutASessionIsNamedAndSessionsAreNumberedWithinTheirInput) {
+  const Capture notes("plain-notes.log", "EXT,+++ REBOOT +++\n");
+  const testing::ToolRun text = run({"--report", kSample, kPowerLost, notes.path});
+  EXPECT_THAT(text.out, HasSubstr("  " + kPowerLost + ": succeeded, after 1 incomplete session\n"));
+  EXPECT_THAT(text.out, HasSubstr("  " + notes.path + ": no download session\n"));
+  EXPECT_THAT(text.out, HasSubstr("\nSession 1 of " + kSample + ": SUCCEEDED"));
+  EXPECT_THAT(text.out, HasSubstr("\nSession 1 of " + kPowerLost + ": INCOMPLETE"));
+  EXPECT_THAT(text.out, HasSubstr("\nSession 2 of " + kPowerLost + ": SUCCEEDED"));
+  EXPECT_THAT(text.out, Not(HasSubstr("Session 3")));
+
+  const Json json = Json::parse(run({"--report", "json", kSample, kPowerLost, notes.path}).out);
+  const Json& states = json["input_states"];
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states[1]["state"], "succeeded");
+  EXPECT_EQ(states[1]["sessions"], 2);
+  EXPECT_TRUE(states[2]["state"].is_null());
+  EXPECT_EQ(states[2]["summary"], "no download session");
+  const Json& sessions = json["sessions"];
+  ASSERT_EQ(sessions.size(), 3u);
+  EXPECT_EQ(sessions[2]["input"], kPowerLost);
+  EXPECT_EQ(sessions[2]["number"], 2);
+}
+
+// good.log and missing.log: exit 2, and no form of the report looks like a clean run.
+TEST_F(ReportVerdict, TroubleStandsInEveryFormBesideTheVerdict) {
+  const std::string missing = EXAMPLES_DIR "/captures/no-such-capture.log";
+  const testing::ToolRun text = run({"--report", kSample, missing});
+  EXPECT_EQ(text.status, 2);
+  EXPECT_THAT(text.out, StartsWith("Download report: 2 inputs: 1 succeeded, 1 with no download "
+                                   "session; 1 problem: the report may be incomplete\n"));
+  EXPECT_THAT(text.out, HasSubstr("Problems:\n  cannot open '" + missing));
+
+  const testing::ToolRun json = run({"--report", "json", kSample, missing});
+  EXPECT_EQ(json.status, 2);
+  const Json report = Json::parse(json.out);
+  EXPECT_EQ(report["exit_status"], 2);
+  ASSERT_EQ(report["problems"].size(), 1u);
+  EXPECT_EQ(report["problems"][0]["input"], missing);
+  EXPECT_TRUE(report["problems"][0]["line"].is_null());
+  EXPECT_THAT(report["problems"][0]["message"].get<std::string>(), HasSubstr("cannot open"));
+  EXPECT_EQ(report["inputs"], Json({kSample, missing}));
+}
+
+TEST_F(ReportVerdict, AProblemOfOneLineKeepsItsInputAndLine) {
+  std::string text = "DLM,Download Mode Version 3.14\n";
+  text += "DLM,[a.bin] " + std::string(2000, 'x') + "\n";
+  text += "DLM,///Upload '/fw/a.bin'. Do not cut power.///\nDLM,[a.bin] OK\n";
+  const Capture capture("long-line.log", text);
+  const testing::ToolRun json = run({"--report", "json", "--max-line", "1K", capture.path});
+  EXPECT_EQ(json.status, 2);
+  const Json report = Json::parse(json.out);
+  ASSERT_EQ(report["problems"].size(), 1u);
+  EXPECT_EQ(report["problems"][0]["input"], capture.path);
+  EXPECT_EQ(report["problems"][0]["line"], 2);
+  EXPECT_EQ(report["exit_status"], 2);
+  EXPECT_EQ(report["verdict"], "succeeded");
+}
+
+TEST_F(ReportVerdict, AReportWrittenToAFileStillTellsTheVerdict) {
+  const std::string path = ::testing::TempDir() + "verdict-report.json";
+  const testing::ToolRun result = run({"--report", "json", "-o", path, kNeverRecovered});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err, "bootrom-classify: json report written to " + path + "; verdict: failed\n");
+  std::remove(path.c_str());
+}
+
+// Time of day alone: what follows midnight is the next day, and no duration is negative.
+TEST_F(ReportVerdict, ADownloadPastMidnightKeepsItsDuration) {
+  const Capture capture("midnight.log",
+                        "23:59:51.000 DLM,Download Mode Version 3.14\n"
+                        "23:59:52.000 DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
+                        "00:00:10.000 DLM,[a.bin] 50%\n"
+                        "00:00:20.000 DLM,[a.bin] OK\n");
+  const Json report = Json::parse(run({"--report", "json", capture.path}).out);
+  ASSERT_EQ(report["sessions"].size(), 1u);
+  EXPECT_DOUBLE_EQ(report["sessions"][0]["duration_seconds"].get<double>(), 29.0);
+  EXPECT_THAT(run({"--report", capture.path}).out,
+              HasSubstr("23:59:51.000 to 00:00:20.000, 29.0 s"));
+}
+
+}  // namespace
+}  // namespace bootrom_classify
