@@ -119,6 +119,21 @@ TEST_F(ReportVerdict, TroubleStandsInEveryFormBesideTheVerdict) {
   EXPECT_EQ(report["inputs"], Json({kSample, missing}));
 }
 
+TEST_F(ReportVerdict, ADamagedArchiveIsAProblemOfItsInput) {
+  std::ifstream archive(EXAMPLES_DIR "/captures/archived-iso-8601.log.gz", std::ios::binary);
+  std::string bytes(300, '\0');
+  archive.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const Capture cut("cut.log.gz", bytes);
+  const testing::ToolRun text = run({"--report", cut.path});
+  EXPECT_EQ(text.status, 2);
+  EXPECT_THAT(text.out, StartsWith("Download report: succeeded; 1 problem: the report may be "
+                                   "incomplete\nProblems:\n  cannot read '" +
+                                   cut.path + "': compressed data cut off"));
+  const Json report = Json::parse(run({"--report", "json", cut.path}).out);
+  ASSERT_EQ(report["problems"].size(), 1u);
+  EXPECT_EQ(report["problems"][0]["input"], cut.path);
+}
+
 TEST_F(ReportVerdict, AProblemOfOneLineKeepsItsInputAndLine) {
   std::string text = "DLM,Download Mode Version 3.14\n";
   text += "DLM,[a.bin] " + std::string(2000, 'x') + "\n";
