@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "run_program.h"
@@ -78,10 +79,10 @@ TEST_F(Program, WritesEachRecordOfAPipeAsItsLineArrives) {
   EXPECT_EQ(tool.finish(), 0);
 }
 
-// Ctrl-C or SIGTERM: every line read before it is classified, the one without its line
-// feed yet included, the output is complete, and the exit status is that of an end.
+// Ctrl-C, SIGTERM or a hang-up: every line read before it is classified, the one without
+// its line feed yet included, the output is complete, and the exit status is that of an end.
 TEST_F(Program, SignalsEndTheRunWithEverythingReadWritten) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     RunningTool tool({"--count"});
     tool.write("DLM,DEEPSLEEP IN\nDLM,DEEPSLEEP OUT\nDLM,DEEPSLEEP IN");
     RunningTool live({});
@@ -99,6 +100,28 @@ TEST_F(Program, SignalsEndTheRunWithEverythingReadWritten) {
               "1: MessageType_DeepSleepEnter\n2: MessageType_DeepSleepLeave\n"
               "3: MessageType_DeepSleepEnter\n");
   }
+}
+
+// A stop while a compressed input is read is its end, not a cut-off archive.
+TEST_F(Program, AStopInTheMiddleOfAGzipInputIsNoDamage) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "DLM,[a.bin] " + std::to_string(i) + "%\n";
+  const std::string plain = ::testing::TempDir() + "stopped.log";
+  const std::string path = plain + ".gz";
+  std::ofstream(plain, std::ios::binary) << text;
+  ASSERT_EQ(std::system(("gzip -1 -f '" + plain + "'").c_str()), 0);
+  std::ifstream in(path, std::ios::binary);
+  const std::string gz{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    RunningTool tool({"--count"});
+    tool.write(gz.substr(0, gz.size() / 2));  // the rest never comes
+    ::usleep(200 * 1000);
+    tool.signal(signal);
+    EXPECT_EQ(tool.finish(), 0) << signal << tool.errors;
+    EXPECT_EQ(tool.errors, "");
+    EXPECT_THAT(tool.output, HasSubstr("MessageType_FileProgress "));
+  }
+  std::remove(path.c_str());
 }
 
 // --follow: what is there, then what is appended; a truncated file and a rotated one are

@@ -3,9 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "stop_signal.h"
 
 namespace bootrom_classify {
 
@@ -43,31 +47,44 @@ class GzipSource : public LayeredSource {
   GzipSource(const GzipSource&) = delete;
   GzipSource& operator=(const GzipSource&) = delete;
 
+  // The bytes zlib gives before a fault are handed on first; the fault is thrown at the
+  // next read, so that they are classified before it is reported.
   std::size_t read(char* buffer, std::size_t size) override {
+    if (fault) throw ReadError(*fault);
+    const auto room = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
     stream.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream.avail_out = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-    while (stream.avail_out == static_cast<uInt>(std::min<std::size_t>(size, 1u << 30))) {
-      if (stream.avail_in == 0 && !refill()) {
-        if (!memberEnded) throw ReadError("compressed data cut off (truncated gzip file)");
-        break;
-      }
-      if (memberEnded) {
-        // Another member follows (or trailing bytes, which zlib then refuses).
-        inflateReset(&stream);
-        memberEnded = false;
-      }
-      const int result = inflate(&stream, Z_NO_FLUSH);
-      if (result == Z_STREAM_END) {
-        memberEnded = true;
-      } else if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR) {
-        throw ReadError(std::string("damaged compressed data (") +
-                        (stream.msg != nullptr ? stream.msg : "zlib error") + ")");
-      }
-    }
-    return size - stream.avail_out;
+    stream.avail_out = room;
+    while (stream.avail_out == room && !fault && !endOfInput) inflateSome();
+    const std::size_t given = room - stream.avail_out;
+    if (given == 0 && fault) throw ReadError(*fault);
+    return given;
   }
 
  private:
+  void inflateSome() {
+    if (stream.avail_in == 0 && !refill()) {
+      // Stopped (Ctrl-C) in the middle is the end of the input, not damage.
+      if (!memberEnded && !stopRequested()) {
+        fault = "compressed data cut off at byte " + std::to_string(consumed()) +
+                " (truncated gzip file)";
+      }
+      endOfInput = true;
+      return;
+    }
+    if (memberEnded) {
+      // Another member follows (or trailing bytes, which zlib then refuses).
+      inflateReset(&stream);
+      memberEnded = false;
+    }
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    if (result == Z_STREAM_END) {
+      memberEnded = true;
+    } else if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR) {
+      fault = "damaged compressed data at byte " + std::to_string(consumed()) + " (" +
+              (stream.msg != nullptr ? stream.msg : "zlib error") + ")";
+    }
+  }
+
   bool refill() {
     if (ended) return false;
     input.resize(kInputBytes);
@@ -76,15 +93,24 @@ class GzipSource : public LayeredSource {
       ended = true;
       return false;
     }
+    readBefore += filled;
+    filled = got;
     stream.next_in = reinterpret_cast<Bytef*>(input.data());
     stream.avail_in = static_cast<uInt>(got);
     return true;
   }
 
+  // Compressed bytes that zlib has taken so far.
+  std::uint64_t consumed() const { return readBefore + filled - stream.avail_in; }
+
   z_stream stream{};
   std::vector<char> input;
+  std::uint64_t readBefore = 0;  // compressed bytes of the refills before the last one
+  std::size_t filled = 0;        // bytes of the last refill
   bool memberEnded = false;
   bool ended = false;
+  bool endOfInput = false;
+  std::optional<std::string> fault;  // thrown at the next read
 };
 
 }  // namespace

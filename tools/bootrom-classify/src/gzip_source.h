@@ -1,7 +1,9 @@
 // GzipSource reads gzip-compressed bytes from the source below it and gives them
 // uncompressed, in bounded memory; members written one after another (as `cat a.gz
 // b.gz` makes them) are read as one text. Damaged or cut-off data is a ReadError, after
-// what was read before it.
+// every byte that zlib gave before the fault, naming the compressed byte at which it was
+// found; the members before a damaged one are read whole. A stop (Ctrl-C) is the end of
+// the input, not a cut-off file.
 //
 // withDecompression looks at an input's first bytes and puts a GzipSource on top only
 // when they are the gzip magic number: the content decides, never the name.

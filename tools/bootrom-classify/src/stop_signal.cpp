@@ -64,6 +64,8 @@ void installStopHandlers() {
   action.sa_flags = 0;  // no SA_RESTART: a blocking open or read returns with EINTR
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // The terminal or the SSH connection went away: the capture so far still counts.
+  sigaction(SIGHUP, &action, nullptr);
 #endif
 }
 

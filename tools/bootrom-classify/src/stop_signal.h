@@ -1,4 +1,5 @@
-// Ctrl-C (SIGINT) and SIGTERM end bootrom-classify the way the end of its input would:
+// Ctrl-C (SIGINT), SIGTERM and a hang-up (SIGHUP: the terminal or the SSH connection
+// closed) end bootrom-classify the way the end of its input would:
 // every line read so far is classified and written, then the program ends. The handlers
 // only raise a flag; the sources that wait for bytes (pipes, terminals, serial ports,
 // followed files) wait through waitReadable or pauseUnlessStopped, which return early
