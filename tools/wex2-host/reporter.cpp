@@ -1,5 +1,7 @@
 #include "reporter.h"
 
+#include "shown_text.h"
+
 #include <iomanip>
 #include <sstream>
 
@@ -8,10 +10,11 @@ namespace wex2host {
 using nlohmann::json;
 
 void Reporter::write(const json& event, const std::string& text) {
-  // Texts from the outside (engine texts, trace messages) may hold any bytes: invalid
-  // UTF-8 becomes U+FFFD so that every line stays valid JSON.
+  // Texts from the outside (observer ids, engine texts, trace messages) may hold any
+  // bytes: invalid UTF-8 becomes U+FFFD so that every line stays valid JSON, and the text
+  // form shows controls as escapes so that none reaches the terminal.
   const std::string line =
-      json_ ? event.dump(-1, ' ', false, json::error_handler_t::replace) : text;
+      json_ ? event.dump(-1, ' ', false, json::error_handler_t::replace) : shownText(text);
   std::lock_guard lock(mutex_);
   std::fprintf(out_, "%s\n", line.c_str());
   std::fflush(out_);

@@ -1,5 +1,7 @@
 #include "scenario.h"
 
+#include "shown_text.h"
+
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -67,68 +69,19 @@ std::optional<bool> parseBool(const std::string& word) {
   return std::nullopt;
 }
 
-// Messages quote a word of the scenario in single quotes, with every byte that would
-// not show as itself (a control byte, a byte that is not part of valid UTF-8) as \xHH,
-// a byte-order mark as \uFEFF and a backslash doubled; a long word is cut short.
+// Messages quote a word of the scenario in single quotes, shown as shownText shows it, a
+// backslash doubled so that an escape cannot be mistaken for the word; a long word is
+// cut short.
 constexpr std::size_t kQuotedCharacters = 40;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// The length of the well-formed UTF-8 sequence at `at`, or 0 when there is none.
-std::size_t utf8SequenceAt(const std::string& text, std::size_t at) {
-  const auto byte = [&](std::size_t i) -> unsigned {
-    return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
-  };
-  const unsigned lead = byte(0);
-  std::size_t length = 0;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 std::string quoted(const std::string& word) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out = "'";
-  std::size_t at = 0;
-  for (std::size_t shown = 0; at < word.size() && shown < kQuotedCharacters; ++shown) {
-    const auto c = static_cast<unsigned char>(word[at]);
-    std::size_t length = 0;
-    if (c == '\\') {
-      out += "\\\\";
-      ++at;
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-      ++at;
-    } else if (word.compare(at, 3, kByteOrderMark) == 0) {
-      out += "\\uFEFF";
-      at += 3;
-    } else if (c >= 0x80 && (length = utf8SequenceAt(word, at)) > 0) {
-      out.append(word, at, length);
-      at += length;
-    } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-      ++at;
-    }
+  std::string doubled;
+  for (const char c : word) {
+    if (c == '\\') doubled += '\\';
+    doubled += c;
   }
-  if (at < word.size()) out += "...";
-  return out + "'";
+  return "'" + shownText(doubled, kQuotedCharacters) + "'";
 }
 
 // Parses one line's words; throws the message of what is wrong.

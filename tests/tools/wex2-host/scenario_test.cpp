@@ -83,6 +83,9 @@ TEST(Scenario, MessagesShowUnprintableBytesAsEscapesAndCutLongWordsShort) {
       {"caf\xC3\xA9", "'caf\xC3\xA9'"},       // valid UTF-8 stays as it is
       {"\xFFz\xC3", "'\\xFFz\\xC3'"},         // invalid, and cut off at the end
       {"\xED\xA0\x80", "'\\xED\\xA0\\x80'"},  // an encoded surrogate is not UTF-8
+      {"a\xC2\x9B"
+       "2J",
+       "'a\\u009B2J'"},  // a C1 control (CSI) written in UTF-8
       {"back\\slash", "'back\\\\slash'"},
       {std::string(40, 'w'), "'" + std::string(40, 'w') + "'"},
       {std::string(41, 'w'), "'" + std::string(40, 'w') + "...'"},

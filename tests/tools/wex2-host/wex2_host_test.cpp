@@ -185,6 +185,22 @@ TEST(Wex2Host, AnUnconfirmedPhaseBehindQueuedWorkEndsWithExitThreeAndNoFault) {
   }
 }
 
+// Observer ids come from the scenario: the text form shows their controls as escapes, so
+// that none reaches the terminal, as the JSON form escapes them.
+TEST(Wex2Host, TextOutputShowsControlsInIdsAsEscapes) {
+  const auto path = scenarioFile("hostile-id.scn",
+                                 "phase initModule\nphase registerModule\n"
+                                 "subscribe A\x1b]0;owned\x07\xc2\x9b"
+                                 "2J\nphase connectModule\n"
+                                 "settle\nengine status 2\nsettle\n");
+  auto r = runProgram(kHost + " " + kModule + " --scenario " + path);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_THAT(r.output, HasSubstr("subscribe A\\x1B]0;owned\\x07\\u009B2J\n"));
+  EXPECT_THAT(r.output, HasSubstr("update A\\x1B]0;owned\\x07\\u009B2J true\n"));
+  EXPECT_EQ(r.output.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.output.find("\xc2\x9b"), std::string::npos);
+}
+
 TEST(RunProgram, ASanitizerReportFailsTheTestWhateverTheExitCode) {
   EXPECT_NONFATAL_FAILURE(runProgram("echo ==1==ERROR: AddressSanitizer: heap-use-after-free"),
                           "wrote a sanitizer report: ==1==ERROR: AddressSanitizer");
