@@ -102,6 +102,29 @@ TEST_F(Program, SignalsEndTheRunWithEverythingReadWritten) {
   }
 }
 
+// -r DIR with a folder inside that cannot be read: that folder is named, the rest of the
+// tree is classified, and the run has had trouble. (As root every folder is readable, so
+// the tool then runs as nobody.)
+TEST_F(Program, AnUnreadableFolderIsNamedAndTheRestIsClassified) {
+  const std::string tree = ::testing::TempDir() + "unreadable-tree";
+  std::system(("chmod -R u+rwx '" + tree + "' 2>/dev/null; rm -rf '" + tree + "'").c_str());
+  for (const char* folder : {"", "/locked", "/open"}) ::mkdir((tree + folder).c_str(), 0755);
+  std::ofstream(tree + "/a.log") << "DLM,DEEPSLEEP IN\n";
+  std::ofstream(tree + "/locked/b.log") << "DLM,DEEPSLEEP IN\n";
+  std::ofstream(tree + "/open/c.log") << "DLM,DEEPSLEEP OUT\n";
+  ::chmod((tree + "/locked").c_str(), 0);
+  const std::string asNobody =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const auto r = runProgram(asNobody + BOOTROM_CLASSIFY_PATH " -r '" + tree + "'");
+  ::chmod((tree + "/locked").c_str(), 0755);
+  EXPECT_EQ(r.exitCode, 2) << r.output;
+  EXPECT_THAT(r.output,
+              HasSubstr("bootrom-classify: cannot read the folder '" + tree + "/locked'"));
+  EXPECT_THAT(r.output, HasSubstr(tree + "/a.log:1: MessageType_DeepSleepEnter\n"));
+  EXPECT_THAT(r.output, HasSubstr(tree + "/open/c.log:1: MessageType_DeepSleepLeave\n"));
+  std::system(("rm -rf '" + tree + "'").c_str());
+}
+
 // A stop while a compressed input is read is its end, not a cut-off archive.
 TEST_F(Program, AStopInTheMiddleOfAGzipInputIsNoDamage) {
   std::string text;

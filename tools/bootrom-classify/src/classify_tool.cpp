@@ -170,20 +170,27 @@ class Tool {
     }
     for (const std::string& folder : options.recursive) {
       std::vector<std::string> files;
-      std::error_code error;
-      std::filesystem::recursive_directory_iterator it(folder, error), end;
-      for (; !error && it != end; it.increment(error)) {
-        std::error_code notRegular;
-        if (it->is_regular_file(notRegular)) files.push_back(it->path().string());
-      }
-      if (error) {
-        problem({}, "cannot read the folder '" + folder + "': " + error.message());
-        continue;
-      }
+      collectFiles(folder, files);
       std::sort(files.begin(), files.end());
       for (const std::string& file : files) add(Input::Kind::File, file);
     }
     return inputs;
+  }
+
+  // Every regular file below `folder`. A folder that cannot be read is named, and the
+  // rest of the tree is still listed; links to folders are not followed.
+  void collectFiles(const std::string& folder, std::vector<std::string>& files) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error), end;
+    for (; !error && it != end; it.increment(error)) {
+      std::error_code unknown;
+      if (it->is_directory(unknown) && !it->is_symlink(unknown)) {
+        collectFiles(it->path().string(), files);
+      } else if (it->is_regular_file(unknown)) {
+        files.push_back(it->path().string());
+      }
+    }
+    if (error) problem({}, "cannot read the folder '" + folder + "': " + error.message());
   }
 
   std::unique_ptr<ByteSource> open(const Input& input) {
