@@ -220,12 +220,21 @@ TEST(DownloadReport, VerdictSoFarFollowsTheLastAttempt) {
                                         Verdict::InProgress}));
 }
 
-TEST(DownloadReport, PercentIsTheFirstNumberBeforeAPercentSign) {
-  EXPECT_EQ(percentIn("35%"), 35);
-  EXPECT_EQ(percentIn("block 3 of 9: 100% done, 5% left"), 100);
-  EXPECT_EQ(percentIn("% 7%"), 7);
-  EXPECT_EQ(percentIn("Verify OK"), -1);
-  EXPECT_EQ(percentIn("12345%"), 345);
+TEST(DownloadReport, PercentIsTheFirstWholePercentage) {
+  const std::pair<const char*, int> cases[] = {
+      {"35%", 35},
+      {"block 3 of 9: 100% done, 5% left", 100},
+      {"% 7%", 7},
+      {"Verify OK", -1},
+      // Numbers that a percent sign ends but that are not a whole percentage.
+      {"12345%", -1},
+      {"12.5%", -1},
+      {"12,5%", -1},
+      {"-5%", -1},
+      {"250%", -1},
+      {"12.5% then 50%", 50},
+  };
+  for (const auto& [text, percent] : cases) EXPECT_EQ(percentIn(text), percent) << text;
 }
 
 TEST(DownloadReport, SampleCapture) {

@@ -433,9 +433,16 @@ int percentIn(std::string_view text) {
       ++digits;
     }
     if (digits == 0) continue;
+    const std::size_t start = percent - digits;
+    if (start > 0) {
+      const char before = text[start - 1];
+      if ((before >= '0' && before <= '9') || before == '.' || before == ',' || before == '-') {
+        continue;
+      }
+    }
     int value = 0;
-    for (std::size_t i = percent - digits; i < percent; ++i) value = value * 10 + (text[i] - '0');
-    return value;
+    for (std::size_t i = start; i < percent; ++i) value = value * 10 + (text[i] - '0');
+    if (value <= 100) return value;
   }
   return -1;
 }

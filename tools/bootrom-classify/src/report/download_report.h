@@ -282,7 +282,8 @@ const char* eventKindName(EventKind kind);
 // How a person reads an event ("error code E1203,7", "reboot", "deep sleep in").
 std::string describeEvent(const Event& event);
 
-// The first "NN%" in `text` (up to three digits), or -1.
+// The first whole percentage "NN%" in `text` (0 to 100), or -1. A number that is only the
+// end of another ("12.5%", "-5%", "12345%") is no progress: the text shows as written.
 int percentIn(std::string_view text);
 
 }  // namespace bootrom_classify
