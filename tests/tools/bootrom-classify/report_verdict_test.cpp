@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,38 @@ TEST_F(ReportVerdict, AReportWrittenToAFileStillTellsTheVerdict) {
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.err, "bootrom-classify: json report written to " + path + "; verdict: failed\n");
   std::remove(path.c_str());
+}
+
+// -o naming an input would replace the capture with its report: refused before anything
+// is read, whatever name the same file goes by.
+TEST_F(ReportVerdict, AReportFileThatIsAnInputIsRefused) {
+  const std::string folder = ::testing::TempDir() + "report-clash";
+  std::filesystem::create_directories(folder);
+  const std::string capture = folder + "/console.log";
+  const std::string text = "DLM,Download Mode Version 3.14\nDLM,[a.bin] OK\n";
+  std::ofstream(capture, std::ios::binary) << text;
+  const std::string linked = ::testing::TempDir() + "report-clash-link.log";
+  std::filesystem::remove(linked);
+  std::filesystem::create_hard_link(capture, linked);
+  const std::vector<std::vector<std::string>> runs = {
+      {"-o", capture, capture},
+      {"-o", folder + "/../report-clash/console.log", capture},
+      {"-o", linked, capture},
+      {"-o", capture, "-r", folder},
+  };
+  for (std::vector<std::string> args : runs) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    args.insert(args.begin(), {"--report", "html"});
+    const testing::ToolRun result = run(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_THAT(result.err, HasSubstr("is an input; it would replace the capture (--output)"));
+    std::ifstream in(capture, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  }
+  // A report file beside the capture is fine.
+  EXPECT_EQ(run({"--report", "-o", folder + "/report.txt", capture}).status, 0);
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove(linked);
 }
 
 // Time of day alone: what follows midnight is the next day, and no duration is negative.

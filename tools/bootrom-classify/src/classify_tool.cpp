@@ -22,6 +22,8 @@
 #include "mav_control.h"
 #include "ordered_pipeline.h"
 #include "record_output.h"
+#include "report/report_exit.h"
+#include "report_file_check.h"
 #include "report_run.h"
 #include "serial_source.h"
 #include "terminal_text.h"
@@ -551,6 +553,10 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
   if (!options) return exitCode;
   if (options->report == ReportForm::None) {
     return Tool(*options, standardInput, out, err, hooks).run();
+  }
+  if (const auto clash = reportFileIsAnInput(*options)) {
+    err << "bootrom-classify: " << *clash << "\n";
+    return ReportExit_Trouble;
   }
   ReportRun report(*options, out, err);
   const int classified =

@@ -1,0 +1,49 @@
+#include "report_file_check.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace bootrom_classify {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error) && !error;
+}
+
+// Whether `file` lies below `folder` (both existing).
+bool below(const fs::path& file, const fs::path& folder) {
+  std::error_code error;
+  const fs::path in = fs::canonical(folder, error);
+  if (error) return false;
+  for (fs::path at = fs::canonical(file, error).parent_path(); !error && !at.empty();
+       at = at.parent_path()) {
+    if (at == in) return true;
+    if (at == at.root_path()) break;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> reportFileIsAnInput(const Options& options) {
+  if (options.reportOutput.empty()) return std::nullopt;
+  const fs::path output(options.reportOutput);
+  std::error_code error;
+  if (!fs::exists(output, error)) return std::nullopt;  // a new file is no input
+  const std::string refusal = "the report file '" + options.reportOutput +
+                              "' is an input; it would replace the capture (--output)";
+  for (const std::string& input : options.inputs) {
+    if (input != "-" && sameFile(input, output)) return refusal;
+  }
+  if (!options.serial.empty() && sameFile(options.serial, output)) return refusal;
+  for (const std::string& folder : options.recursive) {
+    if (below(output, folder)) return refusal;
+  }
+  return std::nullopt;
+}
+
+}  // namespace bootrom_classify
