@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# The classifier's fuzz leg: builds the libFuzzer target with clang (preset "fuzz") and
-# runs it for FUZZ_SECONDS (default 20) on the seed captures. Bootrom::parse is compared
-# with the literal algorithm on every input; any difference, crash or sanitizer report
-# is a finding, saved under build/fuzz/fuzz-run/artifacts/, and fails this script.
+# The fuzz leg: builds the libFuzzer targets with clang (preset "fuzz") and runs each for
+# FUZZ_SECONDS (default 20) on the seed captures: Bootrom::parse compared with the literal
+# algorithm on every input, and the whole of bootrom-classify in each of its modes (valid
+# JSON, documented exit status, the same output for one job and three). Any difference,
+# crash or sanitizer report is a finding, saved under build/fuzz/<target>/artifacts/, and
+# fails this script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
 jobs=${KELS_JOBS:-$(nproc)}
 fuzz=tests/quon/bootrom/fuzz
-run=build/fuzz/fuzz-run
 
 echo "=== fuzz: build"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target bootrom_parse_fuzz -j "$jobs"
+cmake --build --preset fuzz --target bootrom_parse_fuzz bootrom_classify_tool_fuzz -j "$jobs"
 
-echo "=== fuzz: Bootrom::parse against the literal algorithm for ${seconds} s"
-mkdir -p "$run/corpus" "$run/artifacts"
-build/fuzz/bin/bootrom_parse_fuzz -max_total_time="$seconds" -max_len=1024 -timeout=30 \
-  -dict="$fuzz/console.dict" -artifact_prefix="$run/artifacts/" -print_final_stats=1 \
-  "$run/corpus" "$fuzz/seeds"
+# fuzz TARGET MAX_LEN WHAT
+fuzz() {
+  local run=build/fuzz/$1
+  echo "=== fuzz: $3 for ${seconds} s"
+  mkdir -p "$run/corpus" "$run/artifacts"
+  "build/fuzz/bin/$1" -max_total_time="$seconds" -max_len="$2" -timeout=30 \
+    -dict="$fuzz/console.dict" -artifact_prefix="$run/artifacts/" -print_final_stats=1 \
+    "$run/corpus" "$fuzz/seeds"
+}
+fuzz bootrom_parse_fuzz 1024 "Bootrom::parse against the literal algorithm"
+fuzz bootrom_classify_tool_fuzz 4096 "the whole tool in each of its modes"
 echo "=== fuzz: no finding"
