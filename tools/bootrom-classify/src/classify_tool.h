@@ -8,6 +8,8 @@
 // records (its name and whether it is live), onRecord gets every record on the writing
 // thread in input order, with its input, physical line number and time stamp. Work on
 // the records that is worth sharing across the threads goes to a RecordFollower instead.
+// onProgress hears, on the writing thread in input order, what each batch of a live input
+// added to what has been read of it (after decoding: UTF-16 counts as its UTF-8).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "input_progress.h"
 #include "parsed_message.h"
 #include "record_view.h"
 #include "time_stamp.h"
@@ -42,6 +45,7 @@ using RecordHook =
     std::function<void(const std::string& input, std::uint64_t line, const TimeStamp* time,
                        const zib::telvik::quon::ParsedMessage& record)>;
 using InputHook = std::function<void(const InputInfo&)>;
+using ProgressHook = std::function<void(const InputProgress& batch)>;
 
 // Follows the records batch by batch: the records of each batch go, in order, to a part
 // of their own on the thread that classifies the batch, and the parts reach take() on the
@@ -66,6 +70,7 @@ struct ToolHooks {
   LineClassifier classify;
   RecordHook onRecord;
   InputHook onInput;
+  ProgressHook onProgress;             // live inputs only
   RecordFollower* follower = nullptr;  // not owned
 };
 
