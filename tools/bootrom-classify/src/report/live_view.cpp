@@ -128,34 +128,36 @@ std::string fileName(const FileEntry& file, std::size_t width, const Columns& co
   return name;
 }
 
-// The sessions before the current one: each in order while they fit in the row, else how
-// many there were of each verdict and the latest first, as many as fit.
-std::string earlierSessions(const DownloadReport& report, std::size_t count, std::size_t width) {
+// The sessions before the current one: each in order in one row while they fit in it,
+// else a row of how many there were of each verdict and one of the latest, the latest
+// first, as many as fit.
+std::vector<std::string> earlierSessions(const DownloadReport& report, std::size_t count,
+                                         std::size_t width) {
   const auto& sessions = report.sessions();
   std::string each = "Earlier:";
   for (std::size_t i = 0; i < count && each.size() <= width; ++i) {
     each += " session " + std::to_string(i + 1) + " " + verdictName(sessions[i].verdict) +
             (i + 1 < count ? "," : "");
   }
-  if (each.size() <= width) return each;
+  if (each.size() <= width) return {each};
   VerdictCounts counts = report.verdictCounts();
   --counts.byVerdict[static_cast<std::size_t>(sessions[count].verdict)];
-  std::string row = "Earlier: " + std::to_string(count) + " sessions:";
+  std::string summary = "Earlier: " + std::to_string(count) + " sessions:";
   const char* separator = " ";
   for (const Verdict verdict :
        {Verdict::Failed, Verdict::Incomplete, Verdict::InProgress, Verdict::Succeeded}) {
     if (counts.of(verdict) == 0) continue;
-    row += separator + std::to_string(counts.of(verdict)) + " " + verdictName(verdict);
+    summary += separator + std::to_string(counts.of(verdict)) + " " + verdictName(verdict);
     separator = ", ";
   }
-  std::string latest = "; latest:";
+  std::string latest = "  latest:";
   for (std::size_t i = count; i-- > 0;) {
-    const std::string one = (i + 1 == count ? " #" : ", #") + std::to_string(i + 1) + " " +
-                            verdictName(sessions[i].verdict);
-    if (row.size() + latest.size() + one.size() > width) break;
+    const std::string one = (i + 1 == count ? " session " : ", session ") + std::to_string(i + 1) +
+                            " " + verdictName(sessions[i].verdict);
+    if (latest.size() + one.size() > width && i + 1 < count) break;
     latest += one;
   }
-  return latest.back() == ':' ? row : row + latest;
+  return {summary, latest};
 }
 
 // Before the first session: what has come from the input, and whether it looks like text.
@@ -252,7 +254,9 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   // low: the latest files get the rows there are, the ones before them one row together.
   const bool errorsRow = std::any_of(session.events.begin(), session.events.end(),
                                      [](const Event& e) { return e.kind == EventKind::ErrorCode; });
-  const std::size_t fixedRows = rows.size() + (errorsRow ? 1 : 0) + (index > 0 ? 1 : 0);
+  const std::vector<std::string> earlier =
+      index > 0 ? earlierSessions(report, index, width) : std::vector<std::string>();
+  const std::size_t fixedRows = rows.size() + (errorsRow ? 1 : 0) + earlier.size();
   const std::size_t height = std::max<std::size_t>(style.height, fixedRows + 3);
   const std::size_t room = height - 1 - fixedRows;  // one row stays for the cursor
   std::size_t first = 0;
@@ -287,7 +291,7 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   }
   if (!errors.empty())
     rows.push_back(fit("Error codes: " + paint(style, "\x1b[31m", errors), width));
-  if (index > 0) rows.push_back(fit(earlierSessions(report, index, width), width));
+  for (const std::string& row : earlier) rows.push_back(fit(row, width));
   return rows;
 }
 
