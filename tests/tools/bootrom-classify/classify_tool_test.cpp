@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -21,6 +22,10 @@
 #include "in_process_run.h"
 #include "mav_control.h"
 #include "temporary_stream.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace bootrom_classify {
 namespace {
@@ -385,6 +390,42 @@ TEST_F(ClassifyTool, HooksSeeInputsAndRecordsInOrder) {
   EXPECT_THAT(seen, ::testing::ElementsAre("input (standard input) file", "(standard input):2 13",
                                            "input " + a + " file", a + ":1 12 @1.500000=1.500000"));
 }
+
+#if !defined(_WIN32)
+// What the live view shows before a banner: the progress hook hears what each batch of a
+// live input (a pipe here) gave, and a file gives nothing to hear.
+TEST_F(ClassifyTool, ProgressHookCountsWhatALiveInputGave) {
+  const std::string text = "DLM,DEEPSLEEP IN\n\xff\xfe\x01junk\nDLM,[a.bin] 35%\r\n\xe4\xb8\xad\n";
+  InputProgress total;
+  int calls = 0;
+  ToolHooks hooks;
+  hooks.onProgress = [&](const InputProgress& batch) {
+    total += batch;
+    ++calls;
+  };
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread writer([&] {
+    EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(ends[1]);
+  });
+  std::FILE* in = fdopen(ends[0], "rb");
+  std::ostringstream out, err;
+  const char* argv[] = {"bootrom-classify", "--count", "-"};
+  EXPECT_EQ(runClassifyTool(3, argv, in, out, err, hooks), 0);
+  writer.join();
+  std::fclose(in);
+  EXPECT_EQ(total.bytes, text.size());
+  EXPECT_EQ(total.lines, 4u);
+  EXPECT_EQ(total.nonTextBytes, 3u);
+  EXPECT_TRUE(total.lastByte.has_value());
+  EXPECT_GT(calls, 0);
+
+  calls = 0;
+  run({"--count", file("a.log", text)}, "", hooks);
+  EXPECT_EQ(calls, 0);
+}
+#endif
 
 TEST_F(ClassifyTool, ExitStatusSaysWhetherRecordsWereFound) {
   const std::string none = file("none.log", "noise\n");

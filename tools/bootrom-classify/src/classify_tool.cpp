@@ -64,6 +64,7 @@ struct InputBatch {
   const TimePrefix* prefix = nullptr;
   // With batch.continued: the time stamp of the physical line that the first line ends.
   std::optional<TimeStamp> lineStamp;
+  InputProgress read;  // counted only for the progress hook
 };
 
 // A record kept for the record hook.
@@ -89,6 +90,7 @@ struct BatchResult {
   bool trouble = false;
   std::vector<FoundRecord> found;                  // only for the record hook
   std::unique_ptr<RecordFollower::Part> followed;  // only for a follower
+  InputProgress read;                              // only for the progress hook
 };
 
 // The first failed write: the run stops.
@@ -291,6 +293,8 @@ class Tool {
             readerStarved = true;
             return false;
           }
+          next.read = {};
+          if (live && hooks.onProgress) next.read.add(next.batch.text, InputProgress::Clock::now());
           asShown(next.batch);
           detector.look(next.batch.text);
           next.prefix = detector.current();
@@ -342,6 +346,7 @@ class Tool {
   BatchResult classifyBatch(const Input& input, const InputBatch& work) const {
     BatchResult result;
     if (hooks.follower) result.followed = hooks.follower->newPart();
+    result.read = work.read;
     std::string_view text = work.batch.text;
     std::list<ParsedMessage> records;
     std::vector<MessageType> lineTypes;  // of the records of the line in work
@@ -505,6 +510,7 @@ class Tool {
 
   void write(const Input& input, BatchResult& result, bool live, Counts& counts) {
     put(result.output, live);
+    if (hooks.onProgress && result.read.bytes > 0) hooks.onProgress(result.read);
     if (hooks.onRecord) {
       for (const FoundRecord& f : result.found) {
         hooks.onRecord(input.name, f.line, f.time ? &*f.time : nullptr, f.record);

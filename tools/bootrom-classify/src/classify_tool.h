@@ -9,6 +9,8 @@
 // thread in input order, with its input, physical line number and time stamp, and
 // onProblem each trouble of the run as it is written to standard error. Work on
 // the records that is worth sharing across the threads goes to a RecordFollower instead.
+// onProgress hears, on the writing thread in input order, what each batch of a live input
+// added to what has been read of it (after decoding: UTF-16 counts as its UTF-8).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "input_progress.h"
 #include "parsed_message.h"
 #include "record_view.h"
 #include "time_stamp.h"
@@ -43,6 +46,7 @@ using RecordHook =
     std::function<void(const std::string& input, std::uint64_t line, const TimeStamp* time,
                        const zib::telvik::quon::ParsedMessage& record)>;
 using InputHook = std::function<void(const InputInfo&)>;
+using ProgressHook = std::function<void(const InputProgress& batch)>;
 
 // Trouble met while classifying: `input` is the name of the input it concerns (empty for
 // the run's own, such as a folder that cannot be read), `line` its line (0: not of one
@@ -78,6 +82,7 @@ struct ToolHooks {
   RecordHook onRecord;
   InputHook onInput;
   ProblemHook onProblem;
+  ProgressHook onProgress;             // live inputs only
   RecordFollower* follower = nullptr;  // not owned
 };
 

@@ -11,7 +11,8 @@
 namespace bootrom_classify {
 
 // True when `descriptor` is a terminal that shows ANSI escape sequences (on Windows the
-// console is asked to; a console that refuses counts as none).
+// console is asked to; a console that refuses counts as none). TERM=dumb says it takes
+// none: no cursor moves, no colours.
 bool ansiTerminal(int descriptor);
 
 struct TerminalSize {
@@ -24,6 +25,13 @@ TerminalSize terminalSize(int descriptor);
 
 // True when the locale (LC_ALL, LC_CTYPE, LANG: the first one set) names UTF-8.
 bool utf8Locale();
+
+// The columns that the code point `c` takes on a terminal: 2 for wide and fullwidth
+// characters (CJK, Hangul, most emoji), 0 for combining marks, else 1. On POSIX the C
+// library's wcwidth in a UTF-8 locale (for this call only: the process's locale stays as
+// it is); on Windows, or without such a locale, a table of the wide ranges and 1 for any
+// other code point.
+int terminalColumns(char32_t c);
 
 // True when NO_COLOR is set to a non-empty value.
 bool noColourAsked();

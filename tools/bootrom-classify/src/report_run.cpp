@@ -121,6 +121,10 @@ ToolHooks ReportRun::hooks(const ToolHooks& also) {
     addProblem(problem);
     if (next) next(problem);
   };
+  hooks.onProgress = [this, next = also.onProgress](const InputProgress& batch) {
+    addProgress(batch);
+    if (next) next(batch);
+  };
   hooks.follower = this;
   return hooks;
 }
@@ -150,7 +154,15 @@ void ReportRun::beginInput(const std::string& name, bool live) {
   const bool named = inputBegunByProblem && report.inputs().back() == name;
   inputBegunByProblem = false;
   if (!named) report.beginInput(name);
+  read = {};
   if (screenOn) changed();
+}
+
+void ReportRun::addProgress(const InputProgress& batch) {
+  if (!screenOn) return;  // only the live view shows it
+  std::lock_guard<std::mutex> guard(lock);
+  read += batch;
+  if (report.sessions().empty()) changed();
 }
 
 std::unique_ptr<RecordFollower::Part> ReportRun::newPart() const {
@@ -185,7 +197,13 @@ void ReportRun::drawLoop() {
   std::unique_lock<std::mutex> guard(lock);
   while (!stopping) {
     if (!dirty) {
-      wake.wait(guard, [this] { return stopping || dirty; });
+      const auto woken = [this] { return stopping || dirty; };
+      // The frame before the first session counts the seconds since the last byte.
+      if (!report.sessions().empty() || !read.lastByte) {
+        wake.wait(guard, woken);
+      } else if (!wake.wait_for(guard, kWaitingRedraw, woken)) {
+        dirty = true;
+      }
       continue;
     }
     drawNow(guard);
@@ -196,8 +214,9 @@ void ReportRun::drawLoop() {
 
 void ReportRun::drawNow(std::unique_lock<std::mutex>& guard) {
   const TerminalSize size = terminalSize(kStandardOutput);
-  const LiveStyle style{size.columns, size.rows, !noColourAsked(), utf8Locale()};
-  const std::vector<std::string> frame = liveFrame(report, style);
+  const LiveStyle style{size.columns, size.rows, !noColourAsked(), utf8Locale(), terminalColumns};
+  const std::vector<std::string> frame =
+      liveFrame(report, style, read, InputProgress::Clock::now());
   dirty = false;
   guard.unlock();
   {

@@ -9,7 +9,8 @@
 //
 // While a live input is read and standard output is a terminal, a live view (a progress
 // bar per file, the current step, the verdict so far) is redrawn in place on a thread of
-// its own, at most every kRedrawInterval and once more for the last state; finish()
+// its own, at most every kRedrawInterval (and every kWaitingRedraw while it shows how long
+// ago the last byte came) and once more for the last state; finish()
 // clears it before the final report. The run's messages go through messages(): each is
 // written with the frame taken off the screen, and the frame is drawn again below it. Each batch's
 // records are made into a ReportPiece on the thread that classifies it, and the pieces feed the
@@ -38,6 +39,7 @@ namespace bootrom_classify {
 class ReportRun : private RecordFollower {
  public:
   static constexpr std::chrono::milliseconds kRedrawInterval{80};
+  static constexpr std::chrono::seconds kWaitingRedraw{1};
 
   ReportRun(const Options& options, std::ostream& out, std::ostream& err);
   ~ReportRun();
@@ -63,6 +65,7 @@ class ReportRun : private RecordFollower {
   void take(std::unique_ptr<Part> part) override;
   void beginInput(const std::string& name, bool live);
   void addProblem(const ProblemInfo& problem);
+  void addProgress(const InputProgress& batch);
   void changed();  // under the lock: the model has changed, wake the drawing thread
   void startScreen();
   void stopScreen();
@@ -98,6 +101,7 @@ class ReportRun : private RecordFollower {
   std::mutex lock;  // guards `report` and the fields below while the screen thread runs
   std::condition_variable wake;
   DownloadReport report;
+  InputProgress read;     // of the current input, for the frame before its first session
   bool screenOn = false;  // set on the tool's thread; the drawing thread exists while true
   bool dirty = false;     // records since the last frame
   bool stopping = false;

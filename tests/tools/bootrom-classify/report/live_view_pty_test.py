@@ -8,7 +8,12 @@ pipe on standard input, is stopped with a Ctrl-C typed on the terminal in the mi
 must still write its report. A third, with NO_COLOR and a regular file as its input, must write no escape
 sequence at all (no live view, no colours). A fourth gets a line too long for --max-line
 in the middle: its message must stand whole on the screen, above the live view drawn
-again below it, and stay there above the final report.
+again below it, and stay there above the final report. A fifth reads bytes that are not
+text before any banner, as a serial port at the wrong speed gives: the view must count
+them, tick the seconds since the last byte and hint at --baud. A sixth writes a file whose
+path is in Chinese, two columns a character, long enough to wrap a row measured in
+characters: no row may wrap or be left behind by the redraws. A seventh, with TERM=dumb,
+must write no escape sequence while its FIFO is read (no live view, no colours).
 
     live_view_pty_test.py BOOTROM_CLASSIFY CAPTURE
 """
@@ -41,10 +46,10 @@ class Terminal:
     one, a pipe on its standard input."""
 
     def __init__(self, program, fifo=None, capture=None, no_color=False, options=(),
-                 controlling=False):
+                 controlling=False, term="xterm"):
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        env = dict(os.environ, LANG="C.UTF-8", TERM="xterm")
+        env = dict(os.environ, LANG="C.UTF-8", TERM=term)
         env.pop("NO_COLOR", None)
         if no_color:
             env["NO_COLOR"] = "1"
@@ -65,9 +70,13 @@ class Terminal:
         os.close(slave)
         self.screen = pyte.Screen(COLUMNS, ROWS)
         self.stream = pyte.ByteStream(self.screen)
+        self.raw = b""  # all that the program wrote to the terminal
 
     def send(self, line):
-        os.write(self.input, (line + "\n").encode())
+        self.send_bytes((line + "\n").encode())
+
+    def send_bytes(self, data):
+        os.write(self.input, data)
 
     def close_input(self):
         os.close(self.input)
@@ -79,6 +88,7 @@ class Terminal:
                 data = os.read(self.master, 65536)
             except OSError:  # the program has ended and closed the terminal
                 return False
+            self.raw += data
             self.stream.feed(data)
             return bool(data)
         return True
@@ -237,6 +247,63 @@ def message_run(program, lines, fifo):
         fail("the live view was left on the screen", screen)
 
 
+def not_text_run(program, lines, fifo):
+    """Bytes that are not text before any banner: counted, timed and hinted at."""
+    terminal = Terminal(program, fifo)
+    junk = bytes(range(0x80, 0xfe)) * 4  # no mark of UTF-16 or gzip at the start
+    terminal.send_bytes(b"\n".join(junk[at:at + 60] for at in range(0, len(junk), 60)) + b"\n")
+    lines_sent = len(range(0, len(junk), 60))
+    read = len(junk) + lines_sent  # the line feeds are text
+    terminal.wait_for("the bytes read and the hint at the speed",
+                      lambda d: has(d, f"Read: {lines_sent} lines, {read} bytes") and
+                      has(d, f"{len(junk) * 100 // read}% not text") and
+                      has(d, "is the speed (--baud) right?"))
+    terminal.wait_for("the seconds since the last byte counted on",
+                      lambda d: has(d, "the last 2 s ago"), timeout=10)
+    for line in lines[:12]:
+        terminal.send(line)
+    terminal.wait_for("the session in place of the waiting view",
+                      lambda d: row(d, "main.bin") is not None and not has(d, "--baud"))
+    terminal.send_rest_and_finish(lines[12:], 0)
+
+
+def wide_path_run(program, fifo):
+    """A path of CJK characters, two columns each, redrawn as its upload goes on."""
+    terminal = Terminal(program, fifo)
+    screen = terminal.screen
+    name = "\u56fa\u4ef6" * 24 + ".bin"  # 固件..., 96 columns
+    terminal.send("DLM,Download Mode Version 3.14")
+    terminal.send(f"DLM,///Upload '/fw/{name}'. Do not cut power.///")
+    for percent in range(10, 100, 10):
+        terminal.send(f"DLM,[{name}] {percent}%")
+        terminal.wait_for(f"{percent} %", lambda d: has(d, f"{percent}%"))
+        for text in ("Session 1:", "Now:"):
+            rows = [line for line in screen.display if text in line]
+            if len(rows) != 1:
+                fail(f"{len(rows)} rows with {text!r}: rows wrapped or were left behind", screen)
+        now = next(y for y, line in enumerate(screen.display) if "Now:" in line)
+        if not screen.display[now + 1].startswith("  "):
+            fail("the row below the current step is not a file's: it wrapped", screen)
+    terminal.send_rest_and_finish([f"DLM,[{name}] Upgrading complete"], 0)
+    if has(screen.display, "Now:"):
+        fail("the live view was left on the screen", screen)
+
+
+def dumb_terminal_run(program, lines, fifo):
+    """TERM=dumb: a live input on a terminal that takes no escape sequences."""
+    terminal = Terminal(program, fifo, term="dumb")
+    for line in lines[:12]:
+        terminal.send(line)
+    deadline = time.monotonic() + 1  # time for a live view to draw, were there one
+    while time.monotonic() < deadline:
+        terminal.pump(0.05)
+    display = terminal.send_rest_and_finish(lines[12:], 0)
+    if not has(display, "Session 1: SUCCEEDED"):
+        fail("no final report with TERM=dumb", terminal.screen)
+    if b"\x1b" in terminal.raw:
+        fail(f"escape sequences with TERM=dumb: {terminal.raw[:200]!r}", terminal.screen)
+
+
 def main():
     program, capture = sys.argv[1], sys.argv[2]
     with open(capture, encoding="utf-8") as file:
@@ -246,10 +313,14 @@ def main():
         os.mkfifo(fifo)
         live_run(program, lines, fifo)
         message_run(program, lines, fifo)
+        not_text_run(program, lines, fifo)
+        wide_path_run(program, fifo)
+        dumb_terminal_run(program, lines, fifo)
     interrupted_run(program, lines)
     no_colour_run(program, capture)
     print("live view: bar advanced, verdict shown, final report written in colour; "
-          "none with NO_COLOR; a message above the view")
+          "none with NO_COLOR or TERM=dumb; a message above the view; bytes that are not "
+          "text hinted at; wide characters measured")
 
 
 if __name__ == "__main__":

@@ -504,10 +504,97 @@ TEST_F(LiveView, MoreFilesThanRowsShowsTheLatest) {
 }
 
 TEST_F(LiveView, EarlierSessionsGetOneLine) {
-  after("DLM,Download Mode Version 3.14");
+  const std::string banner = "DLM,Download Mode Version 3.14";
+  after(banner);
   after("DLM,[a.bin] 10%");
-  const auto frame = after("DLM,Download Mode Version 3.14");
-  EXPECT_EQ(frame.back(), "Earlier: session 1 incomplete");
+  EXPECT_EQ(after(banner).back(), "Earlier: session 1 incomplete");
+  // Fifty-one before the current one: too many to name each, so the counts, and the latest
+  // first as far as the row goes.
+  after("DLM,[a.bin] OK");
+  for (int session = 3; session <= 51; ++session) {
+    after(banner);
+    if (session % 10 == 0) {
+      after("DLM,///Upload '/fw/ui.bin'. Do not cut power.///");
+      after("DLM,[/fw/ui.bin /Upload] NG!");
+    } else {
+      after("DLM,[a.bin] OK");
+    }
+  }
+  auto frame = after(banner);
+  ASSERT_GE(frame.size(), 2u);
+  EXPECT_EQ(frame[frame.size() - 2], "Earlier: 51 sessions: 5 failed, 1 incomplete, 45 succeeded");
+  EXPECT_EQ(frame.back(),
+            "  latest: session 51 succeeded, session 50 failed, session 49 succeeded");
+  style.width = 40;
+  frame = liveFrame(report, style);
+  EXPECT_EQ(frame.back(), "  latest: session 51 succeeded");
+}
+
+// Columns as a terminal counts them: these ideographs take two each.
+int wideIdeographs(char32_t c) { return c >= 0x4e00 && c <= 0x9fff ? 2 : 1; }
+
+std::size_t displayColumns(const std::string& row) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (row[i] == '\x1b') {
+      i = row.find('m', i);
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(row[i]);
+    if ((byte & 0xc0) == 0x80) continue;
+    columns +=
+        byte == 0xe4 || byte == 0xe5 || byte == 0xe6 || byte == 0xe7 || byte == 0xe8 || byte == 0xe9
+            ? 2  // the lead bytes of U+4E00 to U+9FFF
+            : 1;
+  }
+  return columns;
+}
+
+TEST_F(LiveView, WideCharactersTakeTheirColumns) {
+  style = {40, 24, true, true, wideIdeographs};
+  after("DLM,Download Mode Version 3.14");
+  after("DLM,///Upload '/fw/\u5b57\u4f53/\u4e2d\u6587.bin'. Do not cut power.///");  // 字体/中文
+  after("DLM,[\u4e2d\u6587.bin] OK");
+  after("DLM,///Upload '/fw/a.bin'. Do not cut power.///");
+  after("DLM,[a.bin] 50%");
+  after(
+      "DLM,///Upload '/fw/\u4e2d\u6587\u5b57\u4f53\u6587\u4ef6\u540d\u79f0\u5f88\u957f\u7684"
+      "\u56fa\u4ef6.bin'. Do not cut power.///");
+  const auto frame = after(
+      "DLM,[\u4e2d\u6587\u5b57\u4f53\u6587\u4ef6\u540d\u79f0\u5f88\u957f"
+      "\u7684\u56fa\u4ef6.bin] 20%");
+  for (const std::string& r : frame) EXPECT_LE(displayColumns(r), 40u) << r;
+  // The names are padded and cut to one width, so the bars line up.
+  const std::string wide = row(frame, "\u4e2d\u6587.bin"), narrow = row(frame, "a.bin");
+  ASSERT_FALSE(wide.empty());
+  ASSERT_FALSE(narrow.empty());
+  EXPECT_EQ(displayColumns(wide.substr(0, wide.find('['))),
+            displayColumns(narrow.substr(0, narrow.find('['))));
+}
+
+// Before the first banner: what the input gave, and a hint at the speed when most of it
+// is not text.
+TEST_F(LiveView, WaitingShowsWhatWasReadAndHintsAtTheSpeed) {
+  using std::chrono::seconds;
+  const auto now = InputProgress::Clock::now();
+  EXPECT_EQ(liveFrame(report, style),
+            (std::vector<std::string>{"Waiting for a download-mode banner (0 records so far)",
+                                      "Read: nothing yet"}));
+  InputProgress read;
+  read.add("U-Boot 2020.04\nDLM,DEEPSLEEP IN\n", now - seconds(3));
+  EXPECT_EQ(liveFrame(report, style, read, now),
+            (std::vector<std::string>{"Waiting for a download-mode banner (0 records so far)",
+                                      "Read: 2 lines, 32 bytes, the last 3 s ago; 0% not text"}));
+  read.add(std::string(95, '\xfe') + "\r\n\x01", now - seconds(1));  // a port at the wrong speed
+  EXPECT_EQ(
+      liveFrame(report, style, read, now),
+      (std::vector<std::string>{"Waiting for a download-mode banner (0 records so far)",
+                                "Read: 3 lines, 130 bytes, the last 1 s ago; 73% not text",
+                                "Most of the bytes are not text: is the speed (--baud) right?"}));
+  // A few bytes of noise at the start say nothing yet.
+  InputProgress noise;
+  noise.add("\xfe\xfe\n", now);
+  EXPECT_EQ(liveFrame(report, style, noise, now).size(), 2u);
 }
 
 TEST(LiveRedraw, ReplacesThePreviousFrameInPlace) {

@@ -1,9 +1,12 @@
 #include "report/live_view.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include "report/report_format.h"
 #include "report/text_report.h"
+#include "utf8_text.h"
 
 namespace bootrom_classify {
 
@@ -11,39 +14,81 @@ using namespace zib::telvik::quon;
 
 namespace {
 
-// Columns of `text` on a terminal: escape sequences take none, a UTF-8 character one.
-std::size_t columns(const std::string& text) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x1b') {
-      while (i < text.size() && !(text[i] >= '@' && text[i] <= '~' && text[i] != '[')) ++i;
-      continue;
-    }
-    if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) ++count;
-  }
-  return count;
-}
+// Measures and cuts rows in terminal columns: an escape sequence takes none, a character
+// what the terminal gives it (a byte of broken UTF-8 shows as one replacement character).
+class Columns {
+ public:
+  explicit Columns(const LiveStyle& style) : columnsOf(style.columnsOf) {}
 
-// `text` cut to `width` columns (escape sequences kept whole, colours reset when cut).
-std::string fit(const std::string& text, std::size_t width) {
-  if (columns(text) <= width) return text;
-  std::string out;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\x1b') {
-      const std::size_t from = i;
-      while (i < text.size() && !(text[i] >= '@' && text[i] <= '~' && text[i] != '[')) ++i;
-      out.append(text, from, i - from + 1);
-      continue;
-    }
-    const bool lead = (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80;
-    if (lead && count == width) break;
-    if (lead) ++count;
-    out += text[i];
+  std::size_t of(const std::string& text) const {
+    std::size_t count = 0;
+    eachPiece(text, [&](std::size_t, std::size_t, std::size_t columns, bool) {
+      count += columns;
+      return true;
+    });
+    return count;
   }
-  if (out.find('\x1b') != std::string::npos) out += kColourReset;
-  return out;
-}
+
+  // `text` cut to `width` columns (escape sequences kept whole, colours reset when cut).
+  std::string fit(const std::string& text, std::size_t width) const {
+    if (of(text) <= width) return text;
+    std::string out;
+    std::size_t count = 0;
+    bool painted = false;
+    eachPiece(text, [&](std::size_t from, std::size_t bytes, std::size_t columns, bool escape) {
+      if (count + columns > width) return false;
+      count += columns;
+      painted = painted || escape;
+      out.append(text, from, bytes);
+      return true;
+    });
+    if (painted) out += kColourReset;
+    return out;
+  }
+
+  // The last characters of `text` (which holds no escape sequence) that fit in `width`.
+  std::string tail(const std::string& text, std::size_t width) const {
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;  // where each starts, its columns
+    eachPiece(text, [&](std::size_t from, std::size_t, std::size_t columns, bool) {
+      pieces.emplace_back(from, columns);
+      return true;
+    });
+    std::size_t start = text.size(), used = 0;
+    for (auto it = pieces.rbegin(); it != pieces.rend() && used + it->second <= width; ++it) {
+      used += it->second;
+      start = it->first;
+    }
+    return text.substr(start);
+  }
+
+ private:
+  // Calls visit(from, bytes, columns, escape) for each escape sequence and character of
+  // `text` until it returns false.
+  template <typename Visit>
+  void eachPiece(const std::string& text, Visit&& visit) const {
+    for (std::size_t i = 0; i < text.size();) {
+      if (text[i] == '\x1b') {
+        std::size_t end = i;
+        while (end < text.size() && !(text[end] >= '@' && text[end] <= '~' && text[end] != '[')) {
+          ++end;
+        }
+        end = std::min(end + 1, text.size());
+        if (!visit(i, end - i, 0, true)) return;
+        i = end;
+        continue;
+      }
+      const Utf8Character character = utf8CharacterAt(text, i);
+      const std::size_t columns =
+          character.wellFormed && columnsOf
+              ? static_cast<std::size_t>(std::max(0, columnsOf(character.codePoint)))
+              : 1;
+      if (!visit(i, character.length, columns, false)) return;
+      i += character.length;
+    }
+  }
+
+  int (*columnsOf)(char32_t);
+};
 
 std::string paint(const LiveStyle& style, const char* colour, const std::string& text) {
   return style.colour ? colour + text + kColourReset : text;
@@ -75,11 +120,67 @@ std::string status(const FileEntry& file, bool sessionOpen) {
   return text;
 }
 
-std::string fileName(const FileEntry& file, std::size_t width) {
+// The path in `width` columns: its end, which says the most, when it is longer.
+std::string fileName(const FileEntry& file, std::size_t width, const Columns& columns) {
   std::string name = printable(file.path);
-  if (name.size() > width) name = "..." + name.substr(name.size() - (width - 3));
-  name.resize(width, ' ');
+  if (columns.of(name) > width) name = "..." + columns.tail(name, width - 3);
+  name.append(width - columns.of(name), ' ');
   return name;
+}
+
+// The sessions before the current one: each in order in one row while they fit in it,
+// else a row of how many there were of each verdict and one of the latest, the latest
+// first, as many as fit.
+std::vector<std::string> earlierSessions(const DownloadReport& report, std::size_t count,
+                                         std::size_t width) {
+  const auto& sessions = report.sessions();
+  std::string each = "Earlier:";
+  for (std::size_t i = 0; i < count && each.size() <= width; ++i) {
+    each += " session " + std::to_string(i + 1) + " " + verdictName(sessions[i].verdict) +
+            (i + 1 < count ? "," : "");
+  }
+  if (each.size() <= width) return {each};
+  VerdictCounts counts = report.verdictCounts();
+  --counts.byVerdict[static_cast<std::size_t>(sessions[count].verdict)];
+  std::string summary = "Earlier: " + std::to_string(count) + " sessions:";
+  const char* separator = " ";
+  for (const Verdict verdict :
+       {Verdict::Failed, Verdict::Incomplete, Verdict::InProgress, Verdict::Succeeded}) {
+    if (counts.of(verdict) == 0) continue;
+    summary += separator + std::to_string(counts.of(verdict)) + " " + verdictName(verdict);
+    separator = ", ";
+  }
+  std::string latest = "  latest:";
+  for (std::size_t i = count; i-- > 0;) {
+    const std::string one = (i + 1 == count ? " session " : ", session ") + std::to_string(i + 1) +
+                            " " + verdictName(sessions[i].verdict);
+    if (latest.size() + one.size() > width && i + 1 < count) break;
+    latest += one;
+  }
+  return {summary, latest};
+}
+
+// Before the first session: what has come from the input, and whether it looks like text.
+void waitingRows(std::vector<std::string>& rows, const DownloadReport& report,
+                 const InputProgress& read, InputProgress::Clock::time_point now,
+                 const LiveStyle& style) {
+  rows.push_back("Waiting for a download-mode banner (" + std::to_string(report.records()) +
+                 " records so far)");
+  if (!read.lastByte) {
+    rows.push_back("Read: nothing yet");
+    return;
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - *read.lastByte);
+  rows.push_back("Read: " + std::to_string(read.lines) + " lines, " + std::to_string(read.bytes) +
+                 " bytes, the last " + std::to_string(std::max<long long>(0, seconds.count())) +
+                 " s ago; " + std::to_string(read.nonTextBytes * 100 / read.bytes) + "% not text");
+  // A serial port read at the wrong speed gives mostly bytes that are not text; a few
+  // bytes of line noise say nothing yet.
+  constexpr std::uint64_t kEnoughBytes = 64;
+  if (read.bytes >= kEnoughBytes && read.nonTextBytes * 2 > read.bytes) {
+    rows.push_back(
+        paint(style, "\x1b[33m", "Most of the bytes are not text: is the speed (--baud) right?"));
+  }
 }
 
 }  // namespace
@@ -115,14 +216,19 @@ std::string currentStep(const Session& session) {
   return "";
 }
 
-std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle& style) {
+std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle& style,
+                                   const InputProgress& read,
+                                   InputProgress::Clock::time_point now) {
   const std::size_t width = std::max<std::size_t>(style.width, 20);
+  const Columns columns(style);
+  const auto fit = [&columns](const std::string& text, std::size_t limit) {
+    return columns.fit(text, limit);
+  };
   std::vector<std::string> rows;
   const auto& sessions = report.sessions();
   if (sessions.empty()) {
-    rows.push_back(fit("Waiting for a download-mode banner (" + std::to_string(report.records()) +
-                           " records so far)",
-                       width));
+    waitingRows(rows, report, read, now, style);
+    for (std::string& row : rows) row = fit(row, width);
     return rows;
   }
   const std::size_t index = sessions.size() - 1;
@@ -137,7 +243,9 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   rows.push_back(fit("Now: " + currentStep(session), width));
 
   std::size_t nameWidth = 8;
-  for (const FileEntry& file : session.files) nameWidth = std::max(nameWidth, file.path.size());
+  for (const FileEntry& file : session.files) {
+    nameWidth = std::max(nameWidth, columns.of(printable(file.path)));
+  }
   nameWidth = std::min(nameWidth, width / 3);
   // Room for the name, the bar, its state ("100% (try 2)") and some of the last text.
   const std::size_t cells =
@@ -146,7 +254,9 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   // low: the latest files get the rows there are, the ones before them one row together.
   const bool errorsRow = std::any_of(session.events.begin(), session.events.end(),
                                      [](const Event& e) { return e.kind == EventKind::ErrorCode; });
-  const std::size_t fixedRows = rows.size() + (errorsRow ? 1 : 0) + (index > 0 ? 1 : 0);
+  const std::vector<std::string> earlier =
+      index > 0 ? earlierSessions(report, index, width) : std::vector<std::string>();
+  const std::size_t fixedRows = rows.size() + (errorsRow ? 1 : 0) + earlier.size();
   const std::size_t height = std::max<std::size_t>(style.height, fixedRows + 3);
   const std::size_t room = height - 1 - fixedRows;  // one row stays for the cursor
   std::size_t first = 0;
@@ -161,7 +271,8 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   }
   for (std::size_t i = first; i < session.files.size(); ++i) {
     const FileEntry& file = session.files[i];
-    std::string row = "  " + fileName(file, nameWidth) + " " + bar(file, cells, style) + " ";
+    std::string row =
+        "  " + fileName(file, nameWidth, columns) + " " + bar(file, cells, style) + " ";
     std::string state = status(file, sessionOpen);
     if (state.size() < 4) state.insert(0, 4 - state.size(), ' ');
     row += paint(style, outcomeColour(file.outcome()), state);
@@ -180,14 +291,7 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   }
   if (!errors.empty())
     rows.push_back(fit("Error codes: " + paint(style, "\x1b[31m", errors), width));
-  if (index > 0) {
-    std::string earlier = "Earlier:";
-    for (std::size_t i = 0; i < index; ++i) {
-      earlier += " session " + std::to_string(i + 1) + " " + verdictName(sessions[i].verdict) +
-                 (i + 1 < index ? "," : "");
-    }
-    rows.push_back(fit(earlier, width));
-  }
+  for (const std::string& row : earlier) rows.push_back(fit(row, width));
   return rows;
 }
 

@@ -1,0 +1,32 @@
+// What counts as text in the bytes of an input: well-formed UTF-8 without control bytes
+// other than the ones a console writes (TAB, LF, CR, ESC). A serial port read at the
+// wrong speed gives mostly bytes that are not text, which the live view points out.
+//
+//   const std::size_t junk = nonTextBytes(batch.text);
+//   for (std::size_t at = 0; at < text.size();) {
+//     const Utf8Character c = utf8CharacterAt(text, at);  // c.length >= 1
+//     at += c.length;
+//   }
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace bootrom_classify {
+
+// The bytes of `text` that are not text: C0 control bytes other than TAB, LF, CR and ESC,
+// DEL, and every byte that is not part of a well-formed UTF-8 character (an overlong
+// form, a surrogate, a stray continuation byte, a character cut short). Printable ASCII
+// goes eight bytes at a time.
+std::size_t nonTextBytes(std::string_view text);
+
+// The character at text[at]: its code point and length in bytes. A byte that starts no
+// well-formed UTF-8 character is a character of one byte with `wellFormed` false.
+struct Utf8Character {
+  char32_t codePoint = 0;
+  std::size_t length = 1;
+  bool wellFormed = true;
+};
+Utf8Character utf8CharacterAt(std::string_view text, std::size_t at);
+
+}  // namespace bootrom_classify
