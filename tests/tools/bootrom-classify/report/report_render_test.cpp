@@ -361,8 +361,10 @@ TEST(JsonReport, StreamedIsTheWholeDocument) {
   }
 }
 
-// The page, streamed on any number of threads, is the page written on one, with every
-// session once and in order, and nothing from the capture that ends the script early.
+// The page, streamed on any number of threads, is the page written on one, with the place
+// of every session once (its section, or past the sessions the page draws its row in the
+// table of sessions), the sections in order, and nothing from the capture that ends the
+// script early.
 TEST(HtmlReport, StreamedIsThePageWrittenWhole) {
   for (const auto& [name, report] : reportsToStream()) {
     std::string page;
@@ -374,11 +376,24 @@ TEST(HtmlReport, StreamedIsThePageWrittenWhole) {
     }
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u) << name;
     EXPECT_EQ(page.find("</script>"), page.rfind("</script></body></html>\n")) << name;
-    std::size_t at = 0;
-    for (std::size_t i = 1; i <= report.sessions().size(); ++i) {
-      at = page.find("<section class=\"session\" data-session=\"" + std::to_string(i) + "\"", at);
-      ASSERT_NE(at, std::string::npos) << name << ", session " << i;
+    for (const Session& session : report.sessions()) {
+      const std::string id = "id=\"input-" + std::to_string(session.input + 1) + "-session-" +
+                             std::to_string(session.number) + "\"";
+      const std::size_t at = page.find(id);
+      ASSERT_NE(at, std::string::npos) << name << ", " << id;
+      EXPECT_EQ(page.find(id, at + 1), std::string::npos) << name << ", " << id;
     }
+    std::size_t sections = 0;
+    for (std::size_t at = 0, last = 0;
+         (at = page.find("<section class=\"session\" data-session=\"", at)) != std::string::npos;
+         ++at, ++sections) {
+      const std::size_t number = std::stoul(page.substr(at + 39, 12));
+      EXPECT_GT(number, last) << name;
+      last = number;
+    }
+    // Up to 500 sessions each is drawn; past that, the first 200 that did not succeed
+    // (more than that here).
+    EXPECT_EQ(sections, report.sessions().size() <= 500 ? report.sessions().size() : 200) << name;
     EXPECT_EQ(page.find("data-session=\"" + std::to_string(report.sessions().size() + 1) + "\""),
               std::string::npos)
         << name;
