@@ -299,7 +299,7 @@ std::string ConsoleCorpus::stationCapture(std::size_t sessions) {
   };
   // Steps of a file up to `upTo` per cent, then `last` unless empty.
   const auto steps = [&](const std::string& tag, int upTo, const std::string& last) {
-    for (int percent = 0; percent <= upTo; percent += 10 + static_cast<int>(below(16))) {
+    for (int percent = 0; percent <= upTo; percent += 8 + static_cast<int>(below(10))) {
       line("DLM,[" + tag + "] " + std::to_string(percent) + "%");
     }
     if (!last.empty()) line("DLM,[" + tag + "] " + last);
@@ -311,7 +311,7 @@ std::string ConsoleCorpus::stationCapture(std::size_t sessions) {
     line("DLM,[BOOTROM] Writing... Don't cut power");
     steps("BOOTROM", 100, "Verify OK");
     bool cut = false;
-    for (std::size_t files = 1 + below(3); files > 0 && !cut; --files) {
+    for (std::size_t files = 1 + below(4); files > 0 && !cut; --files) {
       const std::string name = word(10) + ".bin";
       const std::string file = "/fw/engine/" + name;
       line("DLM,///Upload '" + file + "'. Do not cut power.///");

@@ -114,11 +114,17 @@ rect.bar:hover, .marker:hover { filter: brightness(1.12); cursor: default; }
 table { border-collapse: collapse; width: 100%; font-size: 14px; }
 table.events { width: auto; min-width: 50%; }
 /* The table of every session comes in blocks, each laid out only when it is in sight. */
-section#sessions .rows { content-visibility: auto; contain-intrinsic-size: auto 7200px; }
+section#sessions { background: var(--paper); border: 1px solid var(--line); border-radius: 12px;
+  padding: 14px 22px; }
+section#sessions h2 { margin: 0 0 6px; font-size: 20px; }
+section#sessions .rows { content-visibility: auto; contain-intrinsic-size: auto 7700px; }
 table.sessions { table-layout: fixed; }
-table.sessions col.c-title { width: 20%; } table.sessions col.c-verdict { width: 12%; }
-table.sessions col.c-span { width: 40%; } table.sessions col.c-files { width: 8%; }
-table.sessions td { padding: 4px 10px; overflow-wrap: anywhere; }
+table.sessions col.c-title { width: 16%; } table.sessions col.c-verdict { width: 13%; }
+table.sessions col.c-span { width: 46%; } table.sessions col.c-files { width: 7%; }
+table.sessions td { padding: 4px 10px; }
+table.sessions td:last-child { overflow-wrap: anywhere; }
+table.sessions .badge { white-space: nowrap; }
+nav#index a:not(.chip) { color: #2f5fb0; font-weight: 400; }
 th, td { text-align: left; padding: 6px 10px; border-bottom: 1px solid var(--line);
   vertical-align: top; }
 th { color: var(--muted); font-weight: 600; font-size: 12px; text-transform: uppercase;
