@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ofstream out(argv[2], std::ios::binary);
-  out << zib::telvik::quon::testing::ConsoleCorpus(20).stationCapture(std::strtoul(argv[1], nullptr, 10));
+  out << zib::telvik::quon::testing::ConsoleCorpus(20).stationCapture(
+      std::strtoul(argv[1], nullptr, 10));
   out.close();
   return out ? 0 : 1;
 }
