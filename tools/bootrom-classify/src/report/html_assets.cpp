@@ -78,6 +78,7 @@ svg.timeline { margin: 0 0 4px; }
 svg.ticks { position: sticky; top: 0; z-index: 2; background: rgba(255,255,255,.94);
   border-bottom: 1px solid var(--line); }
 svg.ticks text { font-size: 11px; fill: var(--muted); }
+svg.ticks text.title { font-size: 12px; font-weight: 600; }
 svg.timeline .group-band { fill: #e9edf4; }
 svg.timeline .group-label { font-size: 12px; font-weight: 600; fill: var(--muted); }
 svg.timeline text { font-size: 12px; fill: var(--ink); }

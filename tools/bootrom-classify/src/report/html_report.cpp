@@ -346,9 +346,9 @@ constexpr double kTop = 4;
 constexpr double kTicksHeight = 24;
 
 // The chart: the axis's labels in a strip of their own that stays in sight (sticky) over
-// a long chart, then the rows of files, grouped when there are many, and the events on
-// the axis below them.
-void appendTimeline(std::string& out, const Session& session) {
+// a long chart, beside the session's name ("Session 3"), then the rows of files, grouped when there
+// are many, and the events on the axis below them.
+void appendTimeline(std::string& out, const Session& session, const std::string& name) {
   const Axis axis(session);
   const std::vector<Axis::Tick> ticks = axis.ticks();
   const std::vector<RowGroup> groups = rowGroups(session);
@@ -359,7 +359,7 @@ void appendTimeline(std::string& out, const Session& session) {
   const double height = axisY + 16;
 
   out += "<div class=\"chart\"><svg class=\"ticks\" viewBox=\"0 0 960 " + number(kTicksHeight) +
-         "\" aria-hidden=\"true\">";
+         "\" aria-hidden=\"true\"><text class=\"title\" x=\"12\" y=\"17\">" + name + "</text>";
   for (const Axis::Tick& tick : ticks) {
     out += "<text x=\"" + number(axis.x(tick.offset)) + "\" y=\"17\" text-anchor=\"middle\">" +
            tick.label + "</text>";
@@ -481,7 +481,7 @@ void appendSession(std::string& out, const DownloadReport& report, std::size_t i
   if (session.shell) out += " &middot; download shell at " + escaped(where(*session.shell));
   if (session.ended == SessionEnd::NextSession) out += " &middot; ended by the next session";
   out += " &middot; " + fileCounts(session) + "</span></summary>";
-  appendTimeline(out, session);
+  appendTimeline(out, session, "Session " + std::to_string(session.number));
   out += kLegend;
   appendFileTable(out, session);
   appendEventTable(out, session.events);
