@@ -337,6 +337,11 @@ std::string ConsoleCorpus::stationCapture(std::size_t sessions) {
   return text;
 }
 
+double ConsoleCorpus::stationSeconds(const std::string& line) {
+  return std::stoi(line.substr(0, 2)) * 3600 + std::stoi(line.substr(3, 2)) * 60 +
+         std::stod(line.substr(6, kStationStamp - 6));
+}
+
 std::vector<std::string> ConsoleCorpus::messages(const std::vector<std::string>& lines,
                                                  std::size_t maxLines) {
   std::vector<std::string> result;

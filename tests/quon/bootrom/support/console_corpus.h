@@ -44,6 +44,10 @@ class ConsoleCorpus {
   // day ("23:59:01.250 "), starting a minute before midnight so that the first sessions run
   // past it. About 40 lines and 1,550 bytes a session (20,000 sessions: 31 MB).
   std::string stationCapture(std::size_t sessions);
+  // A stamp of stationCapture: the line's first kStationStamp bytes, "23:59:01.250", are the
+  // time, a blank follows; stationSeconds gives its seconds of the day.
+  static constexpr std::size_t kStationStamp = 12;
+  static double stationSeconds(const std::string& line);
 
   // Joins lines into messages of 1 to maxLines lines, some with a final line feed.
   std::vector<std::string> messages(const std::vector<std::string>& lines, std::size_t maxLines);

@@ -553,14 +553,13 @@ TEST(HtmlReport, ManyFilesAreGroupedUnderAStickyAxis) {
 TEST(HtmlReport, ALongReportGrowsByATableRowPerSession) {
   // The station's lines, each stamped "23:59:01.250 ", fed with their times.
   const auto station = [](std::size_t sessions) {
+    using zib::telvik::quon::testing::ConsoleCorpus;
     std::vector<testing::StampedLine> lines =
-        testing::splitLines(zib::telvik::quon::testing::ConsoleCorpus(20).stationCapture(sessions));
+        testing::splitLines(ConsoleCorpus(20).stationCapture(sessions));
     for (testing::StampedLine& line : lines) {
-      const std::string stamp = line.text.substr(0, 12);
-      const double seconds = std::stoi(stamp.substr(0, 2)) * 3600 +
-                             std::stoi(stamp.substr(3, 2)) * 60 + std::stod(stamp.substr(6));
-      line.time = TimeStamp{stamp, seconds, true};
-      line.text.erase(0, 13);
+      line.time = TimeStamp{line.text.substr(0, ConsoleCorpus::kStationStamp),
+                            ConsoleCorpus::stationSeconds(line.text), true};
+      line.text.erase(0, ConsoleCorpus::kStationStamp + 1);
     }
     DownloadReport report;
     testing::feedLines(report, lines);
