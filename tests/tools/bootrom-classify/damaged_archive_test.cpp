@@ -103,6 +103,9 @@ class DamagedArchive : public ::testing::Test {
 };
 
 TEST_F(DamagedArchive, KeepsWhatZcatRecoversInEveryMode) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "zcat, the reference, is not there under Windows";
+#endif
   const std::string good = gzipped(capture());
   const std::vector<std::vector<std::string>> modes = {
       {"--jobs", "1"}, {"--jobs", "4"}, {"--count"}, {"--format", "jsonl", "--jobs", "3"}};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace zib::telvik::quon::testing {
 
@@ -283,6 +284,62 @@ std::string ConsoleCorpus::downloadCapture(std::size_t lines) {
     written += static_cast<std::size_t>(std::count(text.begin() + from, text.end(), '\n'));
   }
   return text;
+}
+
+std::string ConsoleCorpus::stationCapture(std::size_t sessions) {
+  std::string text;
+  long long millis = (23 * 3600 + 59 * 60) * 1000LL;
+  const auto line = [&](const std::string& body) {
+    millis += 50 + static_cast<long long>(below(700));
+    const long long ofDay = millis % (86400 * 1000LL);
+    char stamp[24];
+    std::snprintf(stamp, sizeof stamp, "%02lld:%02lld:%02lld.%03lld ", ofDay / 3600000,
+                  ofDay / 60000 % 60, ofDay / 1000 % 60, ofDay % 1000);
+    text += stamp + body + '\n';
+  };
+  // Steps of a file up to `upTo` per cent, then `last` unless empty.
+  const auto steps = [&](const std::string& tag, int upTo, const std::string& last) {
+    for (int percent = 0; percent <= upTo; percent += 8 + static_cast<int>(below(10))) {
+      line("DLM,[" + tag + "] " + std::to_string(percent) + "%");
+    }
+    if (!last.empty()) line("DLM,[" + tag + "] " + last);
+  };
+  for (std::size_t s = 0; s < sessions; ++s) {
+    if (chance(0.1)) line("ECODE,E" + std::to_string(1000 + below(9000)) + ",7,watchdog");
+    line("DLM,Download Mode Version 3." + std::to_string(below(20)));
+    line("DLM,<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>");
+    line("DLM,[BOOTROM] Writing... Don't cut power");
+    steps("BOOTROM", 100, "Verify OK");
+    bool cut = false;
+    for (std::size_t files = 1 + below(4); files > 0 && !cut; --files) {
+      const std::string name = word(10) + ".bin";
+      const std::string file = "/fw/engine/" + name;
+      line("DLM,///Upload '" + file + "'. Do not cut power.///");
+      const std::size_t fate = below(100);
+      if (fate < 2) {  // never recovered
+        steps(name, 40, "Checksum NOK");
+        line("DLM,[" + file + " /Upload] NG!");
+      } else if (fate < 8) {  // failed, then retried
+        steps(name, 30, "Checksum NOK, retrying");
+        line("DLM,[" + file + " /Upload] NG!");
+        line("DLM,///Upload '" + file + "'. Do not cut power.///");
+        steps(name, 100, "Upgrading complete");
+      } else if (fate < 10) {  // power lost in the middle of the file
+        steps(name, 50, "");
+        cut = true;
+      } else {
+        steps(name, 100, "Upgrading complete");
+      }
+    }
+    if (!cut) line("DLM,+++ REBOOT +++");
+    for (std::size_t n = below(3); n > 0; --n) line(pick(chatterLines()));
+  }
+  return text;
+}
+
+double ConsoleCorpus::stationSeconds(const std::string& line) {
+  return std::stoi(line.substr(0, 2)) * 3600 + std::stoi(line.substr(3, 2)) * 60 +
+         std::stod(line.substr(6, kStationStamp - 6));
 }
 
 std::vector<std::string> ConsoleCorpus::messages(const std::vector<std::string>& lines,

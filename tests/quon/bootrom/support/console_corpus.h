@@ -36,6 +36,18 @@ class ConsoleCorpus {
   // upload and its retry, error codes before a banner, a reboot at the end) between
   // stretches of the engine's ordinary output; each line ends with a line feed.
   std::string downloadCapture(std::size_t lines);
+  // A capture of a flashing station that downloads engine after engine: `sessions` short
+  // download sessions back to back (the banner, the download shell, the boot ROM and one
+  // to four files written in steps of 8 to 17 per cent, a reboot), now and then an
+  // error code before the banner, an upload that fails and is retried, one that is never
+  // recovered, or a session cut in the middle of a file; each line stamped with a time of
+  // day ("23:59:01.250 "), starting a minute before midnight so that the first sessions run
+  // past it. About 40 lines and 1,550 bytes a session (20,000 sessions: 31 MB).
+  std::string stationCapture(std::size_t sessions);
+  // A stamp of stationCapture: the line's first kStationStamp bytes, "23:59:01.250", are the
+  // time, a blank follows; stationSeconds gives its seconds of the day.
+  static constexpr std::size_t kStationStamp = 12;
+  static double stationSeconds(const std::string& line);
 
   // Joins lines into messages of 1 to maxLines lines, some with a final line feed.
   std::vector<std::string> messages(const std::vector<std::string>& lines, std::size_t maxLines);

@@ -2,7 +2,8 @@
 """Opens the HTML download report of a capture in headless Chromium, from a file URL with
 the network off, and checks what a person would look at: the page's script ran without
 errors, the verdict shows, the chart has one row per file and every bar carries its
-outcome. Saves a screenshot for a person to look at.
+outcome, a tooltip keeps its lines; with an input that cannot be read beside it, the
+headline is not green and says so. Saves a screenshot for a person to look at.
 
     browser_report_test.py BOOTROM_CLASSIFY CAPTURE OUT_DIR [--docs PNG]
 
@@ -108,9 +109,35 @@ def check_page(driver):
     tip = driver.find_element(By.ID, "tip")
     if not tip.is_displayed() or "line 16: Checksum NOK, retrying" not in tip.text:
         fail(f"tooltip of the failed attempt: {tip.text!r}")
+    if "\\x0a" in tip.text or len(tip.text.splitlines()) != 3:
+        fail(f"the tooltip's lines are not lines: {tip.text!r}")
     webdriver.ActionChains(driver).move_to_element(verdict).perform()
     if tip.is_displayed():
         fail("the tooltip stays after the pointer left the bar")
+
+
+def check_trouble(driver, program, capture, out_dir):
+    """An input that could not be read: the headline is not green, and says what was not
+    read; each input is named with its state."""
+    page = (out_dir / "download-report-trouble.html").resolve()
+    capture = pathlib.Path(capture).resolve()
+    result = subprocess.run([program, "--report", "html", "--output", str(page), capture.name,
+                             "missing.log"], capture_output=True, text=True, cwd=capture.parent)
+    if result.returncode != 2:
+        fail(f"with a missing input, {program} exited {result.returncode}")
+    driver.get(page.as_uri())
+    verdict = driver.find_element(By.ID, "verdict")
+    # The sample's session succeeded: its badge has the colour of success.
+    colour, green = driver.execute_script(
+        "return [arguments[0], document.querySelector('section.session .badge')]"
+        ".map(e => getComputedStyle(e).backgroundColor)", verdict)
+    if colour == green:
+        fail(f"the headline of a run with trouble is green ({colour})")
+    if "not everything was read" not in verdict.text or "missing.log: no download session" not in verdict.text:
+        fail(f"headline: {verdict.text!r}")
+    problems = driver.find_element(By.ID, "problems")
+    if not problems.is_displayed() or "cannot open 'missing.log'" not in problems.text:
+        fail(f"problems: {problems.text!r}")
 
 
 def main():
@@ -129,6 +156,8 @@ def main():
         try:
             driver.get(page.resolve().as_uri())
             check_page(driver)
+            check_trouble(driver, os.path.abspath(args.program), args.capture, out_dir)
+            driver.get(page.resolve().as_uri())
             height = driver.execute_script("return document.documentElement.scrollHeight")
             driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                 "width": 1200, "height": min(max(height, 600), 4000),

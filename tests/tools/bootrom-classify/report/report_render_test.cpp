@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "console_corpus.h"
 #include "report/enum_text.h"
 #include "report/html_report.h"
 #include "report/json_report.h"
@@ -361,8 +363,10 @@ TEST(JsonReport, StreamedIsTheWholeDocument) {
   }
 }
 
-// The page, streamed on any number of threads, is the page written on one, with every
-// session once and in order, and nothing from the capture that ends the script early.
+// The page, streamed on any number of threads, is the page written on one, with the place
+// of every session once (its section, or past the sessions the page draws its row in the
+// table of sessions), the sections in order, and nothing from the capture that ends the
+// script early.
 TEST(HtmlReport, StreamedIsThePageWrittenWhole) {
   for (const auto& [name, report] : reportsToStream()) {
     std::string page;
@@ -374,11 +378,24 @@ TEST(HtmlReport, StreamedIsThePageWrittenWhole) {
     }
     EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u) << name;
     EXPECT_EQ(page.find("</script>"), page.rfind("</script></body></html>\n")) << name;
-    std::size_t at = 0;
-    for (std::size_t i = 1; i <= report.sessions().size(); ++i) {
-      at = page.find("<section class=\"session\" data-session=\"" + std::to_string(i) + "\"", at);
-      ASSERT_NE(at, std::string::npos) << name << ", session " << i;
+    for (const Session& session : report.sessions()) {
+      const std::string id = "id=\"input-" + std::to_string(session.input + 1) + "-session-" +
+                             std::to_string(session.number) + "\"";
+      const std::size_t at = page.find(id);
+      ASSERT_NE(at, std::string::npos) << name << ", " << id;
+      EXPECT_EQ(page.find(id, at + 1), std::string::npos) << name << ", " << id;
     }
+    std::size_t sections = 0;
+    for (std::size_t at = 0, last = 0;
+         (at = page.find("<section class=\"session\" data-session=\"", at)) != std::string::npos;
+         ++at, ++sections) {
+      const std::size_t number = std::stoul(page.substr(at + 39, 12));
+      EXPECT_GT(number, last) << name;
+      last = number;
+    }
+    // Up to 500 sessions each is drawn; past that, the first 200 that did not succeed
+    // (more than that here).
+    EXPECT_EQ(sections, report.sessions().size() <= 500 ? report.sessions().size() : 200) << name;
     EXPECT_EQ(page.find("data-session=\"" + std::to_string(report.sessions().size() + 1) + "\""),
               std::string::npos)
         << name;
@@ -425,6 +442,208 @@ TEST(HtmlReport, TimedSessionHasATimeAxis) {
   EXPECT_EQ(page.find(">line 2</text>"), std::string::npos);
   EXPECT_NE(page.find("from line 2 (10:00:01.500) to line 4 (10:00:10.500)"), std::string::npos);
   EXPECT_NE(page.find("10:00:00.000 to 10:00:10.500, 10.5 s"), std::string::npos);
+}
+
+std::string pageOf(const DownloadReport& report) {
+  std::string page;
+  appendHtmlReport(page, report);
+  return page;
+}
+
+// The first group of each match of `pattern` in `text`.
+std::vector<std::string> allOf(const std::string& text, const std::string& pattern) {
+  const std::regex expression(pattern);
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), expression);
+       it != std::sregex_iterator(); ++it) {
+    found.push_back((*it)[1]);
+  }
+  return found;
+}
+
+// Trouble in the run is where the verdict is: the headline is never that of success, a
+// banner gives each problem, and every input is named with its state.
+TEST(HtmlReport, TroubleIsShownWithTheVerdict) {
+  const auto withProblem = [](const std::string& capture) {
+    DownloadReport report;
+    report.beginInput("good.log");
+    testing::feedLines(report, testing::splitLines(capture));
+    report.beginInput("missing.log");
+    report.addProblem({1, 0, "cannot open 'missing.log': <No such file>"});
+    report.finish();
+    return report;
+  };
+  const std::string troubled = pageOf(withProblem(sampleCapture()));
+  EXPECT_NE(troubled.find("id=\"verdict\" class=\"v-trouble\" data-verdict=\"succeeded\" "
+                          "data-problems=\"1\""),
+            std::string::npos);
+  EXPECT_EQ(troubled.find("class=\"v-succeeded\""), std::string::npos);
+  EXPECT_NE(troubled.find("<h1>Download succeeded, but not everything was read</h1>"),
+            std::string::npos);
+  EXPECT_NE(troubled.find("2 inputs: 1 succeeded, 1 with no download session; 1 problem: the "
+                          "report may be incomplete"),
+            std::string::npos);
+  EXPECT_NE(troubled.find("<section id=\"problems\" role=\"alert\"><h2>1 problem: the report "
+                          "may be incomplete</h2><ul><li>cannot open &#39;missing.log&#39;: "
+                          "&lt;No such file&gt;</li></ul>"),
+            std::string::npos);
+  EXPECT_NE(troubled.find("data-state=\"succeeded\"><b>good.log</b>: succeeded</li>"),
+            std::string::npos);
+  EXPECT_NE(troubled.find("data-state=\"none\"><b>missing.log</b>: no download session</li>"),
+            std::string::npos);
+  // A failure stays a failure; without trouble there is no banner.
+  const std::string failed = pageOf(withProblem(kFailedTwice));
+  EXPECT_NE(failed.find("id=\"verdict\" class=\"v-failed\""), std::string::npos);
+  EXPECT_NE(failed.find("id=\"problems\""), std::string::npos);
+  const std::string clean = pageOf(testing::reportOf(sampleCapture()));
+  EXPECT_NE(clean.find("id=\"verdict\" class=\"v-succeeded\""), std::string::npos);
+  EXPECT_EQ(clean.find("id=\"problems\""), std::string::npos);
+}
+
+// Several sessions: an index links to each (input-N-session-M, numbered within the
+// input), the succeeded ones are collapsed, and a filter is offered.
+TEST(HtmlReport, IndexAnchorsAndCollapsedSucceededSessions) {
+  const std::string page = pageOf(
+      reportOfInputs({{"a.log", sampleCapture() + kFailedTwice}, {"b.log", sampleCapture()}}));
+  EXPECT_EQ(
+      allOf(page, "<a class=\"chip[^>]* href=\"#([^\"]+)\""),
+      (std::vector<std::string>{"input-1-session-1", "input-1-session-2", "input-2-session-1"}));
+  EXPECT_EQ(
+      allOf(page, "<section class=\"session\"[^>]* id=\"([^\"]+)\""),
+      (std::vector<std::string>{"input-1-session-1", "input-1-session-2", "input-2-session-1"}));
+  EXPECT_EQ(allOf(page, "data-verdict=\"(\\w+)\"><details( open)?>"),
+            (std::vector<std::string>{"succeeded", "failed", "succeeded"}));
+  EXPECT_EQ(allOf(page, "data-verdict=\"\\w+\">(<details(?: open)?>)"),
+            (std::vector<std::string>{"<details>", "<details open>", "<details>"}));
+  EXPECT_NE(page.find("<input type=\"checkbox\" id=\"failed-only\">"), std::string::npos);
+  // The only session of a page is shown open, and needs no index.
+  const std::string one = pageOf(testing::reportOf(sampleCapture()));
+  EXPECT_NE(one.find("data-verdict=\"succeeded\"><details open>"), std::string::npos);
+  EXPECT_EQ(one.find("id=\"index\""), std::string::npos);
+}
+
+// A session of hundreds of files: the axis's labels in a strip of their own (sticky), the
+// rows grouped: by directory where directories repeat, else in blocks of ten.
+TEST(HtmlReport, ManyFilesAreGroupedUnderAStickyAxis) {
+  std::string byDirectory = "DLM,Download Mode Version 3.14\n", unrelated = byDirectory;
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(i);
+    byDirectory += "DLM,///Upload '/fw/" + std::string(i < 200 ? "engine" : "panel") + "/f" + n +
+                   ".bin'. Do not cut power.///\nDLM,[f" + n + ".bin] " + (i == 250 ? "NG" : "OK") +
+                   "\n";
+    unrelated += "DLM,///Upload '/d" + n + "/f.bin'. Do not cut power.///\nDLM,[f.bin] OK\n";
+  }
+  const std::string page = pageOf(testing::reportOf(byDirectory));
+  EXPECT_NE(page.find("<div class=\"chart\"><svg class=\"ticks\""), std::string::npos);
+  EXPECT_NE(page.find("svg.ticks { position: sticky; top: 0;"), std::string::npos);
+  EXPECT_EQ(allOf(page, "class=\"group-label\"[^>]*>([^<]+)<"),
+            (std::vector<std::string>{"/fw/engine/ (200 files)",
+                                      "/fw/panel/ (100 files) \xe2\x80\x94 1 failed"}));
+  EXPECT_EQ(allOf(page, "<g class=\"row\"[^>]*>").size(), 300u);
+  EXPECT_NE(page.find(">f250.bin</text>"), std::string::npos);  // its name alone in its group
+  const auto blocks =
+      allOf(pageOf(testing::reportOf(unrelated)), "class=\"group-label\"[^>]*>([^<]+)<");
+  ASSERT_EQ(blocks.size(), 30u);
+  EXPECT_EQ(blocks[1], "files 11-20");
+}
+
+// Past the sessions the page draws, a table row per session: the page grows by a small
+// constant per session, draws only the first sessions that did not succeed, and says what
+// it left out and where to find it.
+TEST(HtmlReport, ALongReportGrowsByATableRowPerSession) {
+  // The station's lines, each stamped "23:59:01.250 ", fed with their times.
+  const auto station = [](std::size_t sessions) {
+    using zib::telvik::quon::testing::ConsoleCorpus;
+    std::vector<testing::StampedLine> lines =
+        testing::splitLines(ConsoleCorpus(20).stationCapture(sessions));
+    for (testing::StampedLine& line : lines) {
+      line.time = TimeStamp{line.text.substr(0, ConsoleCorpus::kStationStamp),
+                            ConsoleCorpus::stationSeconds(line.text), true};
+      line.text.erase(0, ConsoleCorpus::kStationStamp + 1);
+    }
+    DownloadReport report;
+    testing::feedLines(report, lines);
+    report.finish();
+    return report;
+  };
+  const DownloadReport small = station(1000), large = station(4000);
+  ASSERT_EQ(large.sessions().size(), 4000u);
+  const std::string smallPage = pageOf(small), largePage = pageOf(large);
+  const double perSession = static_cast<double>(largePage.size() - smallPage.size()) / 3000;
+  EXPECT_LT(perSession, 500) << perSession;
+  EXPECT_EQ(allOf(largePage, "<tr (?:id=\"input-1-session-\\d+\" )?data-verdict").size(), 4000u);
+  std::size_t notSucceeded = 0;
+  std::vector<std::string> firstOnes;
+  for (const Session& session : large.sessions()) {
+    if (session.verdict == Verdict::Succeeded) continue;
+    if (++notSucceeded <= 200)
+      firstOnes.push_back("input-1-session-" + std::to_string(session.number));
+  }
+  ASSERT_GT(notSucceeded, 200u);
+  EXPECT_EQ(allOf(largePage, "<section class=\"session\"[^>]* id=\"([^\"]+)\""), firstOnes);
+  EXPECT_NE(largePage.find("data-drawn=\"200\" data-left-out=\"" +
+                           std::to_string(notSucceeded - 200) + "\">4000 sessions"),
+            std::string::npos);
+  EXPECT_NE(largePage.find("The JSON report (<code>--report json</code>) has every session"),
+            std::string::npos);
+}
+
+// A kernel stamp reads as its seconds, "s" after them, its delta left out; other forms as
+// they were written.
+TEST(ReportFormat, ShownTime) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"13.250000", "13.250000 s"},
+      {"13.250000 0.250000", "13.250000 s"},
+      {"12.345678 <  0.000100>", "12.345678 s"},
+      {"10:00:01.250", "10:00:01.250"},
+      {"2026-12-22 10:00:01.250", "2026-12-22 10:00:01.250"},
+      {"13.25 x", "13.25 x"},
+      {"13.", "13."},
+      {"1\x1b.5", "1\\x1b.5"},
+      {"", ""},
+  };
+  for (const auto& [stamp, shown] : cases) EXPECT_EQ(shownTime(stamp), shown) << stamp;
+}
+
+// The chart and its tooltips: lines kept in a tooltip, tick labels rounded to their step,
+// a kernel stamp in seconds, and a download past midnight on the axis from its start.
+TEST(HtmlReport, TooltipsTicksAndTimesReadWell) {
+  DownloadReport kernel;
+  testing::feedLines(
+      kernel, {{"DLM,Download Mode Version 3.14", TimeStamp{"12.345678 0.000100", 12.345678}},
+               {"DLM,[a.bin] 50%", TimeStamp{"12.400000 0.054322", 12.4}},
+               {"ECODE,E1,2", TimeStamp{"12.420000 0.020000", 12.42}},
+               {"DLM,[a.bin] OK", TimeStamp{"12.441678 0.021678", 12.441678}}});
+  kernel.finish();
+  const std::string page = pageOf(kernel);
+  EXPECT_EQ(page.find("\\x0a"), std::string::npos);
+  EXPECT_NE(page.find("data-tip=\"a.bin, attempt 1 of 1: ok&#10;from line 2 (12.400000 s) to "
+                      "line 4 (12.441678 s)&#10;line 4: OK\""),
+            std::string::npos);
+  EXPECT_EQ(page.find("0.000100"), std::string::npos);
+  EXPECT_NE(page.find("12.345678 s to 12.441678 s, 0.1 s"), std::string::npos);
+  EXPECT_EQ(allOf(page, "text-anchor=\"middle\">([^<]+)</text>"),
+            (std::vector<std::string>{"0 s", "+0.02 s", "+0.04 s", "+0.06 s", "+0.08 s"}));
+
+  DownloadReport midnight;
+  testing::feedLines(
+      midnight,
+      {{"DLM,Download Mode Version 3.14", TimeStamp{"23:59:51", 86391.0, true}},
+       {"DLM,///Upload '/fw/a.bin'. Do not cut power.///", TimeStamp{"23:59:55", 86395.0, true}},
+       {"DLM,[a.bin] OK", TimeStamp{"00:00:15", 15.0, true}},
+       {"EXT,+++ REBOOT +++", TimeStamp{"00:00:20", 20.0, true}}});
+  midnight.finish();
+  const std::string past = pageOf(midnight);
+  EXPECT_EQ(allOf(past, "text-anchor=\"middle\">([^<]+)</text>"),
+            (std::vector<std::string>{"0 s", "+5 s", "+10 s", "+15 s", "+20 s", "+25 s"}));
+  const auto bar =
+      allOf(past, "<rect class=\"bar\"[^>]* (x=\"[^\"]+\" y=\"[^\"]+\" width=\"[^\"]+\")");
+  ASSERT_EQ(bar.size(), 1u);
+  // From 4 s to 24 s of a 29 s axis 700 wide from 230.
+  EXPECT_TRUE(bar[0].rfind("x=\"326.6\"", 0) == 0) << bar[0];
+  EXPECT_NE(bar[0].find("width=\"482.8\""), std::string::npos) << bar[0];
+  EXPECT_EQ(allOf(past, "<g class=\"marker\"[^>]*><title>[^<]*</title><line x1=\"([^\"]+)\""),
+            std::vector<std::string>{"933.0"});
 }
 
 // The live view, fed line by line: the frame after each line.

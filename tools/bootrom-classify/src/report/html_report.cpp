@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "report/enum_text.h"
+#include "report/html_assets.h"
 #include "report/report_format.h"
 #include "report/session_runs.h"
 
@@ -13,143 +15,14 @@ namespace bootrom_classify {
 
 namespace {
 
-const char* const kStyle = R"css(
-:root { --ok: #23985a; --failed: #d43d3d; --incomplete: #e39d14; --ink: #1d2330;
-  --muted: #5d6677; --line: #dde1e8; --paper: #ffffff; --back: #f3f5f8; }
-* { box-sizing: border-box; }
-body { margin: 0; background: var(--back); color: var(--ink);
-  font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif; }
-main { max-width: 1060px; margin: 0 auto; padding: 24px 20px 40px; }
-#verdict { display: flex; align-items: center; gap: 18px; padding: 18px 22px;
-  border-radius: 12px; color: #fff; background: var(--muted); margin-bottom: 22px; }
-#verdict.v-succeeded { background: var(--ok); }
-#verdict.v-failed { background: var(--failed); }
-#verdict.v-incomplete, #verdict.v-in-progress { background: var(--incomplete); }
-#verdict .mark { font-size: 40px; line-height: 1; font-weight: 700; }
-#verdict h1 { margin: 0; font-size: 26px; }
-#verdict p { margin: 2px 0 0; opacity: .92; }
-section.session { background: var(--paper); border: 1px solid var(--line); border-radius: 12px;
-  padding: 18px 22px 20px; margin-bottom: 22px; }
-section.session h2 { margin: 0 0 4px; font-size: 20px; display: flex; gap: 12px;
-  align-items: center; }
-.badge { font-size: 13px; font-weight: 600; padding: 2px 10px; border-radius: 999px;
-  color: #fff; background: var(--muted); text-transform: uppercase; letter-spacing: .04em; }
-.badge.v-succeeded, .badge.o-ok { background: var(--ok); }
-.badge.v-failed, .badge.o-failed { background: var(--failed); }
-.badge.v-incomplete, .badge.v-in-progress, .badge.o-incomplete { background: var(--incomplete); }
-.meta { color: var(--muted); margin: 0 0 12px; }
-svg.timeline { width: 100%; height: auto; display: block; margin: 6px 0 4px; }
-svg.timeline text { font-size: 12px; fill: var(--ink); }
-svg.timeline .label { font-size: 13px; }
-svg.timeline .tick text { fill: var(--muted); font-size: 11px; }
-svg.timeline .grid { stroke: var(--line); stroke-width: 1; }
-svg.timeline .axis { stroke: #9aa3b2; stroke-width: 1.5; }
-svg.timeline .stripe { fill: #f7f8fb; }
-rect.bar { rx: 4; ry: 4; stroke: rgba(0,0,0,.18); }
-rect.bar[data-outcome="ok"] { fill: var(--ok); }
-rect.bar[data-outcome="failed"] { fill: var(--failed); }
-rect.bar[data-outcome="incomplete"] { fill: var(--incomplete);
-  fill-opacity: .85; stroke-dasharray: 4 2; stroke: #9b6a00; }
-rect.bar:hover, .marker:hover { filter: brightness(1.12); cursor: default; }
-.marker line { stroke-width: 1; stroke-dasharray: 3 3; }
-.marker[data-kind="error_code"] { fill: var(--failed); stroke: var(--failed); }
-.marker[data-kind="reboot"], .marker[data-kind="reset_key_request"],
-.marker[data-kind="power_switch_request"] { fill: #2f6fd6; stroke: #2f6fd6; }
-.marker[data-kind="deep_sleep_in"], .marker[data-kind="deep_sleep_out"] {
-  fill: #7b4fc9; stroke: #7b4fc9; }
-.legend { display: flex; flex-wrap: wrap; gap: 16px; color: var(--muted); font-size: 13px;
-  margin: 2px 0 14px; }
-.legend span::before { content: ""; display: inline-block; width: 14px; height: 10px;
-  border-radius: 3px; margin-right: 6px; vertical-align: -1px; background: currentColor; }
-.legend .l-ok { color: var(--ok); } .legend .l-failed { color: var(--failed); }
-.legend .l-incomplete { color: var(--incomplete); } .legend .l-error { color: var(--failed); }
-.legend .l-reboot { color: #2f6fd6; } .legend .l-sleep { color: #7b4fc9; }
-.legend span { color: var(--muted); }
-.legend span.l-ok::before { background: var(--ok); }
-.legend span.l-failed::before { background: var(--failed); }
-.legend span.l-incomplete::before { background: var(--incomplete); }
-.legend span.l-error::before { background: var(--failed); width: 10px; transform: rotate(45deg); }
-.legend span.l-reboot::before { background: #2f6fd6; width: 10px; }
-.legend span.l-sleep::before { background: #7b4fc9; width: 10px; border-radius: 50%; }
-table { border-collapse: collapse; width: 100%; font-size: 14px; }
-table.events { width: auto; min-width: 50%; }
-th, td { text-align: left; padding: 6px 10px; border-bottom: 1px solid var(--line);
-  vertical-align: top; }
-th { color: var(--muted); font-weight: 600; font-size: 12px; text-transform: uppercase;
-  letter-spacing: .04em; }
-td.num { text-align: right; font-variant-numeric: tabular-nums; }
-td.path { font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: 13px; }
-td.kind, td.lines, td.outcome { white-space: nowrap; }
-h3 { font-size: 14px; margin: 16px 0 4px; color: var(--muted); text-transform: uppercase;
-  letter-spacing: .04em; }
-.none { color: var(--muted); font-style: italic; }
-footer { color: var(--muted); font-size: 13px; }
-footer details { margin-top: 6px; }
-#tip { position: fixed; pointer-events: none; background: #1d2330; color: #fff;
-  padding: 6px 9px; border-radius: 6px; font-size: 12.5px; white-space: pre-line;
-  max-width: 420px; box-shadow: 0 4px 14px rgba(0,0,0,.25); display: none; z-index: 10; }
-@media print {
-  body { background: #fff; font-size: 12px; }
-  main { max-width: none; padding: 0; }
-  * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-  section.session { break-inside: avoid; border: 1px solid #bbb; }
-  #tip { display: none !important; }
-  footer details { display: none; }
-}
-)css";
-
-const char* const kScript = R"js(
-(function () {
-  'use strict';
-  var tip = document.getElementById('tip');
-  var shown = null;
-  function place(event) {
-    var x = event.clientX + 14, y = event.clientY + 14;
-    var box = tip.getBoundingClientRect();
-    if (x + box.width > window.innerWidth - 8) x = event.clientX - box.width - 14;
-    if (y + box.height > window.innerHeight - 8) y = event.clientY - box.height - 14;
-    tip.style.left = x + 'px';
-    tip.style.top = y + 'px';
-  }
-  document.querySelectorAll('[data-tip]').forEach(function (element) {
-    element.addEventListener('mouseenter', function (event) {
-      shown = element;
-      tip.textContent = element.getAttribute('data-tip');
-      tip.style.display = 'block';
-      place(event);
-    });
-    element.addEventListener('mousemove', place);
-    element.addEventListener('mouseleave', function () {
-      if (shown === element) tip.style.display = 'none';
-    });
-  });
-  // A row of the table lights up its row of the chart, and the other way round.
-  document.querySelectorAll('section.session').forEach(function (section) {
-    var rows = section.querySelectorAll('svg .row');
-    var lines = section.querySelectorAll('table.files tbody tr');
-    lines.forEach(function (line, i) {
-      function light(on) {
-        if (rows[i]) rows[i].style.opacity = on ? '1' : '';
-        rows.forEach(function (row, j) { if (j !== i) row.style.opacity = on ? '.35' : ''; });
-        line.style.background = on ? '#eef3fb' : '';
-      }
-      line.addEventListener('mouseenter', function () { light(true); });
-      line.addEventListener('mouseleave', function () { light(false); });
-    });
-  });
-  document.documentElement.setAttribute('data-report-ready', 'true');
-})();
-)js";
-
-// The text as HTML shows it, in a text or an attribute: control bytes as \xHH (see
-// printable), markup characters as entities.
-void escape(std::string& out, std::string_view text) {
-  const std::string shown = printable(text);
+// The markup characters of `text` as entities, a line feed as a character reference (so
+// that a tooltip keeps its lines); other bytes as they are.
+void escapeMarkup(std::string& out, std::string_view text) {
   std::size_t from = 0;
-  for (std::size_t at; (at = shown.find_first_of("&<>\"'", from)) != std::string::npos;
+  for (std::size_t at; (at = text.find_first_of("&<>\"'\n", from)) != std::string::npos;
        from = at + 1) {
-    out.append(shown, from, at - from);
-    switch (shown[at]) {
+    out.append(text, from, at - from);
+    switch (text[at]) {
       case '&':
         out += "&amp;";
         break;
@@ -162,16 +35,21 @@ void escape(std::string& out, std::string_view text) {
       case '"':
         out += "&quot;";
         break;
+      case '\n':
+        out += "&#10;";
+        break;
       default:
         out += "&#39;";
     }
   }
-  out.append(shown, from, std::string::npos);
+  out.append(text.substr(from));
 }
 
+// Text from the capture as HTML shows it, in a text or an attribute: control bytes as
+// \xHH (see printable), markup characters as entities.
 std::string escaped(std::string_view text) {
   std::string out;
-  escape(out, text);
+  escapeMarkup(out, printable(text));
   return out;
 }
 
@@ -197,77 +75,199 @@ std::string cssName(const char* name) {
   return out;
 }
 
+// Where something happened, as a tooltip says it: "line 12 (10:00:01.500)".
 std::string where(const Point& point) {
   std::string text = "line " + std::to_string(point.line);
-  if (!point.time.empty()) text += " (" + printable(point.time) + ")";
+  if (!point.time.empty()) text += " (" + shownTime(point.time) + ")";
   return text;
 }
 
-// The chart's horizontal scale: the session's time when every record had one, else its
-// lines (each line one unit wide).
+// How much of a long report the page draws. Up to kAllDrawn sessions, each in full (the
+// succeeded ones collapsed); past that, a row per session in a table and the full
+// drawing (chart and tables) only for the sessions that did not succeed, the first
+// kDrawnBeyond of them: the page then grows by a table row per session.
+constexpr std::size_t kAllDrawn = 500;
+constexpr std::size_t kDrawnBeyond = 200;
+
+class PagePlan {
+ public:
+  explicit PagePlan(const DownloadReport& report) {
+    const std::vector<Session>& sessions = report.sessions();
+    everyOne = sessions.size() <= kAllDrawn;
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+      const bool succeeded = sessions[i].verdict == Verdict::Succeeded;
+      notSucceeded += succeeded ? 0 : 1;
+      if (everyOne || (!succeeded && drawnOnes.size() < kDrawnBeyond)) drawnOnes.push_back(i);
+    }
+    opened = sessions.size() == 1;
+  }
+
+  // Whether every session is drawn in full (else the table of sessions lists them all).
+  bool everySessionDrawn() const { return everyOne; }
+  // The indexes of the sessions drawn in full, in order.
+  const std::vector<std::size_t>& drawn() const { return drawnOnes; }
+  bool isDrawn(std::size_t index) const {
+    return std::binary_search(drawnOnes.begin(), drawnOnes.end(), index);
+  }
+  std::size_t sessionsNotSucceeded() const { return notSucceeded; }
+  // Whether a session is shown open: one that did not succeed, or the page's only one.
+  bool open(const Session& session) const {
+    return opened || session.verdict != Verdict::Succeeded;
+  }
+
+ private:
+  bool everyOne = true;
+  bool opened = false;
+  std::size_t notSucceeded = 0;
+  std::vector<std::size_t> drawnOnes;
+};
+
+// The id of a session's place on the page, to link to: "input-1-session-3".
+std::string anchorOf(const Session& session) {
+  return "input-" + std::to_string(session.input + 1) + "-session-" +
+         std::to_string(session.number);
+}
+
+// The chart's horizontal scale: the seconds from the session's start when every record
+// had a time, else its lines (each line one unit wide).
 class Axis {
  public:
-  explicit Axis(const Session& session) : timed(session.durationSeconds().has_value()) {
-    if (timed) {
-      from = *session.start.seconds;
-      to = *session.end.seconds;
+  struct Tick {
+    double offset;
+    std::string label;
+  };
+
+  explicit Axis(const Session& session) : session(session) {
+    const std::optional<double> duration = session.durationSeconds();
+    timed = duration.has_value();
+    span = timed ? *duration : static_cast<double>(session.lineSpan());
+    if (span <= 0) span = 1;
+  }
+
+  double x(double offset) const { return kLeft + offset / span * kWidth; }
+  double begin(const Point& point) const { return x(offset(point, false)); }
+  double end(const Point& point) const { return x(offset(point, true)); }
+
+  // About six ticks at a round step: 1, 2 or 5 times a power of ten (whole minutes for a
+  // timed session of minutes to days, whole lines for lines), each label with the
+  // decimals its step needs.
+  std::vector<Tick> ticks() const {
+    const double raw = span / 6;
+    double step = 0;
+    int decimals = 0;
+    if (timed && raw > 30 && raw <= 1440 * 60) {
+      for (const double minutes : {1, 2, 5, 10, 15, 30, 60, 120, 240, 480, 720, 1440}) {
+        step = minutes * 60;
+        if (step >= raw) break;
+      }
     } else {
-      from = static_cast<double>(session.start.line);
-      to = static_cast<double>(session.end.line + 1);
+      const int exponent = static_cast<int>(std::floor(std::log10(raw)));
+      const double power = std::pow(10.0, exponent);
+      for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        step = factor * power;
+        if (step >= raw * (1 - 1e-9)) break;
+      }
+      decimals = step < 1 ? std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9))) : 0;
+      if (!timed) step = std::max(step, 1.0);
     }
-    if (to <= from) to = from + 1;
-  }
-
-  double x(double value) const { return kLeft + (value - from) / (to - from) * kWidth; }
-  double begin(const Point& point) const { return x(value(point, false)); }
-  double end(const Point& point) const { return x(value(point, true)); }
-
-  // Round steps (1, 2 or 5 times a power of ten) for about six ticks.
-  std::vector<double> ticks() const {
-    const double raw = (to - from) / 6;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = power;
-    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-      step = factor * power;
-      if (step >= raw) break;
+    std::vector<Tick> out;
+    const double first =
+        timed ? 0 : std::ceil(static_cast<double>(session.start.line) / step) * step;
+    const double origin = timed ? 0 : static_cast<double>(session.start.line);
+    for (int k = 0;; ++k) {
+      const double value = first + k * step;  // not summed up: no error creeps in
+      if (value - origin > span + 1e-9) break;
+      out.push_back({value - origin, label(value, step, decimals)});
     }
-    if (!timed) step = std::max(step, 1.0);
-    std::vector<double> values;
-    for (double v = std::ceil(from / step) * step; v <= to + 1e-9; v += step) values.push_back(v);
-    return values;
-  }
-
-  std::string tickLabel(double value) const {
-    if (!timed) return "line " + std::to_string(static_cast<long long>(value));
-    char text[32];
-    std::snprintf(text, sizeof text, "+%g s", value - from);
-    return text;
+    return out;
   }
 
   static constexpr double kLeft = 230;
   static constexpr double kWidth = 700;
 
  private:
-  double value(const Point& point, bool atEnd) const {
-    if (timed && point.seconds) return *point.seconds;
-    return static_cast<double>(point.line) + (atEnd ? 1 : 0);
+  std::string label(double value, double step, int decimals) const {
+    if (!timed) return "line " + std::to_string(static_cast<long long>(std::llround(value)));
+    char text[40];
+    if (value == 0) return "0 s";
+    if (step >= 60) {
+      std::snprintf(text, sizeof text, "+%lld min", std::llround(value / 60));
+    } else {
+      std::snprintf(text, sizeof text, "+%.*f s", decimals, value);
+    }
+    return text;
   }
 
-  bool timed;
-  double from = 0;
-  double to = 1;
+  double offset(const Point& point, bool atEnd) const {
+    if (timed) return session.secondsFromStart(point).value_or(0);
+    return static_cast<double>(point.line - session.start.line) + (atEnd ? 1 : 0);
+  }
+
+  const Session& session;
+  bool timed = false;
+  double span = 1;
 };
 
-constexpr double kRowHeight = 32;
-constexpr double kTop = 8;
+// A session with more files than this has its chart's rows in groups, each with a
+// heading: the files of one directory that came one after another, or, when directories
+// do not repeat, every ten files.
+constexpr std::size_t kGroupedFrom = 20;
+constexpr std::size_t kFilesPerBlock = 10;
 
+struct RowGroup {
+  std::size_t from = 0;  // files [from, to)
+  std::size_t to = 0;
+  std::string directory;  // empty: a block of files in order
+};
+
+std::string_view directoryOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+std::vector<RowGroup> rowGroups(const Session& session) {
+  const std::vector<FileEntry>& files = session.files;
+  std::vector<RowGroup> groups;
+  if (files.size() <= kGroupedFrom) return groups;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string_view directory = directoryOf(files[i].path);
+    if (groups.empty() || groups.back().directory != directory) {
+      groups.push_back({i, i, std::string(directory)});
+    }
+    groups.back().to = i + 1;
+  }
+  const bool repeat = groups.size() * 4 <= files.size() &&
+                      std::none_of(groups.begin(), groups.end(),
+                                   [](const RowGroup& group) { return group.directory.empty(); });
+  if (repeat) return groups;
+  groups.clear();
+  for (std::size_t i = 0; i < files.size(); i += kFilesPerBlock) {
+    groups.push_back({i, std::min(files.size(), i + kFilesPerBlock), ""});
+  }
+  return groups;
+}
+
+std::string groupHeading(const Session& session, const RowGroup& group) {
+  std::size_t failed = 0;
+  for (std::size_t i = group.from; i < group.to; ++i) {
+    failed += session.files[i].outcome() == Outcome::Failed ? 1 : 0;
+  }
+  std::string heading =
+      group.directory.empty()
+          ? "files " + std::to_string(group.from + 1) + "-" + std::to_string(group.to)
+          : escaped(group.directory) + " (" + std::to_string(group.to - group.from) + " files)";
+  if (failed > 0) heading += " \xe2\x80\x94 " + std::to_string(failed) + " failed";
+  return heading;
+}
+
+// A tooltip's lines; the texts from the capture in it are made printable.
 std::string attemptTip(const FileEntry& file, std::size_t index) {
   const Attempt& attempt = file.attempts[index];
-  std::string tip = file.path + ", attempt " + std::to_string(index + 1) + " of " +
+  std::string tip = printable(file.path) + ", attempt " + std::to_string(index + 1) + " of " +
                     std::to_string(file.attempts.size()) + ": " + outcomeName(attempt.outcome());
   tip += "\nfrom " + where(attempt.start) + " to " + where(attempt.end);
   if (attempt.lastTextLine) {
-    tip += "\nline " + std::to_string(attempt.lastTextLine) + ": " + attempt.lastText;
+    tip += "\nline " + std::to_string(attempt.lastTextLine) + ": " + printable(attempt.lastText);
   }
   if (attempt.flaggedLine && attempt.flaggedLine != attempt.lastTextLine) {
     tip += "\nline " + std::to_string(attempt.flaggedLine) + ": " +
@@ -276,12 +276,21 @@ std::string attemptTip(const FileEntry& file, std::size_t index) {
   return tip;
 }
 
-std::string eventTip(const Event& event) { return where(event.at) + ": " + describeEvent(event); }
+std::string eventTip(const Event& event) {
+  return where(event.at) + ": " + printable(describeEvent(event));
+}
+
+// A tooltip as an attribute's value and as a <title>.
+std::string tipMarkup(const std::string& tip) {
+  std::string out;
+  escapeMarkup(out, tip);
+  return out;
+}
 
 void appendMarker(std::string& out, const Axis& axis, const Event& event, double top,
                   double axisY) {
   const double x = axis.begin(event.at) + 3;
-  const std::string tip = escaped(eventTip(event));
+  const std::string tip = tipMarkup(eventTip(event));
   out += "<g class=\"marker\" data-kind=\"" + std::string(eventKindName(event.kind)) +
          "\" data-line=\"" + std::to_string(event.at.line) + "\" data-tip=\"" + tip + "\">";
   out += "<title>" + tip + "</title>";
@@ -303,45 +312,83 @@ void appendMarker(std::string& out, const Axis& axis, const Event& event, double
   out += "</g>";
 }
 
-void appendTimeline(std::string& out, const Session& session) {
+// The row's label: the path, or within a directory's group the name alone; clipped at
+// the front to fit beside the chart.
+std::string rowLabel(const FileEntry& file, bool inDirectory) {
+  std::string label = file.path;
+  if (inDirectory) label = label.substr(directoryOf(label).size());
+  if (label.size() > 30) label = "..." + label.substr(label.size() - 27);
+  return escaped(label);
+}
+
+void appendRow(std::string& out, const Axis& axis, const FileEntry& file, double y, double height,
+               bool inDirectory) {
+  out += "<g class=\"row\" data-file=\"" + escaped(file.path) + "\" data-outcome=\"" +
+         outcomeName(file.outcome()) + "\">";
+  out += "<text class=\"label\" x=\"12\" y=\"" + number(y + height / 2 + 5) + "\">" +
+         rowLabel(file, inDirectory) + "</text>";
+  const double barHeight = height - 14 < 12 ? height - 8 : height - 14;
+  for (std::size_t a = 0; a < file.attempts.size(); ++a) {
+    const Attempt& attempt = file.attempts[a];
+    const double x0 = axis.begin(attempt.start);
+    const double x1 = std::max(axis.end(attempt.end), x0 + 6);
+    const std::string tip = tipMarkup(attemptTip(file, a));
+    out += "<rect class=\"bar\" data-outcome=\"" + std::string(outcomeName(attempt.outcome())) +
+           "\" data-attempt=\"" + std::to_string(a + 1) + "\" data-tip=\"" + tip + "\" x=\"" +
+           number(x0) + "\" y=\"" + number(y + (height - barHeight) / 2) + "\" width=\"" +
+           number(x1 - x0) + "\" height=\"" + number(barHeight) + "\"><title>" + tip +
+           "</title></rect>";
+  }
+  out += "</g>";
+}
+
+constexpr double kTop = 4;
+constexpr double kTicksHeight = 24;
+
+// The chart: the axis's labels in a strip of their own that stays in sight (sticky) over
+// a long chart, beside the session's name ("Session 3"), then the rows of files, grouped when there
+// are many, and the events on the axis below them.
+void appendTimeline(std::string& out, const Session& session, const std::string& name) {
   const Axis axis(session);
+  const std::vector<Axis::Tick> ticks = axis.ticks();
+  const std::vector<RowGroup> groups = rowGroups(session);
+  const double rowHeight = groups.empty() ? 32 : 24;
+  const double groupHeight = 22;
   const double rows = static_cast<double>(std::max<std::size_t>(session.files.size(), 1));
-  const double axisY = kTop + rows * kRowHeight + 12;
-  const double height = axisY + 40;
-  out += "<svg class=\"timeline\" viewBox=\"0 0 960 " + number(height) +
+  const double axisY = kTop + rows * rowHeight + groupHeight * groups.size() + 12;
+  const double height = axisY + 16;
+
+  out += "<div class=\"chart\"><svg class=\"ticks\" viewBox=\"0 0 960 " + number(kTicksHeight) +
+         "\" aria-hidden=\"true\"><text class=\"title\" x=\"12\" y=\"17\">" + name + "</text>";
+  for (const Axis::Tick& tick : ticks) {
+    out += "<text x=\"" + number(axis.x(tick.offset)) + "\" y=\"17\" text-anchor=\"middle\">" +
+           tick.label + "</text>";
+  }
+  out += "</svg><svg class=\"timeline\" viewBox=\"0 0 960 " + number(height) +
          "\" role=\"img\" aria-label=\"timeline of the session's files\">";
+  for (const Axis::Tick& tick : ticks) {
+    const std::string x = number(axis.x(tick.offset));
+    out += "<line class=\"grid\" x1=\"" + x + "\" y1=\"" + number(kTop) + "\" x2=\"" + x +
+           "\" y2=\"" + number(axisY) + "\"/>";
+  }
+  double y = kTop;
+  std::size_t group = 0;
   for (std::size_t i = 0; i < session.files.size(); ++i) {
+    const bool inDirectory = group < groups.size() && !groups[group].directory.empty();
+    if (group < groups.size() && groups[group].from == i) {
+      out += "<g class=\"group\"><rect class=\"group-band\" x=\"0\" y=\"" + number(y) +
+             "\" width=\"960\" height=\"" + number(groupHeight - 2) +
+             "\" rx=\"3\"/><text class=\"group-label\" x=\"12\" y=\"" + number(y + 15) + "\">" +
+             groupHeading(session, groups[group]) + "</text></g>";
+      y += groupHeight;
+    }
     if (i % 2 == 0) {
-      out += "<rect class=\"stripe\" x=\"0\" y=\"" + number(kTop + i * kRowHeight) +
-             "\" width=\"960\" height=\"" + number(kRowHeight) + "\"/>";
+      out += "<rect class=\"stripe\" x=\"0\" y=\"" + number(y) + "\" width=\"960\" height=\"" +
+             number(rowHeight) + "\"/>";
     }
-  }
-  for (const double tick : axis.ticks()) {
-    const std::string x = number(axis.x(tick));
-    out += "<g class=\"tick\"><line class=\"grid\" x1=\"" + x + "\" y1=\"" + number(kTop) +
-           "\" x2=\"" + x + "\" y2=\"" + number(axisY) + "\"/><text x=\"" + x + "\" y=\"" +
-           number(axisY + 30) + "\" text-anchor=\"middle\">" + axis.tickLabel(tick) + "</text></g>";
-  }
-  for (std::size_t i = 0; i < session.files.size(); ++i) {
-    const FileEntry& file = session.files[i];
-    const double y = kTop + i * kRowHeight;
-    std::string label = file.path;
-    if (label.size() > 30) label = "..." + label.substr(label.size() - 27);
-    out += "<g class=\"row\" data-file=\"" + escaped(file.path) + "\" data-outcome=\"" +
-           outcomeName(file.outcome()) + "\">";
-    out +=
-        "<text class=\"label\" x=\"12\" y=\"" + number(y + 21) + "\">" + escaped(label) + "</text>";
-    for (std::size_t a = 0; a < file.attempts.size(); ++a) {
-      const Attempt& attempt = file.attempts[a];
-      const double x0 = axis.begin(attempt.start);
-      const double x1 = std::max(axis.end(attempt.end), x0 + 6);
-      const std::string tip = escaped(attemptTip(file, a));
-      out += "<rect class=\"bar\" data-outcome=\"" + std::string(outcomeName(attempt.outcome())) +
-             "\" data-attempt=\"" + std::to_string(a + 1) + "\" data-tip=\"" + tip + "\" x=\"" +
-             number(x0) + "\" y=\"" + number(y + 7) + "\" width=\"" + number(x1 - x0) +
-             "\" height=\"" + number(kRowHeight - 14) + "\"><title>" + tip + "</title></rect>";
-    }
-    out += "</g>";
+    appendRow(out, axis, session.files[i], y, rowHeight, inDirectory);
+    y += rowHeight;
+    if (group < groups.size() && groups[group].to == i + 1) ++group;
   }
   out += "<line class=\"axis\" x1=\"" + number(Axis::kLeft) + "\" y1=\"" + number(axisY) +
          "\" x2=\"" + number(Axis::kLeft + Axis::kWidth) + "\" y2=\"" + number(axisY) + "\"/>";
@@ -349,7 +396,7 @@ void appendTimeline(std::string& out, const Session& session) {
     out += "<text class=\"label\" x=\"12\" y=\"" + number(axisY + 5) + "\">events</text>";
   }
   for (const Event& event : session.events) appendMarker(out, axis, event, kTop, axisY);
-  out += "</svg>";
+  out += "</svg></div>";
 }
 
 const char* const kLegend =
@@ -399,78 +446,247 @@ void appendEventTable(std::string& out, const std::vector<Event>& events) {
   for (const Event& event : events) {
     out += "<tr data-kind=\"" + std::string(eventKindName(event.kind)) + "\"><td>" +
            std::to_string(event.at.line) + "</td>";
-    if (timed) out += "<td>" + escaped(event.at.time) + "</td>";
+    if (timed) out += "<td>" + escaped(shownTime(event.at.time)) + "</td>";
     out += "<td>" + escaped(describeEvent(event)) + "</td></tr>";
   }
   out += "</tbody></table>";
 }
 
-void appendSession(std::string& out, const DownloadReport& report, std::size_t index) {
+// "4 files", "12 files, 1 failed, 2 incomplete".
+std::string fileCounts(const Session& session) {
+  std::size_t failed = 0, incomplete = 0;
+  for (const FileEntry& file : session.files) {
+    failed += file.outcome() == Outcome::Failed ? 1 : 0;
+    incomplete += file.outcome() == Outcome::Incomplete ? 1 : 0;
+  }
+  const std::size_t n = session.files.size();
+  std::string text = std::to_string(n) + (n == 1 ? " file" : " files");
+  if (failed > 0) text += ", " + std::to_string(failed) + " failed";
+  if (incomplete > 0) text += ", " + std::to_string(incomplete) + " incomplete";
+  return text;
+}
+
+void appendSession(std::string& out, const DownloadReport& report, std::size_t index,
+                   const PagePlan& plan) {
   const Session& session = report.sessions()[index];
   const std::string verdict = cssName(verdictName(session.verdict));
-  out += "<section class=\"session\" data-session=\"" + std::to_string(index + 1) +
-         "\" data-verdict=\"" + verdictName(session.verdict) + "\">";
-  out += "<h2>" + escaped(sessionTitle(report, index)) + " <span class=\"badge v-" + verdict +
-         "\">" + verdictName(session.verdict) + "</span></h2>";
-  out += "<p class=\"meta\">" + escaped(sessionSpan(session));
+  out += "<section class=\"session\" data-session=\"" + std::to_string(index + 1) + "\" id=\"" +
+         anchorOf(session) + "\" data-verdict=\"" + verdictName(session.verdict) + "\">";
+  out += plan.open(session) ? "<details open>" : "<details>";
+  out += "<summary><h2>" + escaped(sessionTitle(report, index)) + " <span class=\"badge v-" +
+         verdict + "\">" + verdictName(session.verdict) + "</span></h2>";
+  out += "<span class=\"meta\">" + escaped(sessionSpan(session));
   out += session.banner ? " &middot; download mode at " + escaped(where(*session.banner))
                         : std::string(" &middot; began before the capture");
   if (session.shell) out += " &middot; download shell at " + escaped(where(*session.shell));
   if (session.ended == SessionEnd::NextSession) out += " &middot; ended by the next session";
-  out += "</p>";
-  appendTimeline(out, session);
+  out += " &middot; " + fileCounts(session) + "</span></summary>";
+  appendTimeline(out, session, "Session " + std::to_string(session.number));
   out += kLegend;
   appendFileTable(out, session);
   appendEventTable(out, session.events);
-  out += "</section>";
+  out += "</details></section>";
 }
 
-const char* verdictHeadline(Verdict verdict, bool any) {
+// A row of the table of every session: its title (a link to its place), verdict, lines
+// and times, files and the files that did not end ok (the first few).
+void appendSessionRow(std::string& out, const DownloadReport& report, std::size_t index,
+                      const PagePlan& plan) {
+  constexpr std::size_t kNamed = 3;
+  const Session& session = report.sessions()[index];
+  const std::string anchor = anchorOf(session);
+  const char* verdict = verdictName(session.verdict);
+  out += plan.isDrawn(index) ? "<tr" : "<tr id=\"" + anchor + "\"";
+  out += " data-verdict=\"" + std::string(verdict) + "\"><td><a href=\"#" + anchor + "\">" +
+         escaped(sessionTitle(report, index)) + "</a></td><td><span class=\"badge v-" +
+         cssName(verdict) + "\">" + verdict + "</span></td><td>" + escaped(sessionSpan(session)) +
+         "</td><td class=\"num\">" + std::to_string(session.files.size()) + "</td><td>";
+  std::size_t named = 0, unnamed = 0;
+  for (const FileEntry& file : session.files) {
+    if (file.outcome() == Outcome::Ok) continue;
+    if (named == kNamed) {
+      ++unnamed;
+      continue;
+    }
+    out += named++ ? ", " : "";
+    out += "<span class=\"path\">" + breakableAtSlashes(file.path) + "</span> (" +
+           outcomeName(file.outcome()) + ")";
+  }
+  if (unnamed > 0) out += " and " + std::to_string(unnamed) + " more";
+  out += "</td></tr>";
+}
+
+const char* const kSessionColumns =
+    "<colgroup><col class=\"c-title\"><col class=\"c-verdict\"><col class=\"c-span\">"
+    "<col class=\"c-files\"><col></colgroup>";
+
+const char* verdictHeadline(Verdict verdict, bool any, bool trouble) {
   static const char* const headlines[] = {"Download succeeded", "Download failed",
                                           "Download incomplete", "Download in progress"};
-  return any ? textOf(headlines, verdict) : "No download found";
+  static const char* const troubled[] = {"Download succeeded, but not everything was read",
+                                         "Download failed", "Download incomplete",
+                                         "Download in progress"};
+  if (!any) return trouble ? "No download found, and not everything was read" : "No download found";
+  return textOf(trouble ? troubled : headlines, verdict);
 }
 
-const char* verdictMark(Verdict verdict, bool any) {
+const char* verdictMark(Verdict verdict, bool any, bool trouble) {
   static const char* const marks[] = {"&#10003;", "&#10007;", "!", "!"};
+  if (trouble && verdict == Verdict::Succeeded) return "!";
   return any ? textOf(marks, verdict) : "?";
 }
+
+std::string inputName(const std::string& name) { return name.empty() ? "(standard input)" : name; }
 
 std::string inputList(const DownloadReport& report) {
   std::string list;
   for (const std::string& name : report.inputs()) {
     if (!list.empty()) list += ", ";
-    list += name.empty() ? "(standard input)" : name;
+    list += inputName(name);
   }
   return list;
 }
+
+// The headline: the state of the run (never that of success over trouble), with several
+// inputs the state of each, an input without a download session named too.
+void appendHeadline(std::string& out, const DownloadReport& report) {
+  const bool any = anySession(report);
+  const bool trouble = !report.problems().empty();
+  const Verdict verdict = overallVerdict(report);
+  std::string look = any ? cssName(verdictName(verdict)) : "none";
+  if (trouble && (!any || verdict == Verdict::Succeeded)) look = "trouble";
+  out += "<header id=\"verdict\" class=\"v-" + look + "\" data-verdict=\"" +
+         (any ? verdictName(verdict) : "none") + "\" data-problems=\"" +
+         std::to_string(report.problems().size()) + "\"><div class=\"mark\">" +
+         verdictMark(verdict, any, trouble) + "</div><div><h1>" +
+         verdictHeadline(verdict, any, trouble) + "</h1><p>" + escaped(verdictLine(report));
+  if (report.inputs().size() == 1) out += " &middot; " + escaped(inputList(report));
+  out += "</p>";
+  if (report.inputs().size() > 1) {
+    out += "<ul class=\"inputs\">";
+    for (std::size_t i = 0; i < report.inputs().size(); ++i) {
+      const InputOutcome outcome = report.inputOutcome(i);
+      out += "<li data-input=\"" + std::to_string(i + 1) + "\" data-state=\"" +
+             (outcome.last ? verdictName(*outcome.last) : "none") + "\"><b>" +
+             escaped(inputName(report.inputs()[i])) + "</b>: " + escaped(inputSummary(outcome)) +
+             "</li>";
+    }
+    out += "</ul>";
+  }
+  out += "</div></header>";
+}
+
+// What was not read: each problem of the run.
+void appendProblems(std::string& out, const DownloadReport& report) {
+  if (report.problems().empty()) return;
+  out += "<section id=\"problems\" role=\"alert\"><h2>" + escaped(problemsSummary(report)) +
+         "</h2><ul>";
+  for (const ReportProblem& problem : report.problems()) {
+    out += "<li>" + escaped(problem.message) + "</li>";
+  }
+  out +=
+      "</ul><p>The verdict above is that of what was read; what these say was not read is "
+      "not in this report.</p></section>";
+}
+
+void appendChip(std::string& out, const Session& session) {
+  const char* verdict = verdictName(session.verdict);
+  out += "<a class=\"chip v-" + cssName(verdict) + "\" data-verdict=\"" + verdict + "\" href=\"#" +
+         anchorOf(session) + "\" title=\"Session " + std::to_string(session.number) + ": " +
+         verdict + "\">" + std::to_string(session.number) + "</a>";
+}
+
+// The index: per input its state and its sessions drawn on the page, each a link; the
+// filter. With one input and one session there is nothing to find.
+void appendIndex(std::string& out, const DownloadReport& report, const PagePlan& plan) {
+  const std::vector<Session>& sessions = report.sessions();
+  if (sessions.size() <= 1 && report.inputs().size() <= 1) return;
+  out +=
+      "<nav id=\"index\" aria-label=\"sessions\"><h2>Sessions<label class=\"filter\" hidden>"
+      "<input type=\"checkbox\" id=\"failed-only\"> failed sessions only</label></h2>";
+  std::size_t next = 0;  // into plan.drawn(); sessions come in input order
+  for (std::size_t input = 0; input < report.inputs().size(); ++input) {
+    const InputOutcome outcome = report.inputOutcome(input);
+    out += "<div class=\"input\" data-input=\"" + std::to_string(input + 1) + "\"><h3>" +
+           escaped(inputName(report.inputs()[input])) + " <span class=\"state\">" +
+           escaped(inputSummary(outcome)) + "</span>";
+    if (!plan.everySessionDrawn() && outcome.sessions.sessions > 0) {
+      out += " &middot; <a href=\"#input-" + std::to_string(input + 1) +
+             "-session-1\">its row in the table of sessions</a>";
+    }
+    out += "</h3><p class=\"chips\">";
+    while (next < plan.drawn().size() && sessions[plan.drawn()[next]].input == input) {
+      appendChip(out, sessions[plan.drawn()[next++]]);
+    }
+    out += "</p></div>";
+  }
+  out += "</nav>";
+}
+
+// Past kAllDrawn sessions: what the page leaves out, and where it is.
+void appendLeftOut(std::string& out, const DownloadReport& report, const PagePlan& plan) {
+  if (plan.everySessionDrawn()) return;
+  const std::size_t drawn = plan.drawn().size();
+  const std::size_t left = plan.sessionsNotSucceeded() - drawn;
+  out += "<p class=\"left-out\" id=\"left-out\" data-drawn=\"" + std::to_string(drawn) +
+         "\" data-left-out=\"" + std::to_string(left) + "\">" +
+         std::to_string(report.sessions().size()) + " sessions, more than the " +
+         std::to_string(kAllDrawn) +
+         " this page draws: each has a row in the <a href=\"#sessions\">table of sessions</a> "
+         "at the end, and of the " +
+         std::to_string(plan.sessionsNotSucceeded()) + " that did not succeed, the first " +
+         std::to_string(drawn) + " are drawn in full below";
+  if (left > 0) {
+    out += "; the charts and tables of " + std::to_string(left) + " more are left out";
+  }
+  out += ". The JSON report (<code>--report json</code>) has every session in full.</p>";
+}
+
 }  // namespace
 
 void writeHtmlReport(const DownloadReport& report, unsigned threads,
                      const std::function<void(std::string_view)>& write) {
-  const bool any = !report.sessions().empty();
-  const Verdict verdict = overallVerdict(report);
-  const std::string verdictClass = any ? cssName(verdictName(verdict)) : "none";
+  const PagePlan plan(report);
   std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
       "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">"
       "<title>Firmware download report: " +
-      escaped(inputList(report)) + "</title><style>" + kStyle + "</style></head><body><main>";
-  head += "<header id=\"verdict\" class=\"v-" + verdictClass + "\" data-verdict=\"" +
-          (any ? verdictName(verdict) : "none") + "\"><div class=\"mark\">" +
-          verdictMark(verdict, any) + "</div><div><h1>" + verdictHeadline(verdict, any) +
-          "</h1><p>" + escaped(overallSummary(report)) + " &middot; " + escaped(inputList(report)) +
-          "</p></div></header>";
+      escaped(inputList(report)) + "</title><style>" + kHtmlReportStyle +
+      "</style></head><body><main>";
+  appendHeadline(head, report);
+  appendProblems(head, report);
+  appendIndex(head, report, plan);
+  appendLeftOut(head, report, plan);
   write(head);
 
+  const std::vector<std::size_t>& drawn = plan.drawn();
   writeSessionRuns(
-      report.sessions().size(), threads,
+      drawn.size(), threads,
       [&](std::string& text, std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) appendSession(text, report, i);
+        for (std::size_t i = from; i < to; ++i) appendSession(text, report, drawn[i], plan);
       },
       write);
+
+  if (!plan.everySessionDrawn()) {
+    write("<section id=\"sessions\"><h2>Every session</h2><table class=\"sessions\">" +
+          std::string(kSessionColumns) +
+          "<thead><tr><th>Session</th><th>Verdict</th><th>Lines and times</th><th>Files</th>"
+          "<th>Files not ok</th></tr></thead></table>");
+    // A block of rows per run: each laid out by the browser only when it comes in sight.
+    writeSessionRuns(
+        report.sessions().size(), threads,
+        [&](std::string& text, std::size_t from, std::size_t to) {
+          text += "<div class=\"rows\"><table class=\"sessions\">";
+          text += kSessionColumns;
+          text += "<tbody>";
+          for (std::size_t i = from; i < to; ++i) appendSessionRow(text, report, i, plan);
+          text += "</tbody></table></div>";
+        },
+        write);
+    write("</section>");
+  }
 
   std::string tail;
   if (report.recordsOutsideSessions() > 0) {
@@ -486,9 +702,10 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
           "the file whose path ends in their tag. An attempt is ok when its last flagged line "
           "succeeded, failed when it failed, incomplete without one; a file ends as its last "
           "attempt. A session failed when a file ended failed, is unfinished when a file ended "
-          "incomplete or none was written, and succeeded otherwise.</p></details></footer>";
+          "incomplete or none was written, and succeeded otherwise. An input's state is that "
+          "of its last session.</p></details></footer>";
   tail += "</main><div id=\"tip\" role=\"tooltip\"></div><script>";
-  tail += kScript;
+  tail += kHtmlReportScript;
   tail += "</script></body></html>\n";
   write(tail);
 }

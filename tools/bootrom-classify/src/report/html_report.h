@@ -4,13 +4,22 @@
 //   std::string page;
 //   appendHtmlReport(page, report);
 //
-// The overall verdict heads the page (#verdict, data-verdict). Each session is a
-// <section class="session"> with a timeline <svg class="timeline">: one <g class="row">
-// per file (data-file), each attempt a <rect class="bar"> with data-outcome
-// ("ok", "failed", "incomplete"); error codes, reboots and deep sleep are
-// <g class="marker"> on the axis (data-kind as in the JSON report). Every bar and marker
-// has a <title> with its lines and text, which the page's script also shows as a tooltip.
-// Below the chart, the table of files and the events. The script sets
+// The headline (#verdict, data-verdict: the worst state of the inputs; data-problems: how
+// many problems the run had) gives each input's state; it is never the colour of success
+// when the run had problems, which #problems lists. With more than one session an index
+// (nav#index: a.chip per session, the #failed-only filter) follows. Each session drawn is
+// a <section class="session" id="input-N-session-M"> (N the input from 1, M the session
+// within it) holding a <details>, open unless the session succeeded (or is the page's
+// only one): a strip of the axis's labels (svg.ticks, sticky) over the timeline
+// <svg class="timeline">: one <g class="row"> per file (data-file), grouped under
+// headings when there are many, each attempt a <rect class="bar"> with data-outcome
+// ("ok", "failed", "incomplete"); error codes, reboots and deep sleep are <g class="marker">
+// on the axis (data-kind as in the JSON report). Every bar and marker has a <title> with
+// its lines and text, which the page's script also shows as a tooltip. Below the chart,
+// the table of files and the events. Past a number of sessions the page draws only the
+// first sessions that did not succeed and lists every session in a table
+// (section#sessions, a row per session, the row the session's anchor when it is not
+// drawn), so that the page grows by a small constant per session. The script sets
 // data-report-ready="true" on <html> once it has run.
 //
 // writeHtmlReport hands the page on in pieces, in order, as it is made, so that a long

@@ -27,14 +27,46 @@ std::string lineRange(std::uint64_t first, std::uint64_t last) {
   return "lines " + std::to_string(first) + "-" + std::to_string(last);
 }
 
+// The length of the decimal number "D+.D+" that `text` starts with, or 0.
+std::size_t decimalAtStart(std::string_view text) {
+  const auto digits = [&text](std::size_t from) {
+    std::size_t to = from;
+    while (to < text.size() && text[to] >= '0' && text[to] <= '9') ++to;
+    return to - from;
+  };
+  const std::size_t whole = digits(0);
+  if (whole == 0 || whole == text.size() || text[whole] != '.') return 0;
+  const std::size_t fraction = digits(whole + 1);
+  return fraction == 0 ? 0 : whole + 1 + fraction;
+}
+
 }  // namespace
+
+std::string shownTime(std::string_view stamp) {
+  const std::size_t seconds = decimalAtStart(stamp);
+  if (seconds == 0) return printable(stamp);
+  std::string_view delta = stamp.substr(seconds);
+  if (!delta.empty()) {
+    // The delta: blanks, then "0.000100" or "<  0.000100>".
+    const std::size_t blanks = delta.find_first_not_of(' ');
+    if (blanks == 0 || blanks == std::string_view::npos) return printable(stamp);
+    delta.remove_prefix(blanks);
+    if (delta.front() == '<')
+      delta.remove_prefix(std::min(delta.find_first_not_of(' ', 1), delta.size()));
+    const std::size_t figure = decimalAtStart(delta);
+    if (figure == 0 || (delta.substr(figure) != "" && delta.substr(figure) != ">")) {
+      return printable(stamp);
+    }
+  }
+  return std::string(stamp.substr(0, seconds)) + " s";
+}
 
 std::string sessionSpan(const Session& session) {
   std::string span = lineRange(session.start.line, session.end.line) + " (" +
                      std::to_string(session.lineSpan()) +
                      (session.lineSpan() == 1 ? " line)" : " lines)");
   if (const auto duration = session.durationSeconds()) {
-    span += ", " + printable(session.start.time) + " to " + printable(session.end.time) + ", " +
+    span += ", " + shownTime(session.start.time) + " to " + shownTime(session.end.time) + ", " +
             formatDuration(*duration);
   }
   return span;

@@ -13,6 +13,10 @@ namespace bootrom_classify {
 
 // "4.2 s", "3 min 05 s".
 std::string formatDuration(double seconds);
+// A time stamp as a person reads it, control bytes as \xHH: as the capture wrote it, but
+// a kernel stamp (seconds since start, perhaps with the delta since the previous line
+// after it: "13.250000 0.250000") as its seconds with their unit, "13.250000 s".
+std::string shownTime(std::string_view stamp);
 // "lines 2-24 (23 lines)", with the times and the duration when the session has them.
 std::string sessionSpan(const Session& session);
 // "8" or "8-10", a file's lines from its first attempt to its last.

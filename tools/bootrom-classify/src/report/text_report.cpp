@@ -125,7 +125,7 @@ void appendEvents(std::string& out, const std::vector<Event>& events, bool error
     list +=
         errors ? "E" + printable(event.code) + "," + printable(event.detail) : describeEvent(event);
     list += " (line " + std::to_string(event.at.line);
-    if (!event.at.time.empty()) list += ", " + printable(event.at.time);
+    if (!event.at.time.empty()) list += ", " + shownTime(event.at.time);
     list += ")";
   }
   if (!list.empty()) out += std::string("  ") + title + ": " + list + "\n";
