@@ -108,6 +108,7 @@ TEST_F(ReportVerdict, TroubleStandsInEveryFormBesideTheVerdict) {
   EXPECT_EQ(text.status, 2);
   EXPECT_THAT(text.out, StartsWith("Download report: 2 inputs: 1 succeeded, 1 with no download "
                                    "session; 1 problem: the report may be incomplete\n"));
+  EXPECT_THAT(text.out, HasSubstr("  " + missing + ": no download session; 1 problem\n"));
   EXPECT_THAT(text.out, HasSubstr("Problems:\n  cannot open '" + missing));
 
   const testing::ToolRun json = run({"--report", "json", kSample, missing});

@@ -489,7 +489,7 @@ TEST(HtmlReport, TroubleIsShownWithTheVerdict) {
             std::string::npos);
   EXPECT_NE(troubled.find("data-state=\"succeeded\"><b>good.log</b>: succeeded</li>"),
             std::string::npos);
-  EXPECT_NE(troubled.find("data-state=\"none\"><b>missing.log</b>: no download session</li>"),
+  EXPECT_NE(troubled.find("data-state=\"none\"><b>missing.log</b>: no download session; 1 problem</li>"),
             std::string::npos);
   // A failure stays a failure; without trouble there is no banner.
   const std::string failed = pageOf(withProblem(kFailedTwice));

@@ -143,6 +143,11 @@ void DownloadReport::beginInput(std::string name) {
   inputsEnded.emplace_back();
 }
 
+void DownloadReport::addProblem(ReportProblem problem) {
+  if (problem.input && *problem.input < inputsEnded.size()) ++inputsEnded[*problem.input].problems;
+  troubles.push_back(std::move(problem));
+}
+
 void DownloadReport::ensureInput() {
   if (!inputNames.empty()) return;
   inputNames.emplace_back();

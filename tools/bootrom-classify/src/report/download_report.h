@@ -178,6 +178,7 @@ struct VerdictCounts {
 struct InputOutcome {
   VerdictCounts sessions;       // the open session with its verdict so far
   std::optional<Verdict> last;  // empty: no download session
+  std::size_t problems = 0;     // of the run's problems, those of this input
 };
 
 class DownloadReport {
@@ -203,7 +204,7 @@ class DownloadReport {
   // Of the input `input` (an index into inputs()), its open session included.
   InputOutcome inputOutcome(std::size_t input) const;
   // Trouble of the run, in the order it was met.
-  void addProblem(ReportProblem problem) { troubles.push_back(std::move(problem)); }
+  void addProblem(ReportProblem problem);
   const std::vector<ReportProblem>& problems() const { return troubles; }
   const std::vector<Session>& sessions() const { return allSessions; }
   const std::vector<EndedSession>& endedSessions() const { return ended; }

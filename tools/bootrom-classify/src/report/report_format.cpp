@@ -144,6 +144,12 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 std::string inputSummary(const InputOutcome& outcome) {
+  std::string text = sessionsSummary(outcome);
+  if (outcome.problems > 0) text += "; " + plural(outcome.problems, "problem", "problems");
+  return text;
+}
+
+std::string sessionsSummary(const InputOutcome& outcome) {
   if (!outcome.last) return "no download session";
   std::string text = verdictName(*outcome.last);
   VerdictCounts earlier = outcome.sessions;
@@ -179,7 +185,7 @@ bool anySession(const DownloadReport& report) { return report.verdictCounts().se
 
 std::string overallSummary(const DownloadReport& report) {
   const std::size_t inputs = report.inputs().size();
-  if (inputs <= 1) return inputSummary(inputs == 1 ? report.inputOutcome(0) : InputOutcome());
+  if (inputs <= 1) return sessionsSummary(inputs == 1 ? report.inputOutcome(0) : InputOutcome());
   std::array<std::size_t, 4> byState{};
   std::size_t without = 0;
   for (std::size_t i = 0; i < inputs; ++i) {

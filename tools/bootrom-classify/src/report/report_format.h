@@ -34,8 +34,11 @@ std::string sessionTitle(const DownloadReport& report, std::size_t index);
 // The same for session `number` of the input `input` (an index into report.inputs()).
 std::string sessionTitle(const DownloadReport& report, std::size_t number, std::size_t input);
 // What an input came to, its state first: "succeeded", "succeeded, after 1 incomplete
-// session", "failed, after 1 failed and 2 succeeded sessions", "no download session".
+// session", "failed, after 1 failed and 2 succeeded sessions", "no download session",
+// and its problems after it ("no download session; 1 problem").
 std::string inputSummary(const InputOutcome& outcome);
+// The same without the problems.
+std::string sessionsSummary(const InputOutcome& outcome);
 // The headline. One input: its summary. Several: how many inputs came to each state,
 // "3 inputs: 1 failed, 1 succeeded, 1 with no download session".
 std::string overallSummary(const DownloadReport& report);
