@@ -346,6 +346,8 @@ TEST_F(ClassifyTool, RedrawnProgressGivesEveryStepOnItsPhysicalLine) {
             "2: MessageType_DeepSleepEnter\n");
 }
 
+// In text the time follows FILE:LINE:, which leads the record as in grep's output, so
+// that editors and terminals can jump to the line.
 TEST_F(ClassifyTool, TimeStampsLeaveTheLineAndComeWithTheRecord) {
   const std::string capture =
       "=~=~=~=~= PuTTY log 2026.12.22 10:00:00 =~=~=~=~=\r\n"
@@ -353,8 +355,13 @@ TEST_F(ClassifyTool, TimeStampsLeaveTheLineAndComeWithTheRecord) {
       "DLM,DEEPSLEEP OUT\r\n";
   const ToolRun text = run({"-"}, capture);
   EXPECT_EQ(text.out,
-            "2026-12-22 10:00:01.250 2: MessageType_DeepSleepEnter\n"
+            "2: 2026-12-22 10:00:01.250 MessageType_DeepSleepEnter\n"
             "3: MessageType_DeepSleepLeave\n");
+  const std::string a = file("a.log", capture);
+  EXPECT_EQ(run({a, "-"}, "[   1.500000] DLM,[x] OK\n").out,
+            a + ":2: 2026-12-22 10:00:01.250 MessageType_DeepSleepEnter\n" + a +
+                ":3: MessageType_DeepSleepLeave\n" +
+                "(standard input):1: 1.500000 MessageType_FileProgress \"x\" \"OK\" [ok]\n");
   const ToolRun json = run({"--format", "jsonl", "-"}, capture);
   EXPECT_EQ(nlohmann::json::parse(json.out.substr(0, json.out.find('\n')))["time"],
             "2026-12-22 10:00:01.250");
@@ -362,7 +369,7 @@ TEST_F(ClassifyTool, TimeStampsLeaveTheLineAndComeWithTheRecord) {
   EXPECT_EQ(run({"--prefix", "none", "-"}, capture).out, "3: MessageType_DeepSleepLeave\n");
   // The user's own form.
   EXPECT_EQ(run({"--prefix", "#(?<time>\\d+): ", "-"}, "#7: DLM,DEEPSLEEP IN\n").out,
-            "7 1: MessageType_DeepSleepEnter\n");
+            "1: 7 MessageType_DeepSleepEnter\n");
 }
 
 // What a report would see: each input before its records, then each record with its input,
@@ -485,7 +492,7 @@ TEST_F(ClassifyTool, SampleCapturesGiveTheirExpectedRecords) {
     std::string out;
     std::istringstream lines(records);
     for (std::string line; std::getline(lines, line);) {
-      out += line.substr(line.find(": MessageType_")) + "\n";
+      out += line.substr(line.find("MessageType_")) + "\n";
     }
     return out;
   };

@@ -32,9 +32,11 @@ class Program : public ::testing::Test {
   void TearDown() override {
     for (const std::string& path : paths) std::remove(path.c_str());
   }
+  // Named after the test and the process: other checkouts may run the same tests at once.
   std::string path(const std::string& name) {
     paths.push_back(::testing::TempDir() + "bootrom_classify_program_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name);
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                    std::to_string(::getpid()) + "_" + name);
     std::remove(paths.back().c_str());
     return paths.back();
   }
@@ -73,7 +75,7 @@ TEST_F(Program, WritesEachRecordOfAPipeAsItsLineArrives) {
   tool.write("DLM,DEEPSLEEP IN\n");
   EXPECT_TRUE(tool.waitForOutput("1: MessageType_DeepSleepEnter\n"));
   tool.write("[  3.5] DLM,DEEPSLEEP OUT\n");
-  EXPECT_TRUE(tool.waitForOutput("2: MessageType_DeepSleepLeave\n"));
+  EXPECT_TRUE(tool.waitForOutput("2: 3.5 MessageType_DeepSleepLeave\n"));
   tool.closeInput();
   EXPECT_EQ(tool.finish(), 0);
 }

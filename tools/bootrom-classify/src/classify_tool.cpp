@@ -21,6 +21,7 @@
 #include "gzip_source.h"
 #include "mav_control.h"
 #include "ordered_pipeline.h"
+#include "output_terminal.h"
 #include "record_output.h"
 #include "report_run.h"
 #include "serial_source.h"
@@ -114,7 +115,8 @@ class Tool {
         // Counting needs no records: the types of the matches are enough.
         countOnly(options.count && !hooks.classify && !hooks.onRecord && !hooks.follower),
         // A follower alone reads each record once: views of the line will do.
-        viewsOnly(hooks.follower && !hooks.classify && !hooks.onRecord && !writesRecords) {
+        viewsOnly(hooks.follower && !hooks.classify && !hooks.onRecord && !writesRecords),
+        colourRecords(colourWanted(options.colour, showsOnTerminal(out))) {
     if (!this->hooks.classify) {
       this->hooks.classify = [](std::string_view line, std::list<ParsedMessage>& records) {
         Bootrom::parseLine(line, records, /*traced=*/false);
@@ -374,7 +376,7 @@ class Tool {
                   reserveForHugeRecord(result.output, record);
                   appendRecord(result.output, options.format,
                                {input.label, number, stamp ? std::string_view(stamp->text) : ""},
-                               record);
+                               record, colourRecords);
                 }
                 if (hooks.onRecord || hooks.follower) {
                   lineFound.push_back(
@@ -475,8 +477,8 @@ class Tool {
             if (writesRecords) {
               appendRecord(
                   result.output, options.format,
-                  {input.label, physical(line), stamp ? std::string_view(stamp->text) : ""},
-                  record);
+                  {input.label, physical(line), stamp ? std::string_view(stamp->text) : ""}, record,
+                  colourRecords);
             }
             keep(result, {physical(line), stamp, std::move(record)});
           },
@@ -519,6 +521,7 @@ class Tool {
   const bool writesRecords;
   const bool countOnly;
   const bool viewsOnly;
+  const bool colourRecords;
   bool trouble = false;
   bool found = false;
 };

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "descriptor_output.h"
+
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
@@ -22,6 +24,12 @@ std::size_t fromEnvironment(const char* name, std::size_t fallback) {
     if (const long value = std::atol(text); value > 0) return static_cast<std::size_t>(value);
   }
   return fallback;
+}
+
+// True when NO_COLOR is set to a non-empty value.
+bool noColourAsked() {
+  const char* value = std::getenv("NO_COLOR");
+  return value && *value;
 }
 
 }  // namespace
@@ -91,9 +99,21 @@ bool utf8Locale() {
   return false;
 }
 
-bool noColourAsked() {
-  const char* value = std::getenv("NO_COLOR");
-  return value && *value;
+bool colourWanted(ColourChoice choice, bool shownOnTerminal) {
+  switch (choice) {
+    case ColourChoice::Always:
+      return true;
+    case ColourChoice::Never:
+      return false;
+    case ColourChoice::Auto:
+      break;
+  }
+  return shownOnTerminal && !noColourAsked();
+}
+
+bool showsOnTerminal(const std::ostream& out) {
+  const auto* buffer = dynamic_cast<const DescriptorOutput*>(out.rdbuf());
+  return buffer != nullptr && ansiTerminal(buffer->descriptorNumber());
 }
 
 }  // namespace bootrom_classify

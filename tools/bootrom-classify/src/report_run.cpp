@@ -95,15 +95,16 @@ ReportRun::ReportRun(const Options& options, std::ostream& out, std::ostream& er
     : options(options),
       out(out),
       err(err),
-      terminal(ansiTerminal(kStandardOutput)),
+      terminal(showsOnTerminal(out)),
+      textColour(colourWanted(options.colour, options.reportOutput.empty() && terminal)),
       endedAsText(options.report == ReportForm::Text && !terminal),
       report(renderer()),
       messageBuffer([this](std::string_view text) { message(text); }),
       messageStream(&messageBuffer) {}
 
 SessionRenderer ReportRun::renderer() const {
-  // Not on a terminal there is neither colour nor a live view, which reads the sessions.
-  return endedAsText ? textSessionRenderer(false) : SessionRenderer();
+  // Not on a terminal there is no live view, which reads the sessions.
+  return endedAsText ? textSessionRenderer(textColour) : SessionRenderer();
 }
 
 ReportRun::~ReportRun() { stopScreen(); }
@@ -172,7 +173,7 @@ void ReportRun::drawLoop() {
 
 void ReportRun::drawNow(std::unique_lock<std::mutex>& guard) {
   const TerminalSize size = terminalSize(kStandardOutput);
-  const LiveStyle style{size.columns, size.rows, !noColourAsked(), utf8Locale()};
+  const LiveStyle style{size.columns, size.rows, colourWanted(options.colour, true), utf8Locale()};
   const std::vector<std::string> frame = liveFrame(report, style);
   dirty = false;
   guard.unlock();
@@ -254,8 +255,7 @@ int ReportRun::finish(int classifyStatus) {
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   switch (options.report) {
     case ReportForm::Text:
-      writeTextReport(report, options.reportOutput.empty() && terminal && !noColourAsked(), threads,
-                      write);
+      writeTextReport(report, textColour, threads, write);
       break;
     case ReportForm::Json:
       writeJsonReport(report, threads, write);
