@@ -126,6 +126,36 @@ TEST_F(Program, FollowsAGrowingTruncatedAndRotatedFile) {
   EXPECT_EQ(tool.finish(), 0);
 }
 
+// --follow on a file that is not there yet waits for it, says so once, and classifies it
+// when it appears; a stop while it waits ends the run as an input without records would.
+TEST_F(Program, FollowWaitsForAFileThatIsNotThereYet) {
+  const std::string log = path("later.log");
+  const std::string waiting =
+      "bootrom-classify: '" + log + "' does not exist yet; waiting for it\n";
+  RunningTool tool({"--follow", log});
+  ASSERT_TRUE(tool.waitForOutput(waiting, true)) << tool.errors;
+  ::usleep(300 * 1000);  // the tool looks for the file several times meanwhile
+  std::ofstream(log) << "DLM,DEEPSLEEP IN\n";
+  ASSERT_TRUE(tool.waitForOutput("1: MessageType_DeepSleepEnter\n")) << tool.errors;
+  std::ofstream(log, std::ios::app) << "DLM,DEEPSLEEP OUT\n";
+  ASSERT_TRUE(tool.waitForOutput("2: MessageType_DeepSleepLeave\n")) << tool.errors;
+  tool.signal(SIGTERM);
+  EXPECT_EQ(tool.finish(), 0);
+  EXPECT_EQ(tool.errors, waiting + "bootrom-classify: '" + log + "' has appeared; following it\n");
+
+  const std::vector<std::pair<std::vector<std::string>, int>> stops = {
+      {{"--follow", path("never.log")}, SIGINT},
+      {{"--follow", path("never.log")}, SIGTERM},
+      {{"--report", "--follow", path("never.log")}, SIGTERM},
+  };
+  for (const auto& [args, signal] : stops) {
+    RunningTool stopped(args);
+    ASSERT_TRUE(stopped.waitForOutput("waiting for it", true)) << stopped.errors;
+    stopped.signal(signal);
+    EXPECT_EQ(stopped.finish(), 1) << args[0] << " " << signal << stopped.errors;
+  }
+}
+
 // A pseudo-terminal pair behaves as a serial line: the tool sets the port up raw and
 // classifies what arrives; when the other end goes (cable pulled) it says so, keeps
 // what came before, and ends with 2.
