@@ -405,6 +405,90 @@ TEST_F(ClassifyTool, ExitStatusSaysWhetherRecordsWereFound) {
   EXPECT_EQ(trouble.out, some + ":1: MessageType_DeepSleepEnter\n");
 }
 
+// The --prefix of a hint, as the hint writes it between single quotes.
+std::string suggestedPrefix(const std::string& hint) {
+  const std::string before = "try --prefix '";
+  const std::size_t at = hint.find(before);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + before.size();
+  return hint.substr(from, hint.rfind('\'') - from);
+}
+
+// A capture whose boot-ROM lines carry a prefix the tool does not know gives no record and
+// a hint that names the prefix (escaped) and a --prefix that gives the records; the exit
+// status stays that of no record. No hint where the input gave a record, or where nothing
+// but a known time prefix or a word stands before the boot-ROM text.
+TEST_F(ClassifyTool, PrefixedBootRomLinesWithoutRecordsGetAHint) {
+  const std::string kernelLines =
+      "<host> kernel: DLM,Download Mode Version 3.14\n"
+      "noise\n"
+      "<host> kernel: EXT,[/fw/a.bin /Upload] NG!\n";
+  struct Case {
+    std::string capture;
+    std::string hint;         // after "(standard input): "; empty for none
+    std::string firstRecord;  // with the suggested --prefix
+  } cases[] = {
+      {kernelLines,
+       "no boot-ROM line recognised, but 2 lines hold boot-ROM text after a prefix such as "
+       "'<host> kernel: '; try --prefix '<host> kernel: '\n",
+       "1: <host> kernel: MessageType_DownloadMode\n"},
+      {"#123| DLM,DEEPSLEEP IN\n#1234| ECODE,E12,3\n",
+       "no boot-ROM line recognised, but 2 lines hold boot-ROM text after a prefix such as "
+       "'#123| '; try --prefix '#\\d+\\| '\n",
+       "1: #123| MessageType_DeepSleepEnter\n"},
+      // A time prefix found before the host: the suggestion keeps it as the time.
+      {"Dec 22 10:00:01 myhost kernel: DLM,DEEPSLEEP IN\n",
+       "no boot-ROM line recognised, but 1 line holds boot-ROM text after a prefix such as "
+       "'Dec 22 10:00:01 myhost kernel: '; try --prefix '(?<time>Dec \\d+ \\d+:\\d+:\\d+) "
+       "myhost kernel: '\n",
+       "1: Dec 22 10:00:01 MessageType_DeepSleepEnter\n"},
+      {"it's\x01 \xe9(1)\t| DLM,DEEPSLEEP IN\n",
+       "no boot-ROM line recognised, but 1 line holds boot-ROM text after a prefix such as "
+       "'it\\'s\\x01 \\xe9(1)\\t| '; try --prefix 'it\\x27s\\x01 \\xe9\\(\\d+\\)\\x09\\| '\n",
+       "1: it's\x01 \xe9(1)\t| MessageType_DeepSleepEnter\n"},
+      {std::string(10, 'x') + "\n" +
+           [] {
+             std::string lines;
+             for (int i = 0; i < 10; ++i)
+               lines += "[cpu" + std::to_string(i) + "] DLM,DEEPSLEEP IN\n";
+             return lines;
+           }(),
+       "no boot-ROM line recognised, but at least 4 lines hold boot-ROM text after a prefix "
+       "such as '[cpu0] '; try --prefix '\\[cpu\\d+\\] '\n",
+       "2: [cpu0] MessageType_DeepSleepEnter\n"},
+      {kernelLines + "DLM,DEEPSLEEP OUT\n", "", ""},
+      {"[2026-12-22 10:00:01.250] DLM,nothing the boot ROM writes\n"
+       "[2026-12-22 10:00:01.500] DLM,nor this\n",
+       "", ""},
+      {"NEXT, please\nDLM,unknown\n" + std::string(200, '.') + " DLM,DEEPSLEEP IN\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.capture));
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"-"}, {"--count", "-"}, {"--report", "-"}}) {
+      const ToolRun r = run(args, c.capture);
+      if (!c.hint.empty()) {
+        EXPECT_EQ(r.status, 1) << args[0] << r.err;
+      }
+      EXPECT_EQ(r.err, c.hint.empty() ? "" : "bootrom-classify: (standard input): " + c.hint)
+          << args[0];
+    }
+    if (c.hint.empty()) continue;
+    const ToolRun again = run({"--prefix", suggestedPrefix(c.hint), "-"}, c.capture);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.substr(0, again.out.find('\n') + 1), c.firstRecord);
+  }
+  // Each input on its own: the one with records gets no hint.
+  const std::string a = file("a.log", kernelLines + "DLM,DEEPSLEEP OUT\n");
+  const std::string b = file("b.log", kernelLines);
+  const ToolRun both = run({a, b});
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.err.find("bootrom-classify: " + b + ": no boot-ROM line recognised, but 2 lines"),
+            0u)
+      << both.err;
+  EXPECT_EQ(both.err.find(a), std::string::npos) << both.err;
+}
+
 TEST_F(ClassifyTool, StandardInputIsNamedAsSuch) {
   const std::string a = file("a.log", "DLM,DEEPSLEEP IN\n");
   EXPECT_EQ(

@@ -156,6 +156,21 @@ TEST_F(Program, FollowWaitsForAFileThatIsNotThereYet) {
   }
 }
 
+// The --prefix of a hint works pasted into a shell as the hint writes it, whatever the
+// prefix holds (a quote, a dollar, a backslash, a byte outside ASCII).
+TEST_F(Program, TheHintsPrefixWorksPastedIntoAShell) {
+  const std::string capture =
+      file("journal.log", "Dec 22 10:00:01 it's $HOME\\ \xe9 [7]: DLM,DEEPSLEEP IN\n");
+  const auto hinted = runProgram("'" + kTool + "' '" + capture + "'");
+  EXPECT_EQ(hinted.exitCode, 1);
+  const std::size_t at = hinted.output.find("; try --prefix '");
+  ASSERT_NE(at, std::string::npos) << hinted.output;
+  const std::string pasted = hinted.output.substr(at + 6, hinted.output.find('\n', at) - at - 6);
+  const auto again = runProgram("'" + kTool + "' " + pasted + " '" + capture + "'");
+  EXPECT_EQ(again.exitCode, 0) << pasted;
+  EXPECT_EQ(again.output, "1: Dec 22 10:00:01 MessageType_DeepSleepEnter\n") << pasted;
+}
+
 // A pseudo-terminal pair behaves as a serial line: the tool sets the port up raw and
 // classifies what arrives; when the other end goes (cable pulled) it says so, keeps
 // what came before, and ends with 2.

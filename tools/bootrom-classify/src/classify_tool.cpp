@@ -22,6 +22,7 @@
 #include "mav_control.h"
 #include "ordered_pipeline.h"
 #include "output_terminal.h"
+#include "prefix_hint.h"
 #include "record_output.h"
 #include "report_run.h"
 #include "serial_source.h"
@@ -87,6 +88,7 @@ struct BatchResult {
   bool trouble = false;
   std::vector<FoundRecord> found;                  // only for the record hook
   std::unique_ptr<RecordFollower::Part> followed;  // only for a follower
+  PrefixSightings sightings;
 };
 
 // The first failed write: the run stops.
@@ -234,6 +236,7 @@ class Tool {
       return false;
     }
     const bool live = source->live();
+    sightings = PrefixSightings();
     if (hooks.onInput) hooks.onInput(InputInfo{input.name, live});
     BatchReader reader(*source, BatchReader::kBatchBytes, options.maxLine);
     try {
@@ -247,7 +250,16 @@ class Tool {
       return true;
     }
     if (reader.failed()) problem("cannot read " + quoted(input) + ": " + reader.error());
+    if (counts.records == 0) hintAtPrefix(input);
     return true;
+  }
+
+  // Not trouble: the run goes on as it would without the hint.
+  void hintAtPrefix(const Input& input) {
+    if (const std::optional<std::string> hint = prefixHint(input.name, sightings)) {
+      out.flush();
+      err << "bootrom-classify: " << *hint << "\n";
+    }
   }
 
   static std::string quoted(const Input& input) {
@@ -394,6 +406,7 @@ class Tool {
         continue;
       }
       for (const MessageType type : lineTypes) result.counts.add(type);
+      result.sightings.afterLine(line, work.prefix, !lineTypes.empty());
       for (FoundRecord& f : lineFound) keep(result, std::move(f));
       for (const FoundView& f : lineViews) {
         result.followed->add(f.line, f.time ? &*f.time : nullptr, f.record);
@@ -503,6 +516,7 @@ class Tool {
     }
     trouble = trouble || result.trouble;
     found = found || result.counts.records > 0;
+    sightings.add(result.sightings);
     counts += result.counts;
   }
 
@@ -524,6 +538,7 @@ class Tool {
   const bool colourRecords;
   bool trouble = false;
   bool found = false;
+  PrefixSightings sightings;  // of the input being classified
 };
 
 }  // namespace
