@@ -210,6 +210,41 @@ TEST_F(ClassifyTool, UsageErrorsNameTheArgument) {
     EXPECT_THAT(r.err, HasSubstr(named));
     EXPECT_THAT(r.out, IsEmpty());
   }
+  // In the tool's words, not the option library's; options that would do nothing in the
+  // mode given are refused.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> worded = {
+      {{"--bogus", "a"}, "unknown option '--bogus'"},
+      {{"-cx", "a"}, "unknown option '-x'"},
+      {{"--format"}, "--format needs a value (FORMAT)"},
+      {{"-r", "--count"}, "-r needs a value (DIR)"},
+      {{"--count=0", "a"}, "--count takes no value"},
+      {{"--format", "xml"}, "--format: 'xml' is not text or jsonl"},
+      {{"--jobs", "300"}, "--jobs: '300' is not a number from 0 to 256"},
+      {{"--baud", "9600", "a"}, "--baud is the speed of --serial: give --serial too"},
+      {{"--color", "sometimes"}, "--color: 'sometimes' is not auto, always or never"},
+      {{"--color=always", "--format", "jsonl"}, "--color=always colours text records and"},
+      {{"--color=always", "-c"}, "--color=always colours text records and"},
+      {{"--trace", "--jobs", "2"}, "--trace classifies each input as one message"},
+      {{"-o", "r.txt", "a"}, "--output is where --report writes the report"},
+      {{"--follow", "-r", "."}, "--follow follows exactly one FILE"},
+  };
+  for (const auto& [args, message] : worded) {
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.status, 2) << message;
+    EXPECT_THAT(r.err, ::testing::StartsWith("bootrom-classify: " + message));
+    EXPECT_THAT(r.err, HasSubstr("\nRun 'bootrom-classify --help' for usage.\n"));
+  }
+  // What is allowed together: --color=never wherever, --color=always with the report.
+  const std::string some = file("some.log", "DLM,DEEPSLEEP IN\n");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--color=never", "--format", "jsonl", some},
+           {"--color=never", "-c", some},
+           {"--color=always", "--report", "json", some},
+           {"--jobs", "2", "--count", some},
+       }) {
+    const ToolRun r = run(args);
+    EXPECT_NE(r.status, 2) << ::testing::PrintToString(args) << r.err;
+  }
   const ToolRun help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: bootrom-classify ", 0), 0u);
@@ -218,6 +253,38 @@ TEST_F(ClassifyTool, UsageErrorsNameTheArgument) {
   const ToolRun version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, ::testing::StartsWith("bootrom-classify "));
+}
+
+// Off a terminal (here a stream in memory) records have colours only with --color=always:
+// the type bold, ok green, failed red.
+TEST_F(ClassifyTool, RecordsHaveColoursOffATerminalOnlyWhenAlwaysIsAsked) {
+  const std::string capture =
+      "DLM,[a] OK\nEXT,[/fw/a.bin /Upload] NG!\nDLM,[a] error 1, Upgrading complete\n";
+  const std::string plain =
+      "1: MessageType_FileProgress \"a\" \"OK\" [ok]\n"
+      "2: MessageType_UploadingFileFailed \"/fw/a.bin\" \"NG\" [failed]\n"
+      "3: MessageType_FileProgress \"a\" \"error 1, Upgrading complete\" [ok,failed]\n";
+  const std::string coloured =
+      "1: \x1b[1mMessageType_FileProgress\x1b[0m \"a\" \"OK\" [\x1b[32mok\x1b[0m]\n"
+      "2: \x1b[1mMessageType_UploadingFileFailed\x1b[0m \"/fw/a.bin\" \"NG\" "
+      "[\x1b[31mfailed\x1b[0m]\n"
+      "3: \x1b[1mMessageType_FileProgress\x1b[0m \"a\" \"error 1, Upgrading complete\" "
+      "[\x1b[32mok\x1b[0m,\x1b[31mfailed\x1b[0m]\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-"}, plain},
+      {{"--color=auto", "-"}, plain},
+      {{"--color=never", "-"}, plain},
+      {{"--color=always", "-"}, coloured},
+      {{"--colour", "always", "-"}, coloured},
+  };
+  for (const auto& [args, out] : cases) {
+    const ToolRun r = run(args, capture);
+    EXPECT_EQ(r.status, 0) << args[0] << r.err;
+    EXPECT_EQ(r.out, out) << args[0];
+  }
+  // JSON Lines with colours allowed, but not asked for where none can be.
+  EXPECT_EQ(run({"--color=never", "--format", "jsonl", "-"}, capture).out,
+            run({"--format", "jsonl", "-"}, capture).out);
 }
 
 // A line on which the regular-expression library gives up is reported with its number;
