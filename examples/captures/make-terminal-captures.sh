@@ -17,14 +17,15 @@ classify=${1:-$here/../../build/default/bin/bootrom-classify}
 records=$("$classify" "$clean")
 
 # The clean log's records with each line number moved on by $1 lines (text format:
-# "LINE: TYPE ..."); with $2 = stamps, each record gets the time of its line in front.
+# "LINE: TYPE ..."); with $2 = stamps, each record gets the time of its line after
+# "LINE: ".
 shifted_records() {
   printf '%s\n' "$records" | awk -v shift="$1" -v stamps="${2:-}" '
     {
       colon = index($0, ":")
       line = substr($0, 1, colon - 1)
-      prefix = stamps == "" ? "" : stamp(line) " "
-      print prefix (line + shift) substr($0, colon)
+      time = stamps == "" ? "" : " " stamp(line)
+      print (line + shift) ":" time substr($0, colon + 1)
     }
     function stamp(n) { return time_of(n) }
     '"$stamp_awk"

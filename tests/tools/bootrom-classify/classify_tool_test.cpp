@@ -215,6 +215,41 @@ TEST_F(ClassifyTool, UsageErrorsNameTheArgument) {
     EXPECT_THAT(r.err, HasSubstr(named));
     EXPECT_THAT(r.out, IsEmpty());
   }
+  // In the tool's words, not the option library's; options that would do nothing in the
+  // mode given are refused.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> worded = {
+      {{"--bogus", "a"}, "unknown option '--bogus'"},
+      {{"-cx", "a"}, "unknown option '-x'"},
+      {{"--format"}, "--format needs a value (FORMAT)"},
+      {{"-r", "--count"}, "-r needs a value (DIR)"},
+      {{"--count=0", "a"}, "--count takes no value"},
+      {{"--format", "xml"}, "--format: 'xml' is not text or jsonl"},
+      {{"--jobs", "300"}, "--jobs: '300' is not a number from 0 to 256"},
+      {{"--baud", "9600", "a"}, "--baud is the speed of --serial: give --serial too"},
+      {{"--color", "sometimes"}, "--color: 'sometimes' is not auto, always or never"},
+      {{"--color=always", "--format", "jsonl"}, "--color=always colours text records and"},
+      {{"--color=always", "-c"}, "--color=always colours text records and"},
+      {{"--trace", "--jobs", "2"}, "--trace classifies each input as one message"},
+      {{"-o", "r.txt", "a"}, "--output is where --report writes the report"},
+      {{"--follow", "-r", "."}, "--follow follows exactly one FILE"},
+  };
+  for (const auto& [args, message] : worded) {
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.status, 2) << message;
+    EXPECT_THAT(r.err, ::testing::StartsWith("bootrom-classify: " + message));
+    EXPECT_THAT(r.err, HasSubstr("\nRun 'bootrom-classify --help' for usage.\n"));
+  }
+  // What is allowed together: --color=never wherever, --color=always with the report.
+  const std::string some = file("some.log", "DLM,DEEPSLEEP IN\n");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--color=never", "--format", "jsonl", some},
+           {"--color=never", "-c", some},
+           {"--color=always", "--report", "json", some},
+           {"--jobs", "2", "--count", some},
+       }) {
+    const ToolRun r = run(args);
+    EXPECT_NE(r.status, 2) << ::testing::PrintToString(args) << r.err;
+  }
   const ToolRun help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: bootrom-classify ", 0), 0u);
@@ -223,6 +258,38 @@ TEST_F(ClassifyTool, UsageErrorsNameTheArgument) {
   const ToolRun version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, ::testing::StartsWith("bootrom-classify "));
+}
+
+// Off a terminal (here a stream in memory) records have colours only with --color=always:
+// the type bold, ok green, failed red.
+TEST_F(ClassifyTool, RecordsHaveColoursOffATerminalOnlyWhenAlwaysIsAsked) {
+  const std::string capture =
+      "DLM,[a] OK\nEXT,[/fw/a.bin /Upload] NG!\nDLM,[a] error 1, Upgrading complete\n";
+  const std::string plain =
+      "1: MessageType_FileProgress \"a\" \"OK\" [ok]\n"
+      "2: MessageType_UploadingFileFailed \"/fw/a.bin\" \"NG\" [failed]\n"
+      "3: MessageType_FileProgress \"a\" \"error 1, Upgrading complete\" [ok,failed]\n";
+  const std::string coloured =
+      "1: \x1b[1mMessageType_FileProgress\x1b[0m \"a\" \"OK\" [\x1b[32mok\x1b[0m]\n"
+      "2: \x1b[1mMessageType_UploadingFileFailed\x1b[0m \"/fw/a.bin\" \"NG\" "
+      "[\x1b[31mfailed\x1b[0m]\n"
+      "3: \x1b[1mMessageType_FileProgress\x1b[0m \"a\" \"error 1, Upgrading complete\" "
+      "[\x1b[32mok\x1b[0m,\x1b[31mfailed\x1b[0m]\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-"}, plain},
+      {{"--color=auto", "-"}, plain},
+      {{"--color=never", "-"}, plain},
+      {{"--color=always", "-"}, coloured},
+      {{"--colour", "always", "-"}, coloured},
+  };
+  for (const auto& [args, out] : cases) {
+    const ToolRun r = run(args, capture);
+    EXPECT_EQ(r.status, 0) << args[0] << r.err;
+    EXPECT_EQ(r.out, out) << args[0];
+  }
+  // JSON Lines with colours allowed, but not asked for where none can be.
+  EXPECT_EQ(run({"--color=never", "--format", "jsonl", "-"}, capture).out,
+            run({"--format", "jsonl", "-"}, capture).out);
 }
 
 // A line on which the regular-expression library gives up is reported with its number;
@@ -351,6 +418,8 @@ TEST_F(ClassifyTool, RedrawnProgressGivesEveryStepOnItsPhysicalLine) {
             "2: MessageType_DeepSleepEnter\n");
 }
 
+// In text the time follows FILE:LINE:, which leads the record as in grep's output, so
+// that editors and terminals can jump to the line.
 TEST_F(ClassifyTool, TimeStampsLeaveTheLineAndComeWithTheRecord) {
   const std::string capture =
       "=~=~=~=~= PuTTY log 2026.12.22 10:00:00 =~=~=~=~=\r\n"
@@ -358,8 +427,13 @@ TEST_F(ClassifyTool, TimeStampsLeaveTheLineAndComeWithTheRecord) {
       "DLM,DEEPSLEEP OUT\r\n";
   const ToolRun text = run({"-"}, capture);
   EXPECT_EQ(text.out,
-            "2026-12-22 10:00:01.250 2: MessageType_DeepSleepEnter\n"
+            "2: 2026-12-22 10:00:01.250 MessageType_DeepSleepEnter\n"
             "3: MessageType_DeepSleepLeave\n");
+  const std::string a = file("a.log", capture);
+  EXPECT_EQ(run({a, "-"}, "[   1.500000] DLM,[x] OK\n").out,
+            a + ":2: 2026-12-22 10:00:01.250 MessageType_DeepSleepEnter\n" + a +
+                ":3: MessageType_DeepSleepLeave\n" +
+                "(standard input):1: 1.500000 MessageType_FileProgress \"x\" \"OK\" [ok]\n");
   const ToolRun json = run({"--format", "jsonl", "-"}, capture);
   EXPECT_EQ(nlohmann::json::parse(json.out.substr(0, json.out.find('\n')))["time"],
             "2026-12-22 10:00:01.250");
@@ -367,7 +441,7 @@ TEST_F(ClassifyTool, TimeStampsLeaveTheLineAndComeWithTheRecord) {
   EXPECT_EQ(run({"--prefix", "none", "-"}, capture).out, "3: MessageType_DeepSleepLeave\n");
   // The user's own form.
   EXPECT_EQ(run({"--prefix", "#(?<time>\\d+): ", "-"}, "#7: DLM,DEEPSLEEP IN\n").out,
-            "7 1: MessageType_DeepSleepEnter\n");
+            "1: 7 MessageType_DeepSleepEnter\n");
 }
 
 // What a report would see: each input before its records, then each record with its input,
@@ -437,6 +511,90 @@ TEST_F(ClassifyTool, ExitStatusSaysWhetherRecordsWereFound) {
   const ToolRun trouble = run({some, ::testing::TempDir() + "bootrom_classify_missing"});
   EXPECT_EQ(trouble.status, 2);  // trouble outweighs what was found
   EXPECT_EQ(trouble.out, some + ":1: MessageType_DeepSleepEnter\n");
+}
+
+// The --prefix of a hint, as the hint writes it between single quotes.
+std::string suggestedPrefix(const std::string& hint) {
+  const std::string before = "try --prefix '";
+  const std::size_t at = hint.find(before);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + before.size();
+  return hint.substr(from, hint.rfind('\'') - from);
+}
+
+// A capture whose boot-ROM lines carry a prefix the tool does not know gives no record and
+// a hint that names the prefix (escaped) and a --prefix that gives the records; the exit
+// status stays that of no record. No hint where the input gave a record, or where nothing
+// but a known time prefix or a word stands before the boot-ROM text.
+TEST_F(ClassifyTool, PrefixedBootRomLinesWithoutRecordsGetAHint) {
+  const std::string kernelLines =
+      "<host> kernel: DLM,Download Mode Version 3.14\n"
+      "noise\n"
+      "<host> kernel: EXT,[/fw/a.bin /Upload] NG!\n";
+  struct Case {
+    std::string capture;
+    std::string hint;         // after "(standard input): "; empty for none
+    std::string firstRecord;  // with the suggested --prefix
+  } cases[] = {
+      {kernelLines,
+       "no boot-ROM line recognised, but 2 lines hold boot-ROM text after a prefix such as "
+       "'<host> kernel: '; try --prefix '<host> kernel: '\n",
+       "1: <host> kernel: MessageType_DownloadMode\n"},
+      {"#123| DLM,DEEPSLEEP IN\n#1234| ECODE,E12,3\n",
+       "no boot-ROM line recognised, but 2 lines hold boot-ROM text after a prefix such as "
+       "'#123| '; try --prefix '#\\d+\\| '\n",
+       "1: #123| MessageType_DeepSleepEnter\n"},
+      // A time prefix found before the host: the suggestion keeps it as the time.
+      {"Dec 22 10:00:01 myhost kernel: DLM,DEEPSLEEP IN\n",
+       "no boot-ROM line recognised, but 1 line holds boot-ROM text after a prefix such as "
+       "'Dec 22 10:00:01 myhost kernel: '; try --prefix '(?<time>Dec \\d+ \\d+:\\d+:\\d+) "
+       "myhost kernel: '\n",
+       "1: Dec 22 10:00:01 MessageType_DeepSleepEnter\n"},
+      {"it's\x01 \xe9(1)\t| DLM,DEEPSLEEP IN\n",
+       "no boot-ROM line recognised, but 1 line holds boot-ROM text after a prefix such as "
+       "'it\\'s\\x01 \\xe9(1)\\t| '; try --prefix 'it\\x27s\\x01 \\xe9\\(\\d+\\)\\x09\\| '\n",
+       "1: it's\x01 \xe9(1)\t| MessageType_DeepSleepEnter\n"},
+      {std::string(10, 'x') + "\n" +
+           [] {
+             std::string lines;
+             for (int i = 0; i < 10; ++i)
+               lines += "[cpu" + std::to_string(i) + "] DLM,DEEPSLEEP IN\n";
+             return lines;
+           }(),
+       "no boot-ROM line recognised, but at least 4 lines hold boot-ROM text after a prefix "
+       "such as '[cpu0] '; try --prefix '\\[cpu\\d+\\] '\n",
+       "2: [cpu0] MessageType_DeepSleepEnter\n"},
+      {kernelLines + "DLM,DEEPSLEEP OUT\n", "", ""},
+      {"[2026-12-22 10:00:01.250] DLM,nothing the boot ROM writes\n"
+       "[2026-12-22 10:00:01.500] DLM,nor this\n",
+       "", ""},
+      {"NEXT, please\nDLM,unknown\n" + std::string(200, '.') + " DLM,DEEPSLEEP IN\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.capture));
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"-"}, {"--count", "-"}, {"--report", "-"}}) {
+      const ToolRun r = run(args, c.capture);
+      if (!c.hint.empty()) {
+        EXPECT_EQ(r.status, 1) << args[0] << r.err;
+      }
+      EXPECT_EQ(r.err, c.hint.empty() ? "" : "bootrom-classify: (standard input): " + c.hint)
+          << args[0];
+    }
+    if (c.hint.empty()) continue;
+    const ToolRun again = run({"--prefix", suggestedPrefix(c.hint), "-"}, c.capture);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.substr(0, again.out.find('\n') + 1), c.firstRecord);
+  }
+  // Each input on its own: the one with records gets no hint.
+  const std::string a = file("a.log", kernelLines + "DLM,DEEPSLEEP OUT\n");
+  const std::string b = file("b.log", kernelLines);
+  const ToolRun both = run({a, b});
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.err.find("bootrom-classify: " + b + ": no boot-ROM line recognised, but 2 lines"),
+            0u)
+      << both.err;
+  EXPECT_EQ(both.err.find(a), std::string::npos) << both.err;
 }
 
 TEST_F(ClassifyTool, StandardInputIsNamedAsSuch) {
@@ -526,7 +684,7 @@ TEST_F(ClassifyTool, SampleCapturesGiveTheirExpectedRecords) {
     std::string out;
     std::istringstream lines(records);
     for (std::string line; std::getline(lines, line);) {
-      out += line.substr(line.find(": MessageType_")) + "\n";
+      out += line.substr(line.find("MessageType_")) + "\n";
     }
     return out;
   };

@@ -75,7 +75,7 @@ TEST_F(ConsoleFifo, TypescriptWithAnEscapeSequenceSplitBetweenWrites) {
   const std::size_t cut = capture.find("\r\n", capture.find("ECODE,")) + 2 + 2;
   ASSERT_EQ(capture.substr(cut - 2, 2), "\x1b[");
   expectLiveRecords(tool, capture, cut,
-                    "2026-12-23T10:45:00.021 6: MessageType_BootromError \"1203\" \"7\"\n",
+                    "6: 2026-12-23T10:45:00.021 MessageType_BootromError \"1203\" \"7\"\n",
                     readSample("tio-typescript.records"));
 }
 

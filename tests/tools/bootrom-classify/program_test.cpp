@@ -33,9 +33,11 @@ class Program : public ::testing::Test {
   void TearDown() override {
     for (const std::string& path : paths) std::remove(path.c_str());
   }
+  // Named after the test and the process: other checkouts may run the same tests at once.
   std::string path(const std::string& name) {
     paths.push_back(::testing::TempDir() + "bootrom_classify_program_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name);
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                    std::to_string(::getpid()) + "_" + name);
     std::remove(paths.back().c_str());
     return paths.back();
   }
@@ -74,7 +76,7 @@ TEST_F(Program, WritesEachRecordOfAPipeAsItsLineArrives) {
   tool.write("DLM,DEEPSLEEP IN\n");
   EXPECT_TRUE(tool.waitForOutput("1: MessageType_DeepSleepEnter\n"));
   tool.write("[  3.5] DLM,DEEPSLEEP OUT\n");
-  EXPECT_TRUE(tool.waitForOutput("2: MessageType_DeepSleepLeave\n"));
+  EXPECT_TRUE(tool.waitForOutput("2: 3.5 MessageType_DeepSleepLeave\n"));
   tool.closeInput();
   EXPECT_EQ(tool.finish(), 0);
 }
@@ -168,6 +170,51 @@ TEST_F(Program, FollowsAGrowingTruncatedAndRotatedFile) {
 
   tool.signal(SIGTERM);
   EXPECT_EQ(tool.finish(), 0);
+}
+
+// --follow on a file that is not there yet waits for it, says so once, and classifies it
+// when it appears; a stop while it waits ends the run as an input without records would.
+TEST_F(Program, FollowWaitsForAFileThatIsNotThereYet) {
+  const std::string log = path("later.log");
+  const std::string waiting =
+      "bootrom-classify: '" + log + "' does not exist yet; waiting for it\n";
+  RunningTool tool({"--follow", log});
+  ASSERT_TRUE(tool.waitForOutput(waiting, true)) << tool.errors;
+  ::usleep(300 * 1000);  // the tool looks for the file several times meanwhile
+  std::ofstream(log) << "DLM,DEEPSLEEP IN\n";
+  ASSERT_TRUE(tool.waitForOutput("1: MessageType_DeepSleepEnter\n")) << tool.errors;
+  std::ofstream(log, std::ios::app) << "DLM,DEEPSLEEP OUT\n";
+  ASSERT_TRUE(tool.waitForOutput("2: MessageType_DeepSleepLeave\n")) << tool.errors;
+  tool.signal(SIGTERM);
+  EXPECT_EQ(tool.finish(), 0);
+  EXPECT_EQ(tool.errors, waiting + "bootrom-classify: '" + log + "' has appeared; following it\n");
+
+  const std::vector<std::pair<std::vector<std::string>, int>> stops = {
+      {{"--follow", path("never.log")}, SIGINT},
+      {{"--follow", path("never.log")}, SIGTERM},
+      {{"--report", "--follow", path("never.log")}, SIGTERM},
+  };
+  for (const auto& [args, signal] : stops) {
+    RunningTool stopped(args);
+    ASSERT_TRUE(stopped.waitForOutput("waiting for it", true)) << stopped.errors;
+    stopped.signal(signal);
+    EXPECT_EQ(stopped.finish(), 1) << args[0] << " " << signal << stopped.errors;
+  }
+}
+
+// The --prefix of a hint works pasted into a shell as the hint writes it, whatever the
+// prefix holds (a quote, a dollar, a backslash, a byte outside ASCII).
+TEST_F(Program, TheHintsPrefixWorksPastedIntoAShell) {
+  const std::string capture =
+      file("journal.log", "Dec 22 10:00:01 it's $HOME\\ \xe9 [7]: DLM,DEEPSLEEP IN\n");
+  const auto hinted = runProgram("'" + kTool + "' '" + capture + "'");
+  EXPECT_EQ(hinted.exitCode, 1);
+  const std::size_t at = hinted.output.find("; try --prefix '");
+  ASSERT_NE(at, std::string::npos) << hinted.output;
+  const std::string pasted = hinted.output.substr(at + 6, hinted.output.find('\n', at) - at - 6);
+  const auto again = runProgram("'" + kTool + "' " + pasted + " '" + capture + "'");
+  EXPECT_EQ(again.exitCode, 0) << pasted;
+  EXPECT_EQ(again.output, "1: Dec 22 10:00:01 MessageType_DeepSleepEnter\n") << pasted;
 }
 
 // A pseudo-terminal pair behaves as a serial line: the tool sets the port up raw and

@@ -114,6 +114,24 @@ TEST_F(Report, OutputGoesToTheNamedFile) {
   EXPECT_THAT(unwritable.err, HasSubstr("cannot write the report to '"));
 }
 
+// The text report's colours follow --color: in a file only with always.
+TEST_F(Report, TheTextReportHasColoursInAFileOnlyWithAlways) {
+  const std::string path = ::testing::TempDir() + "bootrom_classify_report_colour.txt";
+  for (const auto& [option, colours] : std::vector<std::pair<std::string, bool>>{
+           {"--color=auto", false}, {"--color=never", false}, {"--color=always", true}}) {
+    std::remove(path.c_str());
+    const ReportRun result = run({"--report", option, "-o", path, kSample});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string report = contentOf(path);
+    EXPECT_THAT(report, HasSubstr("SUCCEEDED")) << option;
+    EXPECT_EQ(report.find("\x1b[1;32mSUCCEEDED\x1b[0m") != std::string::npos, colours) << option;
+    EXPECT_EQ(report.find('\x1b') != std::string::npos, colours) << option;
+  }
+  std::remove(path.c_str());
+  // The same choice on standard output (here no terminal).
+  EXPECT_THAT(run({"--report", "--color=always", kSample}).out, HasSubstr("\x1b[1;32m"));
+}
+
 TEST_F(Report, UsageErrorsNameTheConflict) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--report", "--count", kSample},

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "record_output.h"
 #include "report/report_exit.h"
 
 #ifndef BOOTROM_CLASSIFY_VERSION
@@ -29,9 +30,10 @@ constexpr const char* kFooter =
     "Inputs: with no FILE, or where FILE is -, standard input is read (named \"(standard\n"
     "input)\"). A gzip-compressed input (known by its content, not its name) is read as if\n"
     "uncompressed. -r DIR adds every regular file below DIR, in name order. --follow reads\n"
-    "one FILE on as another program writes it, like tail -F: a truncated or replaced file\n"
-    "is read again from its start, with a note on standard error. --serial reads a serial\n"
-    "port in raw mode, 8N1, no flow control (Linux: /dev/ttyUSB0; Windows: COM3).\n"
+    "one FILE on as another program writes it, like tail -F: a file not there yet is waited\n"
+    "for, a truncated or replaced file is read again from its start, each with a note on\n"
+    "standard error. --serial reads a serial port in raw mode, 8N1, no flow control\n"
+    "(Linux: /dev/ttyUSB0; Windows: COM3).\n"
     "From a pipe, FIFO, terminal, socket, serial port or followed file each record is\n"
     "written as soon as its line has arrived. Ctrl-C (SIGINT) or SIGTERM ends the run as\n"
     "the end of the input would: every line read is classified and written.\n"
@@ -57,9 +59,11 @@ constexpr const char* kFooter =
     "removed); --prefix none turns this off. A line without the prefix stays as it is.\n"
     "\n"
     "Output:\n"
-    "  text   one line a record: [TIME ][FILE:]LINE: TYPE \"SUBMATCH\"... [ok|failed|ok,failed]\n"
+    "  text   one line a record: [FILE:]LINE: [TIME ]TYPE \"SUBMATCH\"... [ok|failed|ok,failed]\n"
     "         (FILE: only with several inputs). In the quoted texts \\\" \\\\ \\r \\t stand\n"
     "         for themselves and \\xHH for any other control byte or byte outside ASCII.\n"
+    "         --color auto (the default) colours the type and the outcome when standard\n"
+    "         output is a terminal and NO_COLOR is not set; always, never: as they say.\n"
     "  jsonl  one JSON object a record with the keys \"line\", \"type\", \"submatches\",\n"
     "         \"succeeded\", \"failed\", \"time\" where the line had a time stamp, and \"file\"\n"
     "         with several inputs. Valid UTF-8 is written as it is; each byte that is not\n"
@@ -76,7 +80,10 @@ constexpr const char* kFooter =
     "\n"
     "--trace turns on the logging library's trace level 2 and classifies each input as\n"
     "one message, so that the classifier's trace records appear (on standard error, or\n"
-    "where MAV_LOG says). Each input is then held whole in memory and --jobs is unused.\n"
+    "where MAV_LOG says). Each input is then held whole in memory, in one thread.\n"
+    "\n"
+    "An input that gives no record but has lines with boot-ROM text (DLM, EXT, ECODE,)\n"
+    "after something else at their start gets a hint on standard error: a --prefix to try.\n"
     "\n"
     "Exit status: 0 when at least one record was found (with --count: counted), 1 when\n"
     "none was, 2 for trouble: a usage error, an input that cannot be opened or read (a\n"
@@ -90,7 +97,7 @@ constexpr const char* kReportHelp =
     "the firmware downloads of the inputs: per download session the files written, their\n"
     "attempts and outcomes, the error codes, reboots and deep sleep, and a verdict. The\n"
     "word after --report is taken as its form when it is text, json or html (else the form\n"
-    "is text and the word is a FILE). text has colours on a terminal (none with NO_COLOR);\n"
+    "is text and the word is a FILE). text has colours as --color says (auto: on a terminal);\n"
     "json is one document for scripts; html one self-contained page. -o FILE writes the\n"
     "report to FILE (and says so on standard error). While an input is live (pipe, FIFO,\n"
     "terminal, serial port, --follow) and standard output is a terminal, a live view with a\n"
@@ -99,8 +106,97 @@ constexpr const char* kReportHelp =
     "\n"
     "With --report the exit status is the report's (2, trouble, before the others):\n";
 
-// The forms of --report, in the order of ReportForm after None.
-const std::string kReportForms[] = {"text", "json", "html"};
+// The words of the options that take one of a few, each list in the order of its enum.
+const std::string kReportForms[] = {"text", "json", "html"};       // ReportForm after None
+const std::string kFormats[] = {"text", "jsonl"};                  // Format
+const std::string kLineModes[] = {"console", "exact"};             // LineMode
+const std::string kColourChoices[] = {"auto", "always", "never"};  // ColourChoice
+
+// A usage error found while reading the command line: what to say after
+// "bootrom-classify: ".
+struct UsageError {
+  std::string what;
+};
+
+// An argument of the user's as messages show it: in single quotes, control bytes escaped.
+std::string quotedArgument(const std::string& text) {
+  std::string out = "'";
+  appendEscaped(out, text, '\'');
+  return out + "'";
+}
+
+// "a, b or c"
+template <std::size_t N>
+std::string alternatives(const std::string (&words)[N]) {
+  std::string out;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) out += i + 1 == N ? " or " : ", ";
+    out += words[i];
+  }
+  return out;
+}
+
+// The enum value that `value` names among `words`, else a usage error that says which
+// words the option takes.
+template <typename Enum, std::size_t N>
+Enum chosen(const char* option, const std::string& value, const std::string (&words)[N],
+            int firstValue = 0) {
+  const auto at = std::find(std::begin(words), std::end(words), value);
+  if (at == std::end(words)) {
+    throw UsageError{std::string(option) + ": " + quotedArgument(value) + " is not " +
+                     alternatives(words)};
+  }
+  return static_cast<Enum>(at - std::begin(words) + firstValue);
+}
+
+// A whole number from `lowest` to `highest`, else a usage error.
+unsigned number(const char* option, const std::string& text, unsigned lowest, unsigned highest) {
+  unsigned long long value = 0;
+  bool valid = !text.empty() && text.size() <= 10;
+  for (const char c : text) {
+    valid = valid && std::isdigit(static_cast<unsigned char>(c));
+    if (valid) value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (!valid || value < lowest || value > highest) {
+    throw UsageError{std::string(option) + ": " + quotedArgument(text) + " is not a number from " +
+                     std::to_string(lowest) + " to " + std::to_string(highest)};
+  }
+  return static_cast<unsigned>(value);
+}
+
+bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// The first argument that names no option, an option without its value or a flag given
+// one, in the tool's words, before CLI11 reads them (it would word it in its own, and
+// take "--count=0" for no --count). Values are checked after parsing.
+std::optional<std::string> misuse(const CLI::App& app, const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+    const std::string& arg = args[i];
+    if (!looksLikeOption(arg)) continue;
+    const bool longName = arg[1] == '-';
+    // A short name is one letter; a flag's may be followed by more flags ("-cf").
+    for (std::size_t at = 1; at < arg.size();) {
+      const std::size_t end = longName ? std::min(arg.find('='), arg.size()) : at + 1;
+      const std::string name = longName ? arg.substr(0, end) : "-" + arg.substr(at, 1);
+      const CLI::Option* option = app.get_option_no_throw(name);
+      if (option == nullptr) return "unknown option " + quotedArgument(name);
+      const bool valueHere = end < arg.size();  // after '=', or after a short name
+      if (option->get_items_expected_min() == 0) {
+        if (longName && valueHere) return name + " takes no value";
+        at = longName ? arg.size() : at + 1;
+        continue;
+      }
+      if (!valueHere) {
+        if (i + 1 == args.size() || looksLikeOption(args[i + 1])) {
+          return name + " needs a value (" + option->get_type_name() + ")";
+        }
+        ++i;
+      }
+      break;
+    }
+  }
+  return std::nullopt;
+}
 
 // "--report" takes an optional form: "--report json FILE" and "--report FILE" both
 // mean what they say. CLI11 cannot look ahead, so the form is joined to the option here
@@ -155,9 +251,86 @@ std::optional<std::size_t> parseSize(const std::string& text) {
   return value << shift;
 }
 
+namespace {
+
+// The command-line values as given, before they are checked.
+struct Given {
+  std::string baud, lines, prefix, maxLine, format, jobs, report, colour;
+};
+
+// The options from the values CLI11 read; a usage error for a bad value or for options
+// that do nothing together.
+Options checked(Options options, const Given& given, const CLI::App& app) {
+  const auto set = [&app](const char* name) { return app.count(name) > 0; };
+  if (!given.report.empty()) {
+    options.report = chosen<ReportForm>("--report", given.report, kReportForms, 1);
+    if (options.count || set("--format")) {
+      throw UsageError{
+          "--report writes the report in place of the records: no --count or --format with "
+          "it"};
+    }
+  } else if (set("--output")) {
+    throw UsageError{"--output is where --report writes the report: give --report too"};
+  }
+  if (set("--format")) options.format = chosen<Format>("--format", given.format, kFormats);
+  if (set("--lines")) options.lines = chosen<LineMode>("--lines", given.lines, kLineModes);
+  if (set("--color")) {
+    options.colour = chosen<ColourChoice>("--color", given.colour, kColourChoices);
+  }
+  if (set("--jobs")) options.jobs = number("--jobs", given.jobs, 0, 256);
+  if (set("--baud")) options.baud = number("--baud", given.baud, 50, 4000000);
+  if (set("--max-line")) {
+    const std::optional<std::size_t> size = parseSize(given.maxLine);
+    if (!size) {
+      throw UsageError{"--max-line: " + quotedArgument(given.maxLine) +
+                       " is not a size such as 64M, 512K or 4096"};
+    }
+    options.maxLine = *size;
+  }
+  if (given.prefix == "none" || (given.prefix.empty() && options.lines == LineMode::Exact)) {
+    options.prefix.mode = PrefixSetting::Mode::None;
+  } else if (!given.prefix.empty()) {
+    try {
+      options.prefix.custom = TimePrefix::custom(given.prefix);
+    } catch (const std::exception& e) {
+      throw UsageError{"--prefix: not a valid regular expression: " + given.prefix + " (" +
+                       e.what() + ")"};
+    }
+    options.prefix.mode = PrefixSetting::Mode::Custom;
+  }
+  const bool named = !options.inputs.empty() || !options.recursive.empty();
+  if (!options.serial.empty() && (named || options.follow)) {
+    throw UsageError{"--serial reads the port alone: no FILE, -r or --follow with it"};
+  }
+  if (options.serial.empty() && set("--baud")) {
+    throw UsageError{"--baud is the speed of --serial: give --serial too"};
+  }
+  if (options.follow &&
+      (options.inputs.size() != 1 || !options.recursive.empty() || options.inputs.front() == "-")) {
+    throw UsageError{"--follow follows exactly one FILE (not standard input, no -r)"};
+  }
+  if (options.trace && set("--jobs")) {
+    throw UsageError{
+        "--trace classifies each input as one message in one thread: no --jobs "
+        "with it"};
+  }
+  const bool colouredRecords = options.report == ReportForm::None;
+  if (options.colour == ColourChoice::Always && colouredRecords &&
+      (options.count || options.format == Format::Jsonl)) {
+    throw UsageError{
+        "--color=always colours text records and the text report: not --count or "
+        "--format jsonl"};
+  }
+  if (!named && options.serial.empty()) options.inputs.push_back("-");
+  return options;
+}
+
+}  // namespace
+
 std::optional<Options> parseOptions(int argc, const char* const argv[], std::ostream& out,
                                     std::ostream& err, int& exitCode) {
   Options options;
+  Given given;
   CLI::App app("", "bootrom-classify");
   // Same options on every platform: on Windows CLI11 would also take "/x" for an option,
   // and so refuse an absolute path such as Wine's "/home/.../console.log".
@@ -177,49 +350,41 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false);
   app.add_flag("-f,--follow", options.follow,
-               "Follow the one FILE as it grows, across truncation and rotation; end with "
-               "Ctrl-C");
+               "Follow the one FILE as it grows, across truncation and rotation, waiting for "
+               "it if it is not there yet; end with Ctrl-C");
   app.add_option("--serial", options.serial, "Read the serial port DEVICE (raw, 8N1)")
       ->type_name("DEVICE");
-  app.add_option("--baud", options.baud, "Speed of --serial (default 115200)")
-      ->type_name("N")
-      ->check(CLI::Range(50u, 4000000u));
-  std::string lines = "console";
-  app.add_option("--lines", lines, "Where lines end: console (LF, CRLF, CR; default) or exact (LF)")
-      ->type_name("MODE")
-      ->check(CLI::IsMember({"console", "exact"}));
-  std::string prefix;
-  app.add_option("--prefix", prefix,
+  app.add_option("--baud", given.baud, "Speed of --serial (default 115200)")->type_name("N");
+  app.add_option("--lines", given.lines,
+                 "Where lines end: console (LF, CRLF, CR; default) or exact (LF)")
+      ->type_name("MODE");
+  app.add_option("--prefix", given.prefix,
                  "Time prefix: a regular expression, or none (default: detected in console mode)")
       ->type_name("REGEX|none");
-  std::string maxLine = "64M";
-  app.add_option("--max-line", maxLine, "Skip (and report) lines longer than SIZE (default 64M)")
-      ->type_name("SIZE")
-      ->check([](const std::string& text) {
-        return parseSize(text) ? std::string() : "not a size such as 64M, 512K or 4096: " + text;
-      });
-  std::string format = "text";
-  app.add_option("--format", format, "Output format: text (default) or jsonl")
-      ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "jsonl"}));
+  app.add_option("--max-line", given.maxLine,
+                 "Skip (and report) lines longer than SIZE (default 64M)")
+      ->type_name("SIZE");
+  app.add_option("--format", given.format, "Output format: text (default) or jsonl")
+      ->type_name("FORMAT");
+  app.add_option("--color,--colour", given.colour,
+                 "Colours in text records and the text report: auto (default: on a terminal, "
+                 "unless NO_COLOR is set), always or never")
+      ->type_name("WHEN");
   app.add_flag("-c,--count", options.count,
                "Write the number of records of each type and in all, and of lines read");
-  app.add_option("--jobs", options.jobs,
+  app.add_option("--jobs", given.jobs,
                  "Classify in N threads, 0 for all cores (default); the output is the same for "
                  "any N (an input splits into batches of 1 MiB)")
-      ->type_name("N")
-      ->check(CLI::Range(0u, 256u));
+      ->type_name("N");
   app.add_flag("--trace", options.trace,
                "Turn on trace level 2 and classify each input as one message");
-  std::string report;
-  app.add_option("--report", report,
+  app.add_option("--report", given.report,
                  "Write the download report in place of the records: text (default), json or "
                  "html")
-      ->type_name("[FORM]")
-      ->check(CLI::IsMember({kReportForms[0], kReportForms[1], kReportForms[2]}));
+      ->type_name("[FORM]");
   app.add_option("-o,--output", options.reportOutput, "Write the --report to FILE")
       ->type_name("FILE");
-  auto usageError = [&](const std::string& what) {
+  const auto usageError = [&](const std::string& what) {
     err << "bootrom-classify: " << what << "\nRun 'bootrom-classify --help' for usage.\n";
     exitCode = 2;
     return std::nullopt;
@@ -227,6 +392,7 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
   const std::vector<std::string> args = withReportForm(argc, argv);
   std::vector<const char*> joined;
   for (const std::string& arg : args) joined.push_back(arg.c_str());
+  if (const std::optional<std::string> wrong = misuse(app, args)) return usageError(*wrong);
   try {
     app.parse(static_cast<int>(joined.size()), joined.data());
   } catch (const CLI::CallForHelp&) {
@@ -237,43 +403,14 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
     out << app.version() << "\n";
     exitCode = 0;
     return std::nullopt;
-  } catch (const CLI::ParseError& e) {
-    return usageError(e.what());
+  } catch (const CLI::ParseError&) {
+    return usageError("the command line cannot be read");  // what misuse() does not foresee
   }
-  if (!report.empty()) {
-    const auto form = std::find(std::begin(kReportForms), std::end(kReportForms), report);
-    options.report = static_cast<ReportForm>(form - std::begin(kReportForms) + 1);
-    if (options.count || app.count("--format") > 0) {
-      return usageError(
-          "--report writes the report in place of the records: no --count or "
-          "--format with it");
-    }
-  } else if (!options.reportOutput.empty()) {
-    return usageError("--output is where --report writes the report: give --report too");
+  try {
+    options = checked(std::move(options), given, app);
+  } catch (const UsageError& e) {
+    return usageError(e.what);
   }
-  options.format = format == "jsonl" ? Format::Jsonl : Format::Text;
-  options.lines = lines == "exact" ? LineMode::Exact : LineMode::Console;
-  options.maxLine = *parseSize(maxLine);
-  if (prefix == "none" || (prefix.empty() && options.lines == LineMode::Exact)) {
-    options.prefix.mode = PrefixSetting::Mode::None;
-  } else if (!prefix.empty()) {
-    try {
-      options.prefix.custom = TimePrefix::custom(prefix);
-    } catch (const std::exception& e) {
-      return usageError("--prefix: not a valid regular expression: " + prefix + " (" + e.what() +
-                        ")");
-    }
-    options.prefix.mode = PrefixSetting::Mode::Custom;
-  }
-  const bool named = !options.inputs.empty() || !options.recursive.empty();
-  if (!options.serial.empty() && (named || options.follow)) {
-    return usageError("--serial reads the port alone: no FILE, -r or --follow with it");
-  }
-  if (options.follow &&
-      (options.inputs.size() != 1 || !options.recursive.empty() || options.inputs.front() == "-")) {
-    return usageError("--follow follows exactly one FILE (not standard input)");
-  }
-  if (!named && options.serial.empty()) options.inputs.push_back("-");
   exitCode = 0;
   return options;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_lines.h"
+#include "output_terminal.h"
 #include "record_output.h"
 #include "time_prefix.h"
 
@@ -29,6 +30,7 @@ struct Options {
   PrefixSetting prefix;
   std::size_t maxLine = std::size_t(64) << 20;
   Format format = Format::Text;
+  ColourChoice colour = ColourChoice::Auto;  // of text records and the text report
   bool count = false;
   unsigned jobs = 0;  // 0: the machine's cores
   bool trace = false;

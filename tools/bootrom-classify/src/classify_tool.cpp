@@ -21,6 +21,8 @@
 #include "gzip_source.h"
 #include "mav_control.h"
 #include "ordered_pipeline.h"
+#include "output_terminal.h"
+#include "prefix_hint.h"
 #include "record_output.h"
 #include "report/report_exit.h"
 #include "report_file_check.h"
@@ -91,6 +93,7 @@ struct BatchResult {
   std::vector<FoundRecord> found;                  // only for the record hook
   std::unique_ptr<RecordFollower::Part> followed;  // only for a follower
   InputProgress read;                              // only for the progress hook
+  PrefixSightings sightings;
 };
 
 // The first failed write: the run stops.
@@ -119,7 +122,8 @@ class Tool {
         // Counting needs no records: the types of the matches are enough.
         countOnly(options.count && !hooks.classify && !hooks.onRecord && !hooks.follower),
         // A follower alone reads each record once: views of the line will do.
-        viewsOnly(hooks.follower && !hooks.classify && !hooks.onRecord && !writesRecords) {
+        viewsOnly(hooks.follower && !hooks.classify && !hooks.onRecord && !writesRecords),
+        colourRecords(colourWanted(options.colour, showsOnTerminal(out))) {
     if (!this->hooks.classify) {
       this->hooks.classify = [](std::string_view line, std::list<ParsedMessage>& records) {
         Bootrom::parseLine(line, records, /*traced=*/false);
@@ -244,6 +248,7 @@ class Tool {
       return false;
     }
     const bool live = source->live();
+    sightings = PrefixSightings();
     if (hooks.onInput) hooks.onInput(InputInfo{input.name, live});
     BatchReader reader(*source, BatchReader::kBatchBytes, options.maxLine);
     try {
@@ -259,7 +264,16 @@ class Tool {
     if (reader.failed()) {
       problem(input.name, "cannot read " + quoted(input) + ": " + reader.error());
     }
+    if (counts.records == 0) hintAtPrefix(input);
     return true;
+  }
+
+  // Not trouble: the run goes on as it would without the hint.
+  void hintAtPrefix(const Input& input) {
+    if (const std::optional<std::string> hint = prefixHint(input.name, sightings)) {
+      out.flush();
+      err << "bootrom-classify: " << *hint << "\n";
+    }
   }
 
   static std::string quoted(const Input& input) {
@@ -394,7 +408,7 @@ class Tool {
                   reserveForHugeRecord(result.output, record);
                   appendRecord(result.output, options.format,
                                {input.label, number, stamp ? std::string_view(stamp->text) : ""},
-                               record);
+                               record, colourRecords);
                 }
                 if (hooks.onRecord || hooks.follower) {
                   lineFound.push_back(
@@ -412,6 +426,7 @@ class Tool {
         continue;
       }
       for (const MessageType type : lineTypes) result.counts.add(type);
+      result.sightings.afterLine(line, work.prefix, !lineTypes.empty());
       for (FoundRecord& f : lineFound) keep(result, std::move(f));
       for (const FoundView& f : lineViews) {
         result.followed->add(f.line, f.time ? &*f.time : nullptr, f.record);
@@ -496,8 +511,8 @@ class Tool {
             if (writesRecords) {
               appendRecord(
                   result.output, options.format,
-                  {input.label, physical(line), stamp ? std::string_view(stamp->text) : ""},
-                  record);
+                  {input.label, physical(line), stamp ? std::string_view(stamp->text) : ""}, record,
+                  colourRecords);
             }
             keep(result, {physical(line), stamp, std::move(record)});
           },
@@ -528,6 +543,7 @@ class Tool {
     }
     trouble = trouble || result.trouble;
     found = found || result.counts.records > 0;
+    sightings.add(result.sightings);
     counts += result.counts;
   }
 
@@ -546,8 +562,10 @@ class Tool {
   const bool writesRecords;
   const bool countOnly;
   const bool viewsOnly;
+  const bool colourRecords;
   bool trouble = false;
   bool found = false;
+  PrefixSightings sightings;  // of the input being classified
 };
 
 }  // namespace

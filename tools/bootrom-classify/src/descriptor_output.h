@@ -23,6 +23,7 @@ class DescriptorOutput : public std::streambuf {
 
   // The errno of the first failed write; 0 while none failed.
   int error() const { return failure; }
+  int descriptorNumber() const { return descriptor; }
 
  protected:
   int_type overflow(int_type c) override;

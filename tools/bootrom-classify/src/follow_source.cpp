@@ -50,10 +50,15 @@ class FollowSource : public ByteSource {
   FollowSource(std::string path, std::function<void(const std::string&)> note)
       : path(std::move(path)), note(std::move(note)) {
     descriptor = openForReading(this->path);
-    if (descriptor < 0) {
+    if (descriptor >= 0) {
+      statusOf(descriptor, opened);
+    } else if (errno == ENOENT) {
+      // Not there yet: read() waits for it, as tail -F does.
+      this->note("'" + this->path + "' does not exist yet; waiting for it");
+      missing = true;
+    } else {
       throw OpenError("cannot open '" + this->path + "': " + errorText(errno));
     }
-    statusOf(descriptor, opened);
   }
   ~FollowSource() override {
     if (descriptor >= 0) closeFile(descriptor);
@@ -70,6 +75,7 @@ class FollowSource : public ByteSource {
         const long long got = readSome(descriptor, buffer, size);
         if (got > 0) {
           offset += got;
+          readAny = true;
           return static_cast<std::size_t>(got);
         }
         if (got < 0 && errno == EINTR) continue;
@@ -78,7 +84,9 @@ class FollowSource : public ByteSource {
       // At the end of what is there: has the file been truncated, replaced or removed?
       if (const char* change = lookAgain()) {
         note("'" + path + "' " + change);
-        return kRestart;
+        // Nothing was read before a file that appeared: it starts the input, no restart.
+        if (readAny) return kRestart;
+        continue;
       }
       if (pauseUnlessStopped(kFollowPollMilliseconds)) return 0;
     }
@@ -101,13 +109,15 @@ class FollowSource : public ByteSource {
       }
       const int fresh = openForReading(path);
       if (fresh < 0) return nullptr;  // not readable yet: try again later
+      const bool appeared = descriptor < 0 && !readAny;
       if (descriptor >= 0) closeFile(descriptor);
       descriptor = fresh;
       statusOf(descriptor, opened);
       offset = 0;
       missing = false;
       drainedOld = 0;
-      return "has been replaced; following the new file from its start";
+      return appeared ? "has appeared; following it"
+                      : "has been replaced; following the new file from its start";
     }
     if (static_cast<long long>(now.st_size) < offset) {
       rewind(descriptor);
@@ -123,7 +133,8 @@ class FollowSource : public ByteSource {
   FileStatus opened{};
   long long offset = 0;
   bool missing = false;
-  int drainedOld = 0;  // reads of the old file to its end since its replacement was seen
+  bool readAny = false;  // bytes have been read from some file of this name
+  int drainedOld = 0;    // reads of the old file to its end since its replacement was seen
 };
 
 }  // namespace

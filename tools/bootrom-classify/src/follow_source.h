@@ -2,8 +2,9 @@
 // like tail -F. What is there is read first; at its end the source waits for more. When
 // the file is truncated, or replaced under its name (rotated), or removed and made anew,
 // it is read again from the start of the new content (read() returns kRestart first, so
-// lines count from 1 again), and `note` says so. A missing file is waited for. Only a
-// stop request (Ctrl-C, SIGTERM) ends it.
+// lines count from 1 again), and `note` says so. A file that is not there yet, or has
+// gone, is waited for (with one note each time). Only a stop request (Ctrl-C, SIGTERM)
+// ends it.
 //
 //   auto in = openFollowed("console.log", [](const std::string& note) { warn(note); });
 #pragma once

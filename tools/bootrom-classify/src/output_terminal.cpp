@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "descriptor_output.h"
+
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
@@ -48,6 +50,12 @@ int columnsFromTable(char32_t c) {
   const auto* range = std::find_if(std::begin(kWide), std::end(kWide),
                                    [c](const char32_t(&r)[2]) { return c <= r[1]; });
   return range != std::end(kWide) && c >= (*range)[0] ? 2 : 1;
+}
+
+// True when NO_COLOR is set to a non-empty value.
+bool noColourAsked() {
+  const char* value = std::getenv("NO_COLOR");
+  return value && *value;
 }
 
 }  // namespace
@@ -134,9 +142,21 @@ bool utf8Locale() {
   return false;
 }
 
-bool noColourAsked() {
-  const char* value = std::getenv("NO_COLOR");
-  return value && *value;
+bool colourWanted(ColourChoice choice, bool shownOnTerminal) {
+  switch (choice) {
+    case ColourChoice::Always:
+      return true;
+    case ColourChoice::Never:
+      return false;
+    case ColourChoice::Auto:
+      break;
+  }
+  return shownOnTerminal && !noColourAsked();
+}
+
+bool showsOnTerminal(const std::ostream& out) {
+  const auto* buffer = dynamic_cast<const DescriptorOutput*>(out.rdbuf());
+  return buffer != nullptr && ansiTerminal(buffer->descriptorNumber());
 }
 
 }  // namespace bootrom_classify

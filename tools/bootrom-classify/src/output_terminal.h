@@ -1,14 +1,27 @@
 // What the tool needs to know about the terminal behind standard output, for the live
 // view and for colours: whether there is one (and, on Windows, whether it takes ANSI
-// escape sequences), its size, and whether it shows UTF-8.
+// escape sequences), its size, whether it shows UTF-8, and whether output gets colours.
 //
 //   if (ansiTerminal(1)) { const TerminalSize size = terminalSize(1); ... }
+//   const bool colour = colourWanted(options.colour, showsOnTerminal(out));
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string_view>
 
 namespace bootrom_classify {
+
+// --color: auto (the default), always or never.
+enum class ColourChoice { Auto, Always, Never };
+
+// Whether output gets ANSI colours, the one place where this is decided: always, never,
+// or, with auto, when the output is shown on a terminal and NO_COLOR is not set.
+bool colourWanted(ColourChoice choice, bool shownOnTerminal);
+
+// True when `out` writes to a descriptor (through a DescriptorOutput) that is a terminal
+// taking ANSI sequences. A stream into memory, as in-process runs have, is none.
+bool showsOnTerminal(const std::ostream& out);
 
 // True when `descriptor` is a terminal that shows ANSI escape sequences (on Windows the
 // console is asked to; a console that refuses counts as none). TERM=dumb says it takes
@@ -32,9 +45,6 @@ bool utf8Locale();
 // it is); on Windows, or without such a locale, a table of the wide ranges and 1 for any
 // other code point.
 int terminalColumns(char32_t c);
-
-// True when NO_COLOR is set to a non-empty value.
-bool noColourAsked();
 
 // Writes all of `bytes` to the descriptor; false on a failed write.
 bool writeToDescriptor(int descriptor, std::string_view bytes);

@@ -8,6 +8,7 @@
 #include "bootrom.h"
 #include "decimal_text.h"
 #include "json_string.h"
+#include "report/text_report.h"
 
 namespace bootrom_classify {
 
@@ -21,35 +22,21 @@ using Json = nlohmann::ordered_json;
 
 const auto typeName = &Bootrom::typeName;
 
-// Appends `text` in double quotes; runs of bytes that need no escape go in at once.
-void appendQuoted(std::string& out, const std::string& text) {
-  static const char hex[] = "0123456789abcdef";
-  const auto plain = [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\';
-  };
+// ANSI colours of a record on a terminal: ok and failed as the report has them.
+const char* const kTypeColour = kColourBold;
+const char* const kOkColour = outcomeColour(Outcome::Ok);
+const char* const kFailedColour = outcomeColour(Outcome::Failed);
+
+void appendQuoted(std::string& out, std::string_view text) {
   out += '"';
-  for (auto at = text.begin(); at != text.end();) {
-    const auto run = std::find_if_not(at, text.end(), plain);
-    out.append(at, run);
-    if (run == text.end()) break;
-    const char c = *run;
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      out += "\\x";
-      out += hex[byte >> 4];
-      out += hex[byte & 15];
-    }
-    at = run + 1;
-  }
+  appendEscaped(out, text, '"');
   out += '"';
+}
+
+void appendPainted(std::string& out, bool colour, const char* paint, std::string_view text) {
+  if (colour) out += paint;
+  out += text;
+  if (colour) out += kColourReset;
 }
 
 void appendJson(std::string& out, const Json& object) {
@@ -90,14 +77,10 @@ void appendJsonRecord(std::string& out, const Origin& origin, const ParsedMessag
 }  // namespace
 
 void appendRecord(std::string& out, Format format, const Origin& origin,
-                  const ParsedMessage& record) {
+                  const ParsedMessage& record, bool colour) {
   if (format == Format::Jsonl) {
     appendJsonRecord(out, origin, record);
     return;
-  }
-  if (!origin.time.empty()) {
-    out += origin.time;
-    out += ' ';
   }
   if (!origin.file.empty()) {
     out += origin.file;
@@ -105,17 +88,52 @@ void appendRecord(std::string& out, Format format, const Origin& origin,
   }
   appendNumber(out, origin.line);
   out += ": ";
-  out += typeName(record.type);
+  if (!origin.time.empty()) {
+    out += origin.time;
+    out += ' ';
+  }
+  appendPainted(out, colour, kTypeColour, typeName(record.type));
   for (const std::string& s : record.submatches) {
     out += ' ';
     appendQuoted(out, s);
   }
   if (record.succeeded || record.failed) {
-    out += record.succeeded && record.failed ? " [ok,failed]"
-           : record.succeeded                ? " [ok]"
-                                             : " [failed]";
+    out += " [";
+    if (record.succeeded) appendPainted(out, colour, kOkColour, "ok");
+    if (record.succeeded && record.failed) out += ',';
+    if (record.failed) appendPainted(out, colour, kFailedColour, "failed");
+    out += ']';
   }
   out += '\n';
+}
+
+// Runs of bytes that need no escape go in at once.
+void appendEscaped(std::string& out, std::string_view text, char quote) {
+  static const char hex[] = "0123456789abcdef";
+  const auto plain = [quote](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7f && c != quote && c != '\\';
+  };
+  for (auto at = text.begin(); at != text.end();) {
+    const auto run = std::find_if_not(at, text.end(), plain);
+    out.append(at, run);
+    if (run == text.end()) break;
+    const char c = *run;
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == quote || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += "\\x";
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    }
+    at = run + 1;
+  }
 }
 
 void Counts::add(MessageType type) {

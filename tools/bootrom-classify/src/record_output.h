@@ -1,8 +1,10 @@
 // How bootrom-classify writes records and counts: readable text, or JSON Lines.
 //
-// Text, one line a record:  [TIME ][FILE:]LINE: TYPE "SUBMATCH"... [ok|failed|ok,failed]
+// Text, one line a record:  [FILE:]LINE: [TIME ]TYPE "SUBMATCH"... [ok|failed|ok,failed]
+// (FILE:LINE: first, as grep writes it, so that editors and terminals can jump there).
 // Submatches are quoted; a quote, a backslash, control characters and every byte
 // outside ASCII are escaped (\" \\ \r \t \xHH), so each record stays on one line.
+// In colour (for a terminal) the type is bold, ok green and failed red.
 //
 // JSON, one object a record:
 //   {"file":..., "line":N, "time":..., "type":"MessageType_...", "submatches":[...],
@@ -31,8 +33,14 @@ struct Origin {
   std::string_view time = {};
 };
 
+// `colour`: ANSI colours in text (JSON never has them).
 void appendRecord(std::string& out, Format format, const Origin& origin,
-                  const zib::telvik::quon::ParsedMessage& record);
+                  const zib::telvik::quon::ParsedMessage& record, bool colour = false);
+
+// Appends `text` as the quoted submatches of text records write it, without the quotes:
+// `quote` and the backslash after a backslash, CR and tab as \r and \t, every other
+// control byte and every byte outside ASCII as \xHH. For text from the input in messages.
+void appendEscaped(std::string& out, std::string_view text, char quote);
 
 // What one input gave: records of each type, records in all, lines read.
 struct Counts {

@@ -98,15 +98,16 @@ ReportRun::ReportRun(const Options& options, std::ostream& out, std::ostream& er
     : options(options),
       out(out),
       err(err),
-      terminal(ansiTerminal(kStandardOutput)),
+      terminal(showsOnTerminal(out)),
+      textColour(colourWanted(options.colour, options.reportOutput.empty() && terminal)),
       endedAsText(options.report == ReportForm::Text && !terminal),
       report(renderer()),
       messageBuffer([this](std::string_view text) { message(text); }),
       messageStream(&messageBuffer) {}
 
 SessionRenderer ReportRun::renderer() const {
-  // Not on a terminal there is neither colour nor a live view, which reads the sessions.
-  return endedAsText ? textSessionRenderer(false) : SessionRenderer();
+  // Not on a terminal there is no live view, which reads the sessions.
+  return endedAsText ? textSessionRenderer(textColour) : SessionRenderer();
 }
 
 ReportRun::~ReportRun() { stopScreen(); }
@@ -214,7 +215,8 @@ void ReportRun::drawLoop() {
 
 void ReportRun::drawNow(std::unique_lock<std::mutex>& guard) {
   const TerminalSize size = terminalSize(kStandardOutput);
-  const LiveStyle style{size.columns, size.rows, !noColourAsked(), utf8Locale(), terminalColumns};
+  const LiveStyle style{size.columns, size.rows, colourWanted(options.colour, true), utf8Locale(),
+                        terminalColumns};
   const std::vector<std::string> frame =
       liveFrame(report, style, read, InputProgress::Clock::now());
   dirty = false;
@@ -300,7 +302,7 @@ int ReportRun::finish(int classifyStatus) {
   const bool onTerminal = options.reportOutput.empty() && terminal;
   switch (options.report) {
     case ReportForm::Text:
-      writeTextReport(report, onTerminal && !noColourAsked(), threads, write, onTerminal);
+      writeTextReport(report, textColour, threads, write, onTerminal);
       break;
     case ReportForm::Json:
       writeJsonReport(report, threads, status, write);

@@ -96,6 +96,7 @@ class ReportRun : private RecordFollower {
   std::ostream& out;
   std::ostream& err;
   const bool terminal;     // standard output is a terminal that takes ANSI sequences
+  const bool textColour;   // the text report has colours (--color)
   const bool endedAsText;  // the report keeps ended sessions as their text
 
   std::mutex lock;  // guards `report` and the fields below while the screen thread runs
