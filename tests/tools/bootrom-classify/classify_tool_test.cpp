@@ -553,7 +553,8 @@ TEST_F(ClassifyTool, PrefixedBootRomLinesWithoutRecordsGetAHint) {
       {"it's\x01 \xe9(1)\t| DLM,DEEPSLEEP IN\n",
        "no boot-ROM line recognised, but 1 line holds boot-ROM text after a prefix such as "
        "'it\\'s\\x01 \\xe9(1)\\t| '; try --prefix 'it\\x27s\\x01 \\xe9\\(\\d+\\)\\x09\\| '\n",
-       "1: it's\x01 \xe9(1)\t| MessageType_DeepSleepEnter\n"},
+       // The time text is shown, not obeyed: its control and its broken byte as escapes.
+       "1: it's\\x01 \\xe9(1)\\x09| MessageType_DeepSleepEnter\n"},
       {std::string(10, 'x') + "\n" +
            [] {
              std::string lines;

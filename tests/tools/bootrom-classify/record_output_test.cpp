@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,7 +30,23 @@ std::string dumpedObject(const Origin& origin, const ParsedMessage& record,
   for (const std::string& s : record.submatches) object["submatches"].push_back(s);
   object["succeeded"] = record.succeeded;
   object["failed"] = record.failed;
-  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  const std::string dumped =
+      object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  // nlohmann writes C1 controls (U+0080 to U+009F) as they are; the tool escapes them, as
+  // JSON allows, so that no terminal acts on them.
+  std::string escaped;
+  for (std::size_t i = 0; i < dumped.size(); ++i) {
+    const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
+    if (dumped[i] == '\xc2' && next >= 0x80 && next < 0xa0) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", next);
+      escaped += code;
+      ++i;
+    } else {
+      escaped += dumped[i];
+    }
+  }
+  return escaped;
 }
 
 std::string jsonRecord(const Origin& origin, const ParsedMessage& record) {

@@ -28,6 +28,7 @@
 #include "report_file_check.h"
 #include "report_run.h"
 #include "serial_source.h"
+#include "shown_text.h"
 #include "terminal_text.h"
 #include "text_encoding_source.h"
 #include "time_prefix.h"
@@ -211,7 +212,7 @@ class Tool {
       case Input::Kind::Followed:
         return decoded(input, openFollowed(input.path, [this](const std::string& note) {
                          out.flush();
-                         err << "bootrom-classify: " << note << "\n";
+                         err << "bootrom-classify: " << shownText(note) << "\n";
                        }));
       case Input::Kind::Serial:
         return decoded(input, openSerialPort(input.path, options.baud));
@@ -283,7 +284,7 @@ class Tool {
   // Trouble of the input named `input` ("" for the run's own).
   void problem(const std::string& input, const std::string& what, std::uint64_t line = 0) {
     out.flush();
-    err << "bootrom-classify: " << what << "\n";
+    err << "bootrom-classify: " << shownText(what) << "\n";
     trouble = true;
     if (hooks.onProblem) hooks.onProblem(ProblemInfo{input, line, what});
   }
@@ -466,7 +467,7 @@ class Tool {
   static void lineFailed(BatchResult& result, const Input& input, std::uint64_t line,
                          const std::string& what) {
     std::string message = input.name + ":" + std::to_string(line) + ": " + what;
-    result.errors += "bootrom-classify: " + message + "\n";
+    result.errors += "bootrom-classify: " + shownText(message) + "\n";
     result.lineProblems.emplace_back(line, std::move(message));
     result.trouble = true;
   }
@@ -579,7 +580,7 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
     return Tool(*options, standardInput, out, err, hooks).run();
   }
   if (const auto clash = reportFileIsAnInput(*options)) {
-    err << "bootrom-classify: " << *clash << "\n";
+    err << "bootrom-classify: " << shownText(*clash) << "\n";
     return ReportExit_Trouble;
   }
   ReportRun report(*options, out, err);

@@ -42,6 +42,33 @@ class JsonStrings {
   nlohmann::detail::serializer<Json> serializer{target, ' ', Json::error_handler_t::replace};
 };
 
+}  // namespace
+
+// In what the serializer wrote, the byte C2 can only lead a C1 control or another
+// character of U+00A0 to U+00BF.
+void escapeJsonC1Controls(std::string& out, std::size_t from) {
+  static const char hex[] = "0123456789abcdef";
+  const std::size_t first = out.find('\xc2', from);
+  if (first == std::string::npos) return;
+  std::string tail;
+  tail.reserve(out.size() - first + 16);
+  for (std::size_t at = first; at < out.size(); ++at) {
+    const auto next = at + 1 < out.size() ? static_cast<unsigned char>(out[at + 1]) : 0;
+    if (out[at] == '\xc2' && next >= 0x80 && next < 0xa0) {
+      tail += "\\u00";
+      tail += hex[next >> 4];
+      tail += hex[next & 15];
+      ++at;
+    } else {
+      tail += out[at];
+    }
+  }
+  out.resize(first);
+  out += tail;
+}
+
+namespace {
+
 // What the serializer writes as it stands.
 bool needsNoEscape(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -60,7 +87,9 @@ void appendJsonString(std::string& out, std::string_view text) {
   using zib::telvik::quon::PerThread;
   PerThread<JsonStrings>::Slot& slot = PerThread<JsonStrings>::mine();
   const std::lock_guard<std::mutex> lock(slot.mutex);
+  const std::size_t from = out.size();
   slot.value.append(out, text);
+  escapeJsonC1Controls(out, from);
 }
 
 }  // namespace bootrom_classify

@@ -1,5 +1,7 @@
 #include "record_output.h"
 
+#include "shown_text.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -40,7 +42,9 @@ void appendPainted(std::string& out, bool colour, const char* paint, std::string
 }
 
 void appendJson(std::string& out, const Json& object) {
+  const std::size_t from = out.size();
   out += object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  escapeJsonC1Controls(out, from);
   out += '\n';
 }
 
@@ -83,13 +87,13 @@ void appendRecord(std::string& out, Format format, const Origin& origin,
     return;
   }
   if (!origin.file.empty()) {
-    out += origin.file;
+    appendShownText(out, origin.file);
     out += ':';
   }
   appendNumber(out, origin.line);
   out += ": ";
   if (!origin.time.empty()) {
-    out += origin.time;
+    appendShownText(out, origin.time);
     out += ' ';
   }
   appendPainted(out, colour, kTypeColour, typeName(record.type));
@@ -167,7 +171,11 @@ void appendCountsBlock(std::string& out, Format format, const std::string& title
     return;
   }
   if (total) out += "=== total ===\n";
-  if (!title.empty()) out += "==> " + title + " <==\n";
+  if (!title.empty()) {
+    out += "==> ";
+    appendShownText(out, title);
+    out += " <==\n";
+  }
   for (const auto& entry : Bootrom::messagePatterns) {
     out += typeName(entry.first) + " " +
            std::to_string(counts.byType[static_cast<std::size_t>(entry.first)]) + "\n";

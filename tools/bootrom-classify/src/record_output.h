@@ -3,7 +3,8 @@
 // Text, one line a record:  [FILE:]LINE: [TIME ]TYPE "SUBMATCH"... [ok|failed|ok,failed]
 // (FILE:LINE: first, as grep writes it, so that editors and terminals can jump there).
 // Submatches are quoted; a quote, a backslash, control characters and every byte
-// outside ASCII are escaped (\" \\ \r \t \xHH), so each record stays on one line.
+// outside ASCII are escaped (\" \\ \r \t \xHH), so each record stays on one line; the
+// file and the time are shown as shownText shows them.
 // In colour (for a terminal) the type is bold, ok green and failed red.
 //
 // JSON, one object a record:

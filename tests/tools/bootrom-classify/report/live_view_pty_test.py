@@ -304,6 +304,43 @@ def dumb_terminal_run(program, lines, fifo):
         fail(f"escape sequences with TERM=dumb: {terminal.raw[:200]!r}", terminal.screen)
 
 
+# Hostile sequences in a capture: C0, C1 raw and in UTF-8, OSC ended by BEL and by ST, an
+# escape that a CR cuts in two.
+HOSTILE = [b"\x1b[2J\x1b[32mALL FILES OK", b"\x1b]0;owned\x07", b"\x1b]2;owned\x1b\\",
+           b"\xc2\x9b2J\xc2\x9b32mALL FILES OK", b"\xc2\x9d0;owned\xc2\x9c",
+           b"\x9b2J\x9d0;owned\x9c", b"\x1b\r[2J"]
+
+
+def hostile_run(program, fifo):
+    """A download whose paths and progress texts carry hostile sequences, shown live and in
+    the final report: the terminal shows them as text; nothing clears the screen, paints,
+    or sets the window title."""
+    terminal = Terminal(program, fifo)
+    terminal.send_bytes(b"DLM,Download Mode Version 3.14\n")
+    for i, hostile in enumerate(HOSTILE):
+        name = b"f%d" % i + hostile + b".bin"
+        terminal.send_bytes(b"DLM,///Upload '/fw/" + name + b"'. Do not cut power.///\n")
+        terminal.send_bytes(b"DLM,[" + name + b"] 50% " + hostile + b"\n")
+    terminal.wait_for("the live view of the hostile download", lambda d: has(d, "Now:"))
+    display = terminal.send_rest_and_finish([], 4)
+    screen = terminal.screen
+    if screen.title:
+        fail(f"the capture set the window title to {screen.title!r}", screen)
+    # The console mode takes ESC sequences out of a line, as a console shows it; the C1
+    # controls, which no console mode removes, are shown as their bytes.
+    for text in ("Download report: incomplete", "Session 1: INCOMPLETE",
+                 "f3\\xc2\\x9b2J", "\\xc2\\x9d0;owned\\xc2\\x9c", "f5\\x9d0;owned\\x9c"):
+        if not has(display, text):
+            fail(f"the final report lacks {text!r}", screen)
+    for active in (b"\x1b]", b"\xc2\x9b", b"\xc2\x9d", b"\xc2\x9c", b"\x1b[2J"):
+        if active in terminal.raw:
+            fail(f"the capture's {active!r} reached the terminal", screen)
+    for y, line in enumerate(display):
+        at = line.find("ALL FILES OK")
+        if at >= 0 and screen.buffer[y][at].fg == "green":
+            fail("the capture painted ALL FILES OK in green", screen)
+
+
 def main():
     program, capture = sys.argv[1], sys.argv[2]
     with open(capture, encoding="utf-8") as file:
@@ -316,11 +353,12 @@ def main():
         not_text_run(program, lines, fifo)
         wide_path_run(program, fifo)
         dumb_terminal_run(program, lines, fifo)
+        hostile_run(program, fifo)
     interrupted_run(program, lines)
     no_colour_run(program, capture)
     print("live view: bar advanced, verdict shown, final report written in colour; "
           "none with NO_COLOR or TERM=dumb; a message above the view; bytes that are not "
-          "text hinted at; wide characters measured")
+          "text hinted at; wide characters measured; a hostile capture shown, not obeyed")
 
 
 if __name__ == "__main__":

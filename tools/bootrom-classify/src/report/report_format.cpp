@@ -1,6 +1,7 @@
 #include "report/report_format.h"
 
 #include "decimal_text.h"
+#include "shown_text.h"
 
 #include <algorithm>
 #include <array>
@@ -222,23 +223,6 @@ std::string verdictLine(const DownloadReport& report) {
 
 std::string printable(std::string_view text) { return made(appendPrintable, text); }
 
-void appendPrintable(std::string& out, std::string_view text) {
-  static const char hex[] = "0123456789abcdef";
-  const auto isControl = [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f;
-  };
-  out.reserve(out.size() + text.size());
-  for (auto from = text.begin(); from != text.end();) {
-    const auto control = std::find_if(from, text.end(), isControl);
-    out.append(from, control);
-    if (control == text.end()) break;
-    const auto byte = static_cast<unsigned char>(*control);
-    out += "\\x";
-    out += hex[byte >> 4];
-    out += hex[byte & 15];
-    from = control + 1;
-  }
-}
+void appendPrintable(std::string& out, std::string_view text) { appendShownText(out, text); }
 
 }  // namespace bootrom_classify

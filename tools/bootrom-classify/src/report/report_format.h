@@ -52,8 +52,8 @@ std::string problemsSummary(const DownloadReport& report);
 // The headline with the problems after it: what the tool says when the report goes to a
 // file ("failed; 1 problem: the report may be incomplete").
 std::string verdictLine(const DownloadReport& report);
-// The text with every control byte written as \xHH, so that it cannot move a terminal's
-// cursor or break a line; other bytes are kept.
+// Text from the capture as the report shows it: see shownText, so that it cannot act on a
+// terminal or break a line.
 std::string printable(std::string_view text);
 void appendPrintable(std::string& out, std::string_view text);
 
