@@ -172,6 +172,61 @@ TEST_F(Program, FollowsAGrowingTruncatedAndRotatedFile) {
   EXPECT_EQ(tool.finish(), 0);
 }
 
+// A file truncated and written again past the old read position between two looks is read
+// again from its start, with a note: none of its new lines is lost, and no record joins an
+// old unfinished line to new bytes.
+TEST_F(Program, FollowNoticesAFileRewrittenPastTheReadPosition) {
+  std::string before, after;
+  for (int i = 0; i < 50; ++i) before += "DLM,[a.bin] " + std::to_string(i) + "%\n";
+  for (int i = 0; i < 100; ++i) after += "DLM,[b.bin] " + std::to_string(i) + "%\n";
+  const std::string log = file("rewritten.log", before);
+  RunningTool tool({"--follow", log});
+  ASSERT_TRUE(tool.waitForOutput("50: MessageType_FileProgress")) << tool.errors;
+  std::ofstream(log, std::ios::trunc) << after;  // one write, right after the truncation
+  ASSERT_TRUE(tool.waitForOutput("100: MessageType_FileProgress \"b.bin\" \"99%\"\n"))
+      << tool.output << tool.errors;
+  tool.signal(SIGTERM);
+  EXPECT_EQ(tool.finish(), 0);
+  std::size_t newLines = 0;
+  for (std::size_t at = tool.output.find("\"b.bin\""); at != std::string::npos;
+       at = tool.output.find("\"b.bin\"", at + 1)) {
+    ++newLines;
+  }
+  EXPECT_EQ(newLines, 100u) << tool.output;
+  EXPECT_THAT(tool.errors, ::testing::AnyOf(HasSubstr("'" + log + "' was rewritten"),
+                                            HasSubstr("'" + log + "' was truncated")));
+}
+
+// A FIFO followed through its writers' closes: a pipe has no size, and a writer that goes
+// is no truncation.
+TEST_F(Program, FollowsAFifoThroughItsWritersCloses) {
+  const std::string fifo = path("console.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  RunningTool tool({"--follow", fifo});
+  std::ofstream(fifo) << "DLM,DEEPSLEEP IN\n";
+  ASSERT_TRUE(tool.waitForOutput("1: MessageType_DeepSleepEnter\n")) << tool.errors;
+  ::usleep(300 * 1000);  // several looks at the FIFO after its writer closed
+  std::ofstream(fifo) << "DLM,DEEPSLEEP OUT\n";
+  ASSERT_TRUE(tool.waitForOutput("2: MessageType_DeepSleepLeave\n")) << tool.errors;
+  tool.signal(SIGTERM);
+  EXPECT_EQ(tool.finish(), 0);
+  EXPECT_EQ(tool.errors, "");
+  std::remove(fifo.c_str());
+}
+
+// A compressed capture does not grow: --follow reads it whole, decompressed, with a note.
+TEST_F(Program, FollowReadsACompressedCaptureWhole) {
+  const std::string plain = file("followed.log", "x\nDLM,DEEPSLEEP IN\n");
+  ASSERT_EQ(std::system(("gzip -f '" + plain + "'").c_str()), 0);
+  const std::string gz = plain + ".gz";
+  RunningTool tool({"--follow", gz});
+  EXPECT_EQ(tool.finish(), 0);
+  EXPECT_EQ(tool.output, "2: MessageType_DeepSleepEnter\n");
+  EXPECT_EQ(tool.errors,
+            "bootrom-classify: '" + gz + "' is compressed; read whole, not followed\n");
+  std::remove(gz.c_str());
+}
+
 // --follow on a file that is not there yet waits for it, says so once, and classifies it
 // when it appears; a stop while it waits ends the run as an input without records would.
 TEST_F(Program, FollowWaitsForAFileThatIsNotThereYet) {

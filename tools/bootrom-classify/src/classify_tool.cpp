@@ -210,10 +210,12 @@ class Tool {
       case Input::Kind::File:
         return decoded(input, withDecompression(openDescriptorFile(input.path)));
       case Input::Kind::Followed:
-        return decoded(input, openFollowed(input.path, [this](const std::string& note) {
-                         out.flush();
-                         err << "bootrom-classify: " << shownText(note) << "\n";
-                       }));
+        if (startsCompressed(input.path)) {
+          note(quoted(input) + " is compressed; read whole, not followed");
+          return decoded(input, withDecompression(openDescriptorFile(input.path)));
+        }
+        return decoded(input,
+                       openFollowed(input.path, [this](const std::string& text) { note(text); }));
       case Input::Kind::Serial:
         return decoded(input, openSerialPort(input.path, options.baud));
     }
@@ -279,6 +281,12 @@ class Tool {
 
   static std::string quoted(const Input& input) {
     return input.kind == Input::Kind::StandardInput ? input.name : "'" + input.name + "'";
+  }
+
+  // A note on standard error that is no trouble.
+  void note(const std::string& text) {
+    out.flush();
+    err << "bootrom-classify: " << shownText(text) << "\n";
   }
 
   // Trouble of the input named `input` ("" for the run's own).

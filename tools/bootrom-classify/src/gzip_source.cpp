@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +130,19 @@ std::unique_ptr<ByteSource> withDecompression(std::unique_ptr<ByteSource> source
   auto replayed = std::make_unique<ReplaySource>(std::move(source), std::move(start));
   if (!gzip) return replayed;
   return std::make_unique<GzipSource>(std::move(replayed));
+}
+
+bool startsCompressed(const std::string& path) {
+  // Only a regular file is looked into: a FIFO's first bytes would be taken from it.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  unsigned char start[sizeof kMagic] = {};
+  const bool magic = std::fread(start, 1, sizeof start, file) == sizeof start &&
+                     std::memcmp(start, kMagic, sizeof start) == 0;
+  std::fclose(file);
+  return magic;
 }
 
 }  // namespace bootrom_classify

@@ -12,11 +12,17 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "byte_source.h"
 
 namespace bootrom_classify {
 
 std::unique_ptr<ByteSource> withDecompression(std::unique_ptr<ByteSource> source);
+
+// Whether the regular file at `path` starts with the gzip magic number (false when it
+// cannot be read, or is no regular file): a compressed capture is complete, and is read whole
+// rather than followed.
+bool startsCompressed(const std::string& path);
 
 }  // namespace bootrom_classify
