@@ -127,6 +127,24 @@ TEST_F(Program, AnUnreadableFolderIsNamedAndTheRestIsClassified) {
   std::system(("rm -rf '" + tree + "'").c_str());
 }
 
+// A --prefix that Boost.Regex gives up on (its complexity limit) is reported with its line
+// and the rest is classified: on a live input whose line a CR cuts, and with --trace, as on
+// a regular file.
+TEST_F(Program, APrefixTheRegexLibraryGivesUpOnIsReportedNotFatal) {
+  const std::vector<std::vector<std::string>> runs = {{"--prefix", "(a*)*b"},
+                                                      {"--prefix", "(a*)*b", "--trace"}};
+  for (const std::vector<std::string>& args : runs) {
+    RunningTool tool(args);
+    tool.write(std::string(40, 'a') + "\r");
+    ::usleep(200 * 1000);  // the tool reads the line so far before the rest comes
+    tool.write("more\nDLM,DEEPSLEEP IN\n");
+    tool.closeInput();
+    EXPECT_EQ(tool.finish(), 2) << tool.errors;
+    EXPECT_THAT(tool.output, HasSubstr("2: MessageType_DeepSleepEnter\n"));
+    EXPECT_THAT(tool.errors, HasSubstr("(standard input):1: line not classified: "));
+  }
+}
+
 // A stop while a compressed input is read is its end, not a cut-off archive.
 TEST_F(Program, AStopInTheMiddleOfAGzipInputIsNoDamage) {
   std::string text;

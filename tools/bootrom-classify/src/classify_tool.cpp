@@ -362,7 +362,11 @@ class Tool {
     std::string_view line(text);
     line.remove_prefix(feed == std::string::npos ? 0 : feed + 1);
     TimeStamp stamp;
-    if (work.prefix != nullptr && work.prefix->strip(line, stamp)) return stamp;
+    try {
+      if (work.prefix != nullptr && work.prefix->strip(line, stamp)) return stamp;
+    } catch (const std::runtime_error&) {
+      // A --prefix that Boost.Regex gives up on: the worker reports the line.
+    }
     return std::nullopt;
   }
 
@@ -497,13 +501,22 @@ class Tool {
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         ++result.counts.lines;
-        linesOf(line, detector.current(), nullptr, true,
-                [&](std::string_view piece, const TimeStamp* stamp) {
-                  if (!physicalLineOf.empty()) message += '\n';
-                  message.append(piece.data(), piece.size());
-                  physicalLineOf.push_back(number);
-                  stamps.push_back(stamp ? std::optional(*stamp) : std::nullopt);
-                });
+        // Nothing of a line that fails is kept.
+        const std::size_t messageBefore = message.size(), piecesBefore = physicalLineOf.size();
+        try {
+          linesOf(line, detector.current(), nullptr, true,
+                  [&](std::string_view piece, const TimeStamp* stamp) {
+                    if (!physicalLineOf.empty()) message += '\n';
+                    message.append(piece.data(), piece.size());
+                    physicalLineOf.push_back(number);
+                    stamps.push_back(stamp ? std::optional(*stamp) : std::nullopt);
+                  });
+        } catch (const std::runtime_error& e) {
+          message.resize(messageBefore);
+          physicalLineOf.resize(piecesBefore);
+          stamps.resize(piecesBefore);
+          lineFailed(result, input, number, std::string("line not classified: ") + e.what());
+        }
       }
       reportOverlongLines(result, input, next.batch);
     }
