@@ -263,7 +263,7 @@ class Tool {
     const unsigned jobs = live                ? 1u
                           : options.jobs != 0 ? options.jobs
                                               : std::max(1u, std::thread::hardware_concurrency());
-    PrefixDetector detector(options.prefix);
+    const TimePrefix* timePrefix = options.prefix.prefix();
     bool readerStarved = false;
     reader.cutAtCarriageReturns(options.lines == LineMode::Console);
     std::optional<TimeStamp> goingOnStamp;  // of a physical line cut at a CR
@@ -278,8 +278,7 @@ class Tool {
             return false;
           }
           asShown(next.batch);
-          detector.look(next.batch.text);
-          next.prefix = detector.current();
+          next.prefix = timePrefix;
           // A batch may be handed back for reuse: every field is set anew.
           next.lineStamp = next.batch.continued ? goingOnStamp : std::nullopt;
           if (next.batch.continues) goingOnStamp = stampOfLastLine(next);
@@ -437,7 +436,7 @@ class Tool {
 
   // --trace: the whole input as one message, its lines as the line mode makes them.
   void classifyAsOneMessage(const Input& input, BatchReader& reader, Counts& counts) {
-    PrefixDetector detector(options.prefix);
+    const TimePrefix* timePrefix = options.prefix.prefix();
     std::string message;
     std::vector<std::uint64_t> physicalLineOf;  // of each classified line
     std::vector<std::optional<TimeStamp>> stamps;
@@ -445,14 +444,13 @@ class Tool {
     if (hooks.follower) result.followed = hooks.follower->newPart();
     for (InputBatch next; reader.next(next.batch);) {
       asShown(next.batch);
-      detector.look(next.batch.text);
       std::string_view text = next.batch.text;
       for (std::uint64_t number = next.batch.firstLine; !text.empty(); ++number) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         ++result.counts.lines;
-        linesOf(line, detector.current(), nullptr, true,
+        linesOf(line, timePrefix, nullptr, true,
                 [&](std::string_view piece, const TimeStamp* stamp) {
                   if (!physicalLineOf.empty()) message += '\n';
                   message.append(piece.data(), piece.size());

@@ -92,85 +92,160 @@ struct BuiltIn {
   Seconds (*seconds)(const Match&, int firstField);
   bool bracketsOnly;
   const char* leads;  // the bytes the body can start with
+  // The body's first characters: 'd' a digit, 'a' a letter, any other character itself.
+  // A cheap test that passes over most lines that are not of the form before the
+  // expression runs.
+  const char* shape;
 };
 
 constexpr const char* kDigits = "0123456789";
 
-// In the order detection tries them: longer forms before those they begin with.
+// Longer forms before those they begin with (no longer needed now that the shapes and
+// what follows the time keep them apart, but it keeps the order that stamps were found in).
 const std::array<BuiltIn, 6> kBuiltIns = {{
     {"(\\d{4})-(\\d{2})-(\\d{2})[T ]" KELS_CLOCK "(Z|[+-]\\d{2}(?::?\\d{2})?)?", iso, false,
-     kDigits},
+     kDigits, "dddd-dd-dd"},
     {"(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) " KELS_MONTH " +(\\d{1,2}) " KELS_CLOCK " (\\d{4})", weekday,
-     false, "MTWFS"},
-    {KELS_MONTH " +(\\d{1,2}) " KELS_CLOCK, syslog, false, "JFMASOND"},
-    {"(\\d+\\.\\d+) +<? *\\d+\\.\\d+>?", kernel, true, kDigits},
-    {"(\\d+\\.\\d+)", kernel, true, kDigits},
-    {KELS_CLOCK, timeOfDay, false, kDigits},
+     false, "MTWFS", "aaa aaa "},
+    {KELS_MONTH " +(\\d{1,2}) " KELS_CLOCK, syslog, false, "JFMASOND", "aaa "},
+    {"(\\d+\\.\\d+) +<? *\\d+\\.\\d+>?", kernel, true, kDigits, "d"},
+    {"(\\d+\\.\\d+)", kernel, true, kDigits, "d"},
+    {KELS_CLOCK, timeOfDay, false, kDigits, "dd:dd:dd"},
 }};
 
-}  // namespace
+bool hasShape(std::string_view text, const char* shape) {
+  for (std::size_t i = 0; shape[i] != '\0'; ++i) {
+    if (i == text.size()) return false;
+    const unsigned c = static_cast<unsigned char>(text[i]);
+    const bool fits = shape[i] == 'd'   ? c - '0' < 10u
+                      : shape[i] == 'a' ? (c | 0x20u) - 'a' < 26u
+                                        : c == static_cast<unsigned char>(shape[i]);
+    if (!fits) return false;
+  }
+  return true;
+}
 
-struct TimePrefix::Form {
+struct Form {
   const BuiltIn* builtIn;
   boost::regex body;  // the time text alone
 };
 
-namespace {
-
-const std::vector<TimePrefix::Form>& forms() {
-  static const std::vector<TimePrefix::Form> all = [] {
-    std::vector<TimePrefix::Form> made;
+const std::vector<Form>& forms() {
+  static const std::vector<Form> all = [] {
+    std::vector<Form> made;
     for (const BuiltIn& b : kBuiltIns) made.push_back({&b, boost::regex(b.body)});
     return made;
   }();
   return all;
 }
 
-// Every built-in prefix: each form in brackets, then bare (followed by a blank).
-const std::vector<TimePrefix>& builtInPrefixes() {
-  static const std::vector<TimePrefix> all = [] {
-    std::vector<TimePrefix> made;
-    for (const TimePrefix::Form& form : forms()) {
-      const std::string body = form.builtIn->body;
-      made.emplace_back(&form, boost::regex("\\[ *(" + body + ") *\\][ \\t]*"), "[");
+// One built-in form in brackets, or bare and followed by a blank.
+struct FormPrefix {
+  const Form* form;
+  bool bracketed;
+  boost::regex expression;
+
+  bool strip(std::string_view& line, TimeStamp& stamp) const {
+    std::string_view body = line;
+    if (bracketed) {
+      body.remove_prefix(1);  // the "[" that the line's first byte was found by
+      while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
+    }
+    Match m;
+    if (!hasShape(body, form->builtIn->shape) ||
+        !boost::regex_search(line.data(), line.data() + line.size(), m, expression,
+                             boost::match_continuous)) {
+      return false;
+    }
+    stamp.text.assign(m[1].first, m[1].second);
+    stamp.seconds = form->builtIn->seconds(m, 2);
+    stamp.daily = form->builtIn->seconds == timeOfDay;
+    line.remove_prefix(static_cast<std::size_t>(m.length(0)));
+    return true;
+  }
+};
+
+// Every built-in prefix (each form in brackets, then bare), and for each first byte of a
+// line the prefixes that can begin with it, as bits.
+struct FormPrefixes {
+  std::vector<FormPrefix> all;
+  std::array<std::uint32_t, 256> byFirstByte{};
+
+  FormPrefixes() {
+    for (const Form& form : forms()) {
+      add(form, true, "\\[ *(" + std::string(form.builtIn->body) + ") *\\][ \\t]*", "[");
       if (!form.builtIn->bracketsOnly) {
-        made.emplace_back(&form, boost::regex("(" + body + ")[ \\t]+"), form.builtIn->leads);
+        add(form, false, "(" + std::string(form.builtIn->body) + ")[ \\t]+", form.builtIn->leads);
       }
     }
-    return made;
-  }();
-  return all;
+  }
+  void add(const Form& form, bool bracketed, const std::string& expression, const char* leads) {
+    for (const char* lead = leads; *lead != '\0'; ++lead) {
+      byFirstByte[static_cast<unsigned char>(*lead)] |= 1u << all.size();
+    }
+    all.push_back({&form, bracketed, boost::regex(expression)});
+  }
+};
+
+const FormPrefixes& formPrefixes() {
+  static const FormPrefixes prefixes;
+  return prefixes;
+}
+
+// At most one of the forms can match a line (they differ in their first characters or in
+// what follows the first number), so the order in which they are tried changes only the
+// time: the one that matched last on this thread first, as the next line is likely to
+// carry the same.
+bool stripBuiltIn(std::string_view& line, TimeStamp& stamp) {
+  if (line.empty()) return false;
+  const FormPrefixes& prefixes = formPrefixes();
+  std::uint32_t candidates = prefixes.byFirstByte[static_cast<unsigned char>(line.front())];
+  if (candidates == 0) return false;
+  thread_local std::size_t last = 0;  // an index into prefixes.all
+  if ((candidates >> last & 1u) != 0) {
+    if (prefixes.all[last].strip(line, stamp)) return true;
+    candidates &= ~(1u << last);
+  }
+  for (std::size_t i = 0; candidates >> i != 0; ++i) {
+    if ((candidates >> i & 1u) != 0 && prefixes.all[i].strip(line, stamp)) {
+      last = i;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
 std::shared_ptr<const TimePrefix> TimePrefix::custom(const std::string& expression) {
-  return std::make_shared<const TimePrefix>(nullptr, boost::regex(expression));
+  return std::make_shared<const TimePrefix>(boost::regex(expression));
+}
+
+const TimePrefix& TimePrefix::builtIn() {
+  static const TimePrefix forms = [] {
+    formPrefixes();  // compiled here, before threads share them
+    TimePrefix made;
+    made.builtInForms = true;
+    return made;
+  }();
+  return forms;
 }
 
 bool TimePrefix::strip(std::string_view& line, TimeStamp& stamp) const {
-  if (!leads.empty() && (line.empty() || leads.find(line.front()) == std::string::npos)) {
-    return false;
-  }
+  if (builtInForms) return stripBuiltIn(line, stamp);
   Match m;
   if (!boost::regex_search(line.data(), line.data() + line.size(), m, expression,
                            boost::match_continuous)) {
     return false;
   }
-  if (form != nullptr) {
-    stamp.text.assign(m[1].first, m[1].second);
-    stamp.seconds = form->builtIn->seconds(m, 2);
-    stamp.daily = form->builtIn->seconds == timeOfDay;
-  } else {
-    const auto& named = m["time"];
-    const auto& time = named.matched ? named : m[0];
-    const char* first = time.first;
-    const char* last = time.second;
-    while (first != last && (*first == ' ' || *first == '\t')) ++first;
-    while (last != first && (last[-1] == ' ' || last[-1] == '\t')) --last;
-    stamp.text.assign(first, last);
-    stamp.seconds = secondsOf(stamp.text, &stamp.daily);
-  }
+  const auto& named = m["time"];
+  const auto& time = named.matched ? named : m[0];
+  const char* first = time.first;
+  const char* last = time.second;
+  while (first != last && (*first == ' ' || *first == '\t')) ++first;
+  while (last != first && (last[-1] == ' ' || last[-1] == '\t')) --last;
+  stamp.text.assign(first, last);
+  stamp.seconds = secondsOf(stamp.text, &stamp.daily);
   line.remove_prefix(static_cast<std::size_t>(m.length(0)));
   return true;
 }
@@ -184,40 +259,6 @@ std::optional<double> TimePrefix::secondsOf(std::string_view timeText, bool* dai
     }
   }
   return std::nullopt;
-}
-
-PrefixDetector::PrefixDetector(const PrefixSetting& setting)
-    : keep(setting.custom),
-      linesLeft(setting.mode == PrefixSetting::Mode::Detect ? kLinesToLook : 0) {
-  if (setting.mode == PrefixSetting::Mode::Custom) found = keep.get();
-}
-
-void PrefixDetector::look(std::string_view text) {
-  while (linesLeft > 0 && found == nullptr && !text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) continue;
-    const bool first = linesLeft == kLinesToLook;
-    --linesLeft;
-    const TimePrefix* form = nullptr;
-    TimeStamp unused;
-    for (const TimePrefix& prefix : builtInPrefixes()) {
-      std::string_view rest = line;
-      if (prefix.strip(rest, unused)) {
-        form = &prefix;
-        break;
-      }
-    }
-    if (form != nullptr && (candidate == nullptr || candidate == form)) {
-      candidate = form;
-      ++stamped;
-    } else if (!first) {  // the first line may be a banner
-      ++unstamped;
-    }
-    if (stamped > unstamped) found = candidate;
-  }
 }
 
 }  // namespace bootrom_classify
