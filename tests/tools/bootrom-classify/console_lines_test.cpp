@@ -107,6 +107,7 @@ TEST(TimePrefix, RemovesOnlyAWholeBuiltInFormAtTheStart) {
       {"[  12.345678] mmc0: new card", {"mmc0: new card", "12.345678"}},
       {"10:00:01 ready", {"ready", "10:00:01"}},
       {"Dec 22 10:00:01\tDLM,X", {"DLM,X", "Dec 22 10:00:01"}},
+      {"[10:00:01]  \t DLM,X", {"DLM,X", "10:00:01"}},  // the blanks after it go with it
   };
   for (const Case& c : cases) {
     EXPECT_THAT(pieces(c.line, kBuiltIn), ElementsAre(c.gives)) << c.line;
