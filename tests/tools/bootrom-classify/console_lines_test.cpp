@@ -63,24 +63,34 @@ TEST(TimePrefix, RemovesEachBuiltInFormAndReadsItsTime) {
       {"[2026-12-22T10:00:01.123Z] DLM,X", "2026-12-22T10:00:01.123Z", day + 36001.123},
       {"2026-12-22 10:00:01,123 DLM,X", "2026-12-22 10:00:01,123", day + 36001.123},
       {"2026-12-22T10:00:01+01:00 DLM,X", "2026-12-22T10:00:01+01:00", day + 36001 - 3600},
+      {"2026-12-22T10:00:01-0130 DLM,X", "2026-12-22T10:00:01-0130", day + 36001 + 5400},
+      {"2026-12-22T10:00:01+05 DLM,X", "2026-12-22T10:00:01+05", day + 36001 - 18000},
+      {"2026-13-22T10:00:01 DLM,X", "2026-13-22T10:00:01", std::nullopt},  // no 13th month
       {"Dec 22 10:00:01 DLM,X", "Dec 22 10:00:01", 355 * 86400.0 + 36001},
       {"Dec  2 10:00:01.5 DLM,X", "Dec  2 10:00:01.5", 335 * 86400.0 + 36001.5},
       {"10:00:01.123 DLM,X", "10:00:01.123", 36001.123},
       {"[10:00:01] DLM,X", "10:00:01", 36001},
       {"[   12.345678] DLM,X", "12.345678", 12.345678},
       {"[12.345678 0.000100] DLM,X", "12.345678 0.000100", 12.345678},
+      {"[ 12.5 < 0.25>] DLM,X", "12.5 < 0.25>", 12.5},
       {"[Tue Dec 22 10:00:01.123 2026] DLM,X", "Tue Dec 22 10:00:01.123 2026", day + 36001.123},
       {"Tue Dec 22 10:00:01 2026 DLM,X", "Tue Dec 22 10:00:01 2026", day + 36001},
   };
-  for (const Case& c : cases) {
-    std::string_view line = c.line;
-    TimeStamp stamp;
-    ASSERT_TRUE(kBuiltIn->strip(line, stamp)) << c.line;
-    EXPECT_EQ(line, "DLM,X") << c.line;
-    EXPECT_EQ(stamp.text, c.time) << c.line;
-    ASSERT_EQ(stamp.seconds.has_value(), c.seconds.has_value()) << c.line;
-    if (c.seconds) {
-      EXPECT_NEAR(*stamp.seconds, *c.seconds, 1e-6) << c.line;
+  // After a line of each form (the form last found is tried first): the same result.
+  for (const Case& before : cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("after " + before.line);
+      std::string_view line = before.line;
+      TimeStamp stamp;
+      ASSERT_TRUE(kBuiltIn->strip(line, stamp));
+      line = c.line;
+      ASSERT_TRUE(kBuiltIn->strip(line, stamp)) << c.line;
+      EXPECT_EQ(line, "DLM,X") << c.line;
+      EXPECT_EQ(stamp.text, c.time) << c.line;
+      ASSERT_EQ(stamp.seconds.has_value(), c.seconds.has_value()) << c.line;
+      if (c.seconds) {
+        EXPECT_NEAR(*stamp.seconds, *c.seconds, 1e-6) << c.line;
+      }
     }
   }
 }

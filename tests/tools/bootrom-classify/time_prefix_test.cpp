@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/regex.hpp>
 #include <nlohmann/json.hpp>
 
 #include "bootrom.h"
@@ -21,6 +22,7 @@
 #include "in_process_run.h"
 #include "mav_control.h"
 #include "temporary_stream.h"
+#include "time_prefix.h"
 
 namespace bootrom_classify {
 namespace {
@@ -222,6 +224,86 @@ TEST_F(TimeStamps, EachLineIsClassifiedWithoutItsStampWhereverItStands) {
         << "line " << line << ": " << linesOf(stamped)[line - 1];
   }
   EXPECT_EQ(fromStamped.size(), exact.size());
+}
+
+// The built-in forms as the regular expressions that first described them, in brackets and
+// bare, tried in this order: the reference for the tool's reader of the forms.
+std::vector<boost::regex> referenceForms() {
+  const std::string month = "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)";
+  const std::string clock = "(\\d{2}):(\\d{2}):(\\d{2}(?:[.,]\\d+)?)";
+  const std::pair<std::string, bool> bodies[] = {
+      {"(\\d{4})-(\\d{2})-(\\d{2})[T ]" + clock + "(Z|[+-]\\d{2}(?::?\\d{2})?)?", false},
+      {"(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) " + month + " +(\\d{1,2}) " + clock + " (\\d{4})", false},
+      {month + " +(\\d{1,2}) " + clock, false},
+      {"(\\d+\\.\\d+) +<? *\\d+\\.\\d+>?", true},
+      {"(\\d+\\.\\d+)", true},
+      {clock, false},
+  };
+  std::vector<boost::regex> forms;
+  for (const auto& [body, bracketsOnly] : bodies) {
+    forms.emplace_back("\\[ *(" + body + ") *\\][ \\t]*");
+    if (!bracketsOnly) forms.emplace_back("(" + body + ")[ \\t]+");
+  }
+  return forms;
+}
+
+// Stamps of every form, bent: characters dropped, doubled, replaced or put in from those
+// that the forms are made of, then a line's text or none. The tool's reader must remove
+// exactly what the regular expressions match, and keep the same time text.
+TEST_F(TimeStamps, TheFormsAreReadAsTheirRegularExpressionsMatch) {
+  const std::vector<boost::regex> reference = referenceForms();
+  const std::string alphabet = "0123456789 .,:-+TZ[]<>\tDecMonTuex";
+  std::mt19937 random(23);
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::size_t stamped = 0;
+  for (int round = 0; round < 40000; ++round) {
+    std::string line = kForms[below(kForms.size())].prefix;
+    for (std::size_t changes = below(4); changes > 0 && !line.empty(); --changes) {
+      const std::size_t at = below(line.size());
+      const char c = alphabet[below(alphabet.size())];
+      switch (below(4)) {
+        case 0:
+          line.erase(at, 1);
+          break;
+        case 1:
+          line.insert(at, 1, line[at]);
+          break;
+        case 2:
+          line[at] = c;
+          break;
+        default:
+          line.insert(at, 1, c);
+          break;
+      }
+    }
+    line += std::vector<std::string>{"DLM,X", " DLM,X", "", "5 DLM,X"}[below(4)];
+
+    std::string_view expectedRest = line;
+    std::string expectedTime;
+    bool expected = false;
+    for (const boost::regex& form : reference) {
+      boost::match_results<const char*> m;
+      const char* text = line.data();
+      if (boost::regex_search(text, text + line.size(), m, form, boost::match_continuous)) {
+        expected = true;
+        expectedTime = m[1].str();
+        expectedRest.remove_prefix(static_cast<std::size_t>(m.length(0)));
+        break;
+      }
+    }
+    std::string_view rest = line;
+    TimeStamp stamp;
+    ASSERT_EQ(TimePrefix::builtIn().strip(rest, stamp), expected) << line;
+    if (expected) {
+      ++stamped;
+      ASSERT_EQ(rest, expectedRest) << line;
+      ASSERT_EQ(stamp.text, expectedTime) << line;
+      EXPECT_EQ(TimePrefix::secondsOf(stamp.text).has_value(), stamp.seconds.has_value()) << line;
+    } else {
+      ASSERT_EQ(rest, line);
+    }
+  }
+  EXPECT_GT(stamped, 10000u);
 }
 
 // The user's case: a capture whose first 20 lines carry no stamp (one download that

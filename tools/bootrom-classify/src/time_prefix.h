@@ -24,8 +24,9 @@
 // must be looked at again (a test checks the patterns' beginnings).
 //
 // Cost: a line is passed over after one table look-up of its first byte unless that byte
-// can begin a form; then cheap checks of the form's first characters come before any
-// regular expression, and the form last found on the thread is tried first.
+// can begin a form; the forms are then read by hand, not by regular expressions, so that a
+// stamped line costs little beside classifying it (a test holds the reader to the
+// expressions that first described the forms).
 //
 //   const TimePrefix* prefix = setting.prefix();  // null with --prefix none
 //   TimeStamp stamp;
