@@ -78,12 +78,13 @@ class Cursor {
     }
     return true;
   }
-  // One of the three-letter names in `names`, numbered from 1.
-  bool name(std::string_view names, int& number) {
-    if (end - p < 3) return false;
+  // One of the three-letter names in `names`, numbered from 1, and the blank after it
+  // (looked at first: most lines that start with a capital letter fail there).
+  bool nameAndBlank(std::string_view names, int& number) {
+    if (end - p < 4 || p[3] != ' ') return false;
     for (std::size_t at = 0; at < names.size(); at += 3) {
       if (names.compare(at, 3, p, 3) == 0) {
-        p += 3;
+        p += 4;
         number = static_cast<int>(at / 3) + 1;
         return true;
       }
@@ -180,9 +181,7 @@ bool iso(Cursor& c, Seconds& seconds) {
 bool weekday(Cursor& c, Seconds& seconds) {
   int ignored, mon, day, year;
   Clock clock;
-  if (!c.name(kWeekdays, ignored) || !c.take(' ') || !c.name(kMonths, mon) || !c.take(' ')) {
-    return false;
-  }
+  if (!c.nameAndBlank(kWeekdays, ignored) || !c.nameAndBlank(kMonths, mon)) return false;
   c.skip(" ");
   if (!c.dayOfMonth(day) || !c.take(' ') || !readClock(c, clock) || !c.take(' ') ||
       !c.number(4, year)) {
@@ -197,7 +196,7 @@ bool weekday(Cursor& c, Seconds& seconds) {
 bool syslog(Cursor& c, Seconds& seconds) {
   int mon, day;
   Clock clock;
-  if (!c.name(kMonths, mon) || !c.take(' ')) return false;
+  if (!c.nameAndBlank(kMonths, mon)) return false;
   c.skip(" ");
   if (!c.dayOfMonth(day) || !c.take(' ') || !readClock(c, clock)) return false;
   seconds = wallClock(1970, mon, day, clock);
@@ -240,6 +239,10 @@ struct BuiltIn {
   bool bracketsOnly;
   const char* leads;  // the bytes the form can start with
   bool daily;         // a time of day alone
+  // A byte that the form has at a fixed place (0 for none), looked at before the form is
+  // read: most lines that begin with one of the leads fail there.
+  std::size_t markAt;
+  char mark;
 };
 
 constexpr const char* kDigits = "0123456789";
@@ -247,12 +250,12 @@ constexpr const char* kDigits = "0123456789";
 // No two forms can both be read from the start of one text (they differ in their first
 // characters or in what follows the first number), so their order changes nothing.
 const std::array<BuiltIn, 6> kBuiltIns = {{
-    {iso, false, kDigits, false},
-    {weekday, false, "MTWFS", false},
-    {syslog, false, "JFMASOND", false},
-    {kernelDelta, true, kDigits, false},
-    {kernel, true, kDigits, false},
-    {timeOfDay, false, kDigits, true},
+    {iso, false, kDigits, false, 4, '-'},
+    {weekday, false, "MTWFS", false, 3, ' '},
+    {syslog, false, "JFMASOND", false, 3, ' '},
+    {kernelDelta, true, kDigits, false, 0, '\0'},
+    {kernel, true, kDigits, false, 0, '\0'},
+    {timeOfDay, false, kDigits, true, 2, ':'},
 }};
 
 // One built-in form in brackets ("[", blanks, the form, blanks, "]", then any blanks or
@@ -262,6 +265,10 @@ struct FormPrefix {
   bool bracketed;
 
   bool strip(std::string_view& line, TimeStamp& stamp) const {
+    if (!bracketed && form->markAt != 0 &&
+        (line.size() <= form->markAt || line[form->markAt] != form->mark)) {
+      return false;
+    }
     Cursor c(line.data(), line.data() + line.size());
     if (bracketed) {
       if (!c.take('[')) return false;
@@ -314,9 +321,10 @@ const FormPrefixes& formPrefixes() {
 bool stripBuiltIn(std::string_view& line, TimeStamp& stamp) {
   if (line.empty()) return false;
   const FormPrefixes& prefixes = formPrefixes();
-  const std::uint32_t candidates = prefixes.byFirstByte[static_cast<unsigned char>(line.front())];
-  for (std::size_t i = 0; candidates >> i != 0; ++i) {
-    if ((candidates >> i & 1u) != 0 && prefixes.all[i].strip(line, stamp)) return true;
+  std::uint32_t candidates = prefixes.byFirstByte[static_cast<unsigned char>(line.front())];
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
+    if (prefixes.all[i].strip(line, stamp)) return true;
   }
   return false;
 }
@@ -331,14 +339,14 @@ const TimePrefix& TimePrefix::builtIn() {
   static const TimePrefix forms = [] {
     formPrefixes();  // made here, before threads share them
     TimePrefix made;
-    made.builtInForms = true;
+    made.firstBytes = formPrefixes().byFirstByte.data();
     return made;
   }();
   return forms;
 }
 
-bool TimePrefix::strip(std::string_view& line, TimeStamp& stamp) const {
-  if (builtInForms) return stripBuiltIn(line, stamp);
+bool TimePrefix::stripFrom(std::string_view& line, TimeStamp& stamp) const {
+  if (firstBytes != nullptr) return stripBuiltIn(line, stamp);
   boost::match_results<const char*> m;
   if (!boost::regex_search(line.data(), line.data() + line.size(), m, expression,
                            boost::match_continuous)) {

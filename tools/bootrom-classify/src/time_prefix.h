@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,7 +57,14 @@ class TimePrefix {
 
   // When `line` starts with this form: removes the prefix from `line`, sets `stamp`.
   // Safe to call from several threads at once.
-  bool strip(std::string_view& line, TimeStamp& stamp) const;
+  bool strip(std::string_view& line, TimeStamp& stamp) const {
+    // Most lines of a capture leave here, without a call.
+    if (firstBytes != nullptr &&
+        (line.empty() || firstBytes[static_cast<unsigned char>(line.front())] == 0)) {
+      return false;
+    }
+    return stripFrom(line, stamp);
+  }
 
   // Seconds for a time text as one of the built-in forms writes it (see TimeStamp); sets
   // `daily` where given when the form is a time of day alone.
@@ -66,8 +74,12 @@ class TimePrefix {
 
  private:
   TimePrefix() = default;
+  bool stripFrom(std::string_view& line, TimeStamp& stamp) const;
+
   boost::regex expression;  // a custom form's; empty for the built-in forms
-  bool builtInForms = false;
+  // The built-in forms: for each byte, non-zero when a form can begin with it; null for
+  // a custom form.
+  const std::uint32_t* firstBytes = nullptr;
 };
 
 // How the time prefix of the lines is found.
