@@ -322,9 +322,18 @@ bool stripBuiltIn(std::string_view& line, TimeStamp& stamp) {
   if (line.empty()) return false;
   const FormPrefixes& prefixes = formPrefixes();
   std::uint32_t candidates = prefixes.byFirstByte[static_cast<unsigned char>(line.front())];
+  // The form found last on this thread first: the next line likely carries it too.
+  thread_local std::size_t last = 0;
+  if ((candidates >> last & 1u) != 0) {
+    if (prefixes.all[last].strip(line, stamp)) return true;
+    candidates &= ~(1u << last);
+  }
   for (; candidates != 0; candidates &= candidates - 1) {
     const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
-    if (prefixes.all[i].strip(line, stamp)) return true;
+    if (prefixes.all[i].strip(line, stamp)) {
+      last = i;
+      return true;
+    }
   }
   return false;
 }

@@ -24,9 +24,10 @@
 // must be looked at again (a test checks the patterns' beginnings).
 //
 // Cost: a line is passed over after one table look-up of its first byte unless that byte
-// can begin a form; the forms are then read by hand, not by regular expressions, so that a
-// stamped line costs little beside classifying it (a test holds the reader to the
-// expressions that first described the forms).
+// can begin a form; then a byte at a fixed place of each bare form is looked at, and the
+// forms are read by hand, not by regular expressions, the one found last on the thread
+// first, so that a stamped line costs little beside classifying it (a test holds the
+// reader to the expressions that first described the forms).
 //
 //   const TimePrefix* prefix = setting.prefix();  // null with --prefix none
 //   TimeStamp stamp;
