@@ -6,11 +6,13 @@
 // form is a regular expression given by the user.
 //
 // The rule for the built-in forms (the README's "Time stamps" says the same): in console
-// mode a line that begins with a built-in form loses it, wherever the line stands in the
-// input and whichever form the lines before it had; every other line stays as it is. So
-// stamps switched on part-way through a capture, switched off and on again, or written
-// in another form by a later run appended to the same log are each removed where they
-// stand, and a banner line is just a line without a stamp.
+// mode a line that begins with a built-in form loses it, with the blanks and tabs after
+// it, wherever the line stands in the input and whichever form the lines before it had;
+// every other line stays as it is. Each piece of a line redrawn with carriage returns is
+// such a line too. So stamps switched on part-way through a capture, switched off and on
+// again, or written in another form by a later run appended to the same log are each
+// removed where they stand, and a banner line is just a line without a stamp. (--lines
+// exact removes no prefix unless --prefix gives one.)
 //
 // Why this never costs a capture without stamps a record: every classifier pattern
 // matches the whole line and begins with "DLM,", "EXT," or "ECODE,", and no built-in
