@@ -56,7 +56,7 @@ struct Input {
   std::string label;
 };
 
-// A batch with the time prefix its lines carry, found on the reading thread.
+// A batch with the time prefix to remove from its lines.
 struct InputBatch {
   Batch batch;
   const TimePrefix* prefix = nullptr;
