@@ -18,6 +18,10 @@
 //                                    stretches of ordinary output); the field capture, with
 //                                    a download-mode banner every 45 lines or so, is the
 //                                    report's worst case
+//   Tool/stamped_count/N,            --count and text on the field capture with a time stamp
+//   Tool/stamped_text/N              in front of every line, as tio writes it
+//                                    ("[2026-12-22 10:00:01.123] "); x_unstamped is the rate
+//                                    in lines against the same run on the field capture
 // for N = 1, 2, 4, 8 and all the cores this process may use; a count that needs more
 // cores than there are is reported as skipped, with the reason. Counters: x_grep (rate
 // against grep's), x_processes (count against the processes at the same N), x_count
@@ -100,22 +104,44 @@ unsigned usableCores() {
   return 1;
 }
 
+// The lines of `text`, each after a time stamp of its own a quarter second apart.
+std::string stamped(const std::string& text, std::size_t& lineNumber) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  char stamp[32];
+  for (std::size_t at = 0; at < text.size(); ++lineNumber) {
+    const std::size_t end = text.find('\n', at) + 1;
+    const std::size_t ms = lineNumber * 250;
+    std::snprintf(stamp, sizeof stamp, "[2026-12-22 %02zu:%02zu:%02zu.%03zu] ", ms / 3600000 % 24,
+                  ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+    out.append(stamp).append(text, at, end - at);
+    at = end;
+  }
+  return out;
+}
+
 // A capture of more than 50 MB in the build folder, and on demand the same capture cut
-// into pieces at line ends; all removed when the program ends.
+// into pieces at line ends; all removed when the program ends. The stamped field capture
+// has the lines of the field capture, each after a time stamp.
 class LargeCapture {
  public:
-  enum class Kind { Field, Downloads };
+  enum class Kind { Field, Downloads, StampedField };
 
   explicit LargeCapture(Kind kind)
       : base(std::filesystem::path(binDirectory()).parent_path() /
              ("bootrom-bench-" + std::to_string(::getpid()) +
-              (kind == Kind::Field ? "" : "-downloads"))) {
+              (kind == Kind::Field       ? ""
+               : kind == Kind::Downloads ? "-downloads"
+                                         : "-stamped"))) {
     path = base.string() + ".log";
     std::ofstream out(path, std::ios::binary);
     ConsoleCorpus corpus(2);
-    while (bytes < (50u << 20) + (4u << 20)) {
-      const std::string chunk =
-          kind == Kind::Field ? corpus.fieldCapture(10000) : corpus.downloadCapture(10000);
+    std::size_t stampedLines = 0;
+    for (std::size_t fieldBytes = 0; fieldBytes < (50u << 20) + (4u << 20);) {
+      std::string chunk =
+          kind == Kind::Downloads ? corpus.downloadCapture(10000) : corpus.fieldCapture(10000);
+      fieldBytes += chunk.size();
+      if (kind == Kind::StampedField) chunk = stamped(chunk, stampedLines);
       out << chunk;
       bytes += chunk.size();
       lines += static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
@@ -187,6 +213,11 @@ LargeCapture& largeCapture() {
 
 LargeCapture& downloadsCapture() {
   static LargeCapture capture(LargeCapture::Kind::Downloads);
+  return capture;
+}
+
+LargeCapture& stampedCapture() {
+  static LargeCapture capture(LargeCapture::Kind::StampedField);
   return capture;
 }
 
@@ -377,6 +408,13 @@ void BM_Downloads(benchmark::State& state, const std::string& format, unsigned j
           {{format == "count" ? "x_grep" : "x_count", reference}}, capture);
 }
 
+// The stamped field capture against the field capture, in the same output at the same jobs.
+void BM_Stamped(benchmark::State& state, const std::string& format, unsigned jobs) {
+  LargeCapture& capture = stampedCapture();
+  measure(state, toolRun(format, jobs, capture),
+          {{"x_unstamped", toolRun(format, jobs, largeCapture())}}, capture);
+}
+
 void BM_NeedsMoreCores(benchmark::State& state, unsigned jobs, unsigned cores) {
   const std::string why = std::to_string(jobs) + " jobs need " + std::to_string(jobs) +
                           " cores; this process may use " + std::to_string(cores);
@@ -413,6 +451,10 @@ void registerToolBenchmarks() {
       timed(
           benchmark::RegisterBenchmark(("Tool/downloads_" + std::string(format) + "/" + n).c_str(),
                                        BM_Downloads, std::string(format), jobs));
+    }
+    for (const char* format : {"count", "text"}) {
+      timed(benchmark::RegisterBenchmark(("Tool/stamped_" + std::string(format) + "/" + n).c_str(),
+                                         BM_Stamped, std::string(format), jobs));
     }
   }
 }

@@ -1,5 +1,5 @@
 // A physical line as a console shows it: pieces at CR and CRLF, time prefixes of every
-// built-in form and of the user's, and how an input's form is found.
+// built-in form and of the user's, and which line beginnings count as a stamp.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -30,13 +30,7 @@ std::vector<Piece> pieces(std::string_view line, const TimePrefix* prefix) {
   return out;
 }
 
-// The prefix that detection settles on for these lines.
-const TimePrefix* detected(const std::string& text) {
-  static std::vector<std::unique_ptr<PrefixDetector>> keep;
-  keep.push_back(std::make_unique<PrefixDetector>(PrefixSetting{}));
-  keep.back()->look(text);
-  return keep.back()->current();
-}
+const TimePrefix* const kBuiltIn = &TimePrefix::builtIn();
 
 TEST(ConsoleLines, EndsALineAtCrAndCrlf) {
   EXPECT_THAT(pieces("DLM,DEEPSLEEP IN", nullptr), ElementsAre(Piece{"DLM,DEEPSLEEP IN", ""}));
@@ -69,68 +63,83 @@ TEST(TimePrefix, RemovesEachBuiltInFormAndReadsItsTime) {
       {"[2026-12-22T10:00:01.123Z] DLM,X", "2026-12-22T10:00:01.123Z", day + 36001.123},
       {"2026-12-22 10:00:01,123 DLM,X", "2026-12-22 10:00:01,123", day + 36001.123},
       {"2026-12-22T10:00:01+01:00 DLM,X", "2026-12-22T10:00:01+01:00", day + 36001 - 3600},
+      {"2026-12-22T10:00:01-0130 DLM,X", "2026-12-22T10:00:01-0130", day + 36001 + 5400},
+      {"2026-12-22T10:00:01+05 DLM,X", "2026-12-22T10:00:01+05", day + 36001 - 18000},
+      {"2026-13-22T10:00:01 DLM,X", "2026-13-22T10:00:01", std::nullopt},  // no 13th month
       {"Dec 22 10:00:01 DLM,X", "Dec 22 10:00:01", 355 * 86400.0 + 36001},
       {"Dec  2 10:00:01.5 DLM,X", "Dec  2 10:00:01.5", 335 * 86400.0 + 36001.5},
       {"10:00:01.123 DLM,X", "10:00:01.123", 36001.123},
       {"[10:00:01] DLM,X", "10:00:01", 36001},
       {"[   12.345678] DLM,X", "12.345678", 12.345678},
       {"[12.345678 0.000100] DLM,X", "12.345678 0.000100", 12.345678},
+      {"[ 12.5 < 0.25>] DLM,X", "12.5 < 0.25>", 12.5},
       {"[Tue Dec 22 10:00:01.123 2026] DLM,X", "Tue Dec 22 10:00:01.123 2026", day + 36001.123},
       {"Tue Dec 22 10:00:01 2026 DLM,X", "Tue Dec 22 10:00:01 2026", day + 36001},
   };
-  for (const Case& c : cases) {
-    const TimePrefix* prefix = detected(c.line);
-    ASSERT_NE(prefix, nullptr) << c.line;
-    std::string_view line = c.line;
-    TimeStamp stamp;
-    ASSERT_TRUE(prefix->strip(line, stamp)) << c.line;
-    EXPECT_EQ(line, "DLM,X") << c.line;
-    EXPECT_EQ(stamp.text, c.time) << c.line;
-    ASSERT_EQ(stamp.seconds.has_value(), c.seconds.has_value()) << c.line;
-    if (c.seconds) {
-      EXPECT_NEAR(*stamp.seconds, *c.seconds, 1e-6) << c.line;
+  // After a line of each form (the form last found is tried first): the same result.
+  for (const Case& before : cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("after " + before.line);
+      std::string_view line = before.line;
+      TimeStamp stamp;
+      ASSERT_TRUE(kBuiltIn->strip(line, stamp));
+      line = c.line;
+      ASSERT_TRUE(kBuiltIn->strip(line, stamp)) << c.line;
+      EXPECT_EQ(line, "DLM,X") << c.line;
+      EXPECT_EQ(stamp.text, c.time) << c.line;
+      ASSERT_EQ(stamp.seconds.has_value(), c.seconds.has_value()) << c.line;
+      if (c.seconds) {
+        EXPECT_NEAR(*stamp.seconds, *c.seconds, 1e-6) << c.line;
+      }
     }
   }
 }
 
-TEST(TimePrefix, DetectionNeverTakesTextFromUnstampedLines) {
-  for (const char* text : {"DLM,DEEPSLEEP IN\nEXT,[a] 10:00:01 OK\n", "12 DLM,X\n[12] DLM,X\n",
-                           "10:00 DLM,X\n", "2026-12-22 DLM,X\n", "Dec 22 DLM,X\n",
-                           "DLM,usb\nINFO: up\n[  12.345678] mmc0: new card\nDLM,X\n",
-                           "[12.5]DLM,X in brackets needs no blank, so this one is a stamp\n"}) {
-    const TimePrefix* prefix = detected(text);
-    const bool expectStamp = std::string(text).rfind("[12.5]", 0) == 0;
-    EXPECT_EQ(prefix != nullptr, expectStamp) << text;
+// Where a line's beginning stops being a stamp: what is removed and what stays.
+TEST(TimePrefix, RemovesOnlyAWholeBuiltInFormAtTheStart) {
+  struct Case {
+    const char* line;
+    Piece gives;
+  } cases[] = {
+      // Near-stamps that are no form: the line stays as it is.
+      {"12 DLM,X", {"12 DLM,X", ""}},
+      {"[12] DLM,X", {"[12] DLM,X", ""}},
+      {"12.5 DLM,X", {"12.5 DLM,X", ""}},  // the kernel forms only in brackets
+      {"10:00 DLM,X", {"10:00 DLM,X", ""}},
+      {"2026-12-22 DLM,X", {"2026-12-22 DLM,X", ""}},
+      {"Dec 22 DLM,X", {"Dec 22 DLM,X", ""}},
+      {"Dec 22 10:00:01DLM,X", {"Dec 22 10:00:01DLM,X", ""}},  // a bare form needs a blank
+      {" 10:00:01 DLM,X", {" 10:00:01 DLM,X", ""}},            // at the very start only
+      {"Mon 10:00:01 DLM,X", {"Mon 10:00:01 DLM,X", ""}},
+      {"DLM,[a] 10:00:01 OK", {"DLM,[a] 10:00:01 OK", ""}},
+      // Forms, whatever follows.
+      {"[12.5]DLM,X", {"DLM,X", "12.5"}},  // in brackets no blank is needed
+      {"[  12.345678] mmc0: new card", {"mmc0: new card", "12.345678"}},
+      {"10:00:01 ready", {"ready", "10:00:01"}},
+      {"Dec 22 10:00:01\tDLM,X", {"DLM,X", "Dec 22 10:00:01"}},
+      {"[10:00:01]  \t DLM,X", {"DLM,X", "10:00:01"}},  // the blanks after it go with it
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(pieces(c.line, kBuiltIn), ElementsAre(c.gives)) << c.line;
   }
-  // A form once found is still only removed where a line carries it.
-  const TimePrefix* prefix = detected("[1.5] DLM,X\n");
-  ASSERT_NE(prefix, nullptr);
-  EXPECT_THAT(pieces("DLM,[a] 1.5 OK", prefix), ElementsAre(Piece{"DLM,[a] 1.5 OK", ""}));
 }
 
-TEST(TimePrefix, ABannerLineDoesNotHideTheStamps) {
-  const TimePrefix* prefix = detected(
-      "=~=~=~=~= PuTTY log 2026.12.22 10:00:00 =~=~=~=~=\r\n\r\n"
-      "[10:00:01.000] DLM,DEEPSLEEP IN\r\n");
-  ASSERT_NE(prefix, nullptr);
-  EXPECT_THAT(pieces("[10:00:02.000] DLM,DEEPSLEEP OUT\r", prefix),
+TEST(TimePrefix, ABannerLineIsALineWithoutAStamp) {
+  const char* banner = "=~=~=~=~= PuTTY log 2026.12.22 10:00:00 =~=~=~=~=\r";
+  EXPECT_THAT(pieces(banner, kBuiltIn),
+              ElementsAre(Piece{"=~=~=~=~= PuTTY log 2026.12.22 10:00:00 =~=~=~=~=", ""}));
+  EXPECT_THAT(pieces("[10:00:02.000] DLM,DEEPSLEEP OUT\r", kBuiltIn),
               ElementsAre(Piece{"DLM,DEEPSLEEP OUT", "10:00:02.000"}));
 }
 
-TEST(TimePrefix, DetectionGivesUpAfterItsFirstLines) {
-  PrefixDetector detector{PrefixSetting{}};
-  std::string unstamped;
-  for (int i = 0; i < PrefixDetector::kLinesToLook; ++i) unstamped += "DLM,DEEPSLEEP IN\n";
-  detector.look(unstamped);
-  detector.look("[1.0] DLM,DEEPSLEEP IN\n");
-  EXPECT_EQ(detector.current(), nullptr);
-}
-
 TEST(TimePrefix, PiecesOfARedrawnLineKeepTheLinesStampOrTheirOwn) {
-  const TimePrefix* prefix = detected("[1.0] x\n");
-  EXPECT_THAT(pieces("[1.0] DLM,[a] 35%\rDLM,[a] 50%\r[1.5] DLM,[a] OK\r", prefix),
+  EXPECT_THAT(pieces("[1.0] DLM,[a] 35%\rDLM,[a] 50%\r[1.5] DLM,[a] OK\r", kBuiltIn),
               ElementsAre(Piece{"DLM,[a] 35%", "1.0"}, Piece{"DLM,[a] 50%", "1.0"},
                           Piece{"DLM,[a] OK", "1.5"}));
+  // A piece may carry a form of its own where the line has none, or another one.
+  EXPECT_THAT(pieces("DLM,[a] 35%\r10:00:01 DLM,[a] 50%\rDec 22 10:00:02 DLM,[a] OK", kBuiltIn),
+              ElementsAre(Piece{"DLM,[a] 35%", ""}, Piece{"DLM,[a] 50%", "10:00:01"},
+                          Piece{"DLM,[a] OK", "Dec 22 10:00:02"}));
 }
 
 TEST(TimePrefix, ACustomFormTakesItsTimeGroupOrTheWholeMatch) {

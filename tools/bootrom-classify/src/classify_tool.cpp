@@ -61,7 +61,7 @@ struct Input {
   std::string label;
 };
 
-// A batch with the time prefix its lines carry, found on the reading thread.
+// A batch with the time prefix to remove from its lines.
 struct InputBatch {
   Batch batch;
   const TimePrefix* prefix = nullptr;
@@ -302,7 +302,7 @@ class Tool {
     const unsigned jobs = live                ? 1u
                           : options.jobs != 0 ? options.jobs
                                               : std::max(1u, std::thread::hardware_concurrency());
-    PrefixDetector detector(options.prefix);
+    const TimePrefix* timePrefix = options.prefix.prefix();
     bool readerStarved = false;
     reader.cutAtCarriageReturns(options.lines == LineMode::Console);
     std::optional<TimeStamp> goingOnStamp;  // of a physical line cut at a CR
@@ -319,8 +319,7 @@ class Tool {
           next.read = {};
           if (live && hooks.onProgress) next.read.add(next.batch.text, InputProgress::Clock::now());
           asShown(next.batch);
-          detector.look(next.batch.text);
-          next.prefix = detector.current();
+          next.prefix = timePrefix;
           // A batch may be handed back for reuse: every field is set anew.
           next.lineStamp = next.batch.continued ? goingOnStamp : std::nullopt;
           if (next.batch.continues) goingOnStamp = stampOfLastLine(next);
@@ -486,7 +485,7 @@ class Tool {
 
   // --trace: the whole input as one message, its lines as the line mode makes them.
   void classifyAsOneMessage(const Input& input, BatchReader& reader, Counts& counts) {
-    PrefixDetector detector(options.prefix);
+    const TimePrefix* timePrefix = options.prefix.prefix();
     std::string message;
     std::vector<std::uint64_t> physicalLineOf;  // of each classified line
     std::vector<std::optional<TimeStamp>> stamps;
@@ -494,7 +493,6 @@ class Tool {
     if (hooks.follower) result.followed = hooks.follower->newPart();
     for (InputBatch next; reader.next(next.batch);) {
       asShown(next.batch);
-      detector.look(next.batch.text);
       std::string_view text = next.batch.text;
       for (std::uint64_t number = next.batch.firstLine; !text.empty(); ++number) {
         const std::size_t end = std::min(text.find('\n'), text.size());
@@ -504,7 +502,7 @@ class Tool {
         // Nothing of a line that fails is kept.
         const std::size_t messageBefore = message.size(), piecesBefore = physicalLineOf.size();
         try {
-          linesOf(line, detector.current(), nullptr, true,
+          linesOf(line, timePrefix, nullptr, true,
                   [&](std::string_view piece, const TimeStamp* stamp) {
                     if (!physicalLineOf.empty()) message += '\n';
                     message.append(piece.data(), piece.size());

@@ -3,8 +3,9 @@
 //
 // --lines console (the default) takes a line as a console shows it: the line ends at a
 // carriage return too (CRLF, or a bare CR of a redrawn progress line "35%\r50%\r"), so
-// each piece is a line of its own, and the input's time prefix is removed from the front
-// of the physical line (and of a piece that carries its own). Empty pieces are dropped.
+// each piece is a line of its own, and a time prefix is removed from the front of the
+// physical line and of each piece that carries its own (by the rule in time_prefix.h, or
+// the user's form). Empty pieces are dropped.
 // --lines exact classifies the physical line as it is, as Bootrom::parse does; only a
 // prefix given with --prefix is removed.
 //
@@ -39,17 +40,10 @@ template <typename OnLine>
 void consoleSegments(std::string_view physicalLine, const TimePrefix* prefix, OnLine&& onLine,
                      const Continuation* continued = nullptr, bool mayHoldCr = true) {
   const bool whole = continued == nullptr;
-  // Nearly every line of a capture without stamps and CRs leaves here.
-  if (prefix == nullptr && whole &&
-      (!mayHoldCr || std::memchr(physicalLine.data(), '\r', physicalLine.size()) == nullptr)) {
-    if (!physicalLine.empty()) onLine(physicalLine, nullptr);
-    return;
-  }
   TimeStamp stamp;
   const TimeStamp* lineStamp = continued != nullptr ? continued->stamp : nullptr;
-  if (continued == nullptr && prefix != nullptr && prefix->strip(physicalLine, stamp)) {
-    lineStamp = &stamp;
-  }
+  if (whole && prefix != nullptr && prefix->strip(physicalLine, stamp)) lineStamp = &stamp;
+  // Nearly every line of a capture without CRs leaves here.
   if (whole &&
       (!mayHoldCr || std::memchr(physicalLine.data(), '\r', physicalLine.size()) == nullptr)) {
     if (!physicalLine.empty()) onLine(physicalLine, lineStamp);

@@ -2,23 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace bootrom_classify {
 
 namespace {
 
-using Match = boost::match_results<const char*>;
 using Seconds = std::optional<double>;
 
-#define KELS_MONTH "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)"
-#define KELS_CLOCK "(\\d{2}):(\\d{2}):(\\d{2}(?:[.,]\\d+)?)"
-
-int field(const Match& m, int i) {
-  int value = 0;
-  for (const char* p = m[i].first; p != m[i].second; ++p) value = value * 10 + (*p - '0');
-  return value;
-}
+bool isDigit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
 
 // "07" or "07.25" or "07,25".
 double decimal(const char* first, const char* last) {
@@ -37,9 +30,104 @@ double decimal(const char* first, const char* last) {
   return value;
 }
 
-int month(const Match& m, int i) {
-  static const std::string_view names = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  return static_cast<int>(names.find(std::string_view(m[i].first, 3)) / 3) + 1;
+// Reads a time stamp from its first byte on. A read that fails consumes nothing.
+class Cursor {
+ public:
+  Cursor(const char* first, const char* last) : p(first), end(last) {}
+  const char* at() const { return p; }
+  bool atEnd() const { return p == end; }
+
+  bool take(char c) {
+    if (p == end || *p != c) return false;
+    ++p;
+    return true;
+  }
+  bool takeOneOf(std::string_view set) {
+    if (p == end || set.find(*p) == std::string_view::npos) return false;
+    ++p;
+    return true;
+  }
+  void skip(std::string_view set) {
+    while (p != end && set.find(*p) != std::string_view::npos) ++p;
+  }
+  // Exactly `count` digits.
+  bool number(int count, int& value) {
+    if (end - p < count) return false;
+    int read = 0;
+    for (int i = 0; i < count; ++i) {
+      if (!isDigit(p[i])) return false;
+      read = read * 10 + (p[i] - '0');
+    }
+    p += count;
+    value = read;
+    return true;
+  }
+  // One or two digits.
+  bool dayOfMonth(int& value) {
+    if (!number(1, value)) return false;
+    int second;
+    if (number(1, second)) value = value * 10 + second;
+    return true;
+  }
+  // Digits, a point, digits: "12.345678".
+  bool secondsSinceStart() {
+    const char* from = p;
+    if (!digits() || !take('.') || !digits()) {
+      p = from;
+      return false;
+    }
+    return true;
+  }
+  // One of the three-letter names in `names`, numbered from 1, and the blank after it
+  // (looked at first: most lines that start with a capital letter fail there).
+  bool nameAndBlank(std::string_view names, int& number) {
+    if (end - p < 4 || p[3] != ' ') return false;
+    for (std::size_t at = 0; at < names.size(); at += 3) {
+      if (names.compare(at, 3, p, 3) == 0) {
+        p += 4;
+        number = static_cast<int>(at / 3) + 1;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool digits() {
+    const char* from = p;
+    while (p != end && isDigit(*p)) ++p;
+    return p != from;
+  }
+
+  const char* p;
+  const char* end;
+};
+
+constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+constexpr std::string_view kWeekdays = "MonTueWedThuFriSatSun";
+
+// "10:00:01", "10:00:01.123" or "10:00:01,123".
+struct Clock {
+  int hour = 0;
+  int minute = 0;
+  double second = 0;
+};
+
+bool readClock(Cursor& c, Clock& clock) {
+  int wholeSecond;
+  if (!c.number(2, clock.hour) || !c.take(':') || !c.number(2, clock.minute) || !c.take(':')) {
+    return false;
+  }
+  const char* second = c.at();
+  if (!c.number(2, wholeSecond)) return false;
+  Cursor fraction = c;
+  int digit;
+  if (fraction.takeOneOf(".,") && fraction.number(1, digit)) {
+    fraction.skip("0123456789");
+    c = fraction;
+  }
+  clock.second = decimal(second, c.at());
+  return true;
 }
 
 // Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
@@ -53,171 +141,248 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 }
 
 // Seconds since the epoch (UTC); empty when a field is out of its range.
-Seconds wallClock(int year, int mon, int day, const Match& m, int clock) {
-  const int hour = field(m, clock), minute = field(m, clock + 1);
-  const double second = decimal(m[clock + 2].first, m[clock + 2].second);
-  if (mon < 1 || mon > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second >= 61) {
+Seconds wallClock(int year, int mon, int day, const Clock& clock) {
+  if (mon < 1 || mon > 12 || day < 1 || day > 31 || clock.hour > 23 || clock.minute > 59 ||
+      clock.second >= 61) {
     return std::nullopt;
   }
   return static_cast<double>(
              daysFromCivil(year, static_cast<unsigned>(mon), static_cast<unsigned>(day))) *
              86400 +
-         hour * 3600 + minute * 60 + second;
+         clock.hour * 3600 + clock.minute * 60 + clock.second;
 }
 
-Seconds iso(const Match& m, int f) {
-  Seconds s = wallClock(field(m, f), field(m, f + 1), field(m, f + 2), m, f + 3);
-  const std::string_view zone(m[f + 6].first, static_cast<std::size_t>(m[f + 6].length()));
-  if (s && zone.size() >= 3) {
-    const int hours = (zone[1] - '0') * 10 + (zone[2] - '0');
-    const std::size_t at = zone.size() > 3 && zone[3] == ':' ? 4 : 3;
-    const int minutes = zone.size() >= at + 2 ? (zone[at] - '0') * 10 + (zone[at + 1] - '0') : 0;
-    *s -= (zone[0] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+// Each form's text, read from the cursor on (as far as the form goes, no further); sets
+// the seconds. False when the text is not of the form.
+
+// "2026-12-22T10:00:01.123Z", "2026-12-22 10:00:01,123", "2026-12-22T10:00:01+01:00".
+bool iso(Cursor& c, Seconds& seconds) {
+  int year, mon, day;
+  Clock clock;
+  if (!c.number(4, year) || !c.take('-') || !c.number(2, mon) || !c.take('-') ||
+      !c.number(2, day) || !c.takeOneOf("T ") || !readClock(c, clock)) {
+    return false;
   }
-  return s;
+  seconds = wallClock(year, mon, day, clock);
+  Cursor zone = c;
+  int hours, minutes = 0;
+  if (c.take('Z')) return true;
+  const bool east = zone.take('+');
+  if (!(east || zone.take('-')) || !zone.number(2, hours)) return true;
+  Cursor inZone = zone;
+  inZone.take(':');
+  if (inZone.number(2, minutes)) zone = inZone;
+  c = zone;
+  if (seconds) *seconds -= (east ? 1 : -1) * (hours * 3600 + minutes * 60);
+  return true;
 }
-Seconds weekday(const Match& m, int f) {
-  return wallClock(field(m, f + 5), month(m, f), field(m, f + 1), m, f + 2);
+
+// "Tue Dec 22 10:00:01.123 2026".
+bool weekday(Cursor& c, Seconds& seconds) {
+  int ignored, mon, day, year;
+  Clock clock;
+  if (!c.nameAndBlank(kWeekdays, ignored) || !c.nameAndBlank(kMonths, mon)) return false;
+  c.skip(" ");
+  if (!c.dayOfMonth(day) || !c.take(' ') || !readClock(c, clock) || !c.take(' ') ||
+      !c.number(4, year)) {
+    return false;
+  }
+  seconds = wallClock(year, mon, day, clock);
+  return true;
 }
-// No year is written: the year 1970 stands in, so that differences stay durations.
-Seconds syslog(const Match& m, int f) {
-  return wallClock(1970, month(m, f), field(m, f + 1), m, f + 2);
+
+// "Dec 22 10:00:01": no year is written; 1970 stands in, so that differences stay
+// durations.
+bool syslog(Cursor& c, Seconds& seconds) {
+  int mon, day;
+  Clock clock;
+  if (!c.nameAndBlank(kMonths, mon)) return false;
+  c.skip(" ");
+  if (!c.dayOfMonth(day) || !c.take(' ') || !readClock(c, clock)) return false;
+  seconds = wallClock(1970, mon, day, clock);
+  return true;
 }
-Seconds kernel(const Match& m, int f) { return decimal(m[f].first, m[f].second); }
-// A time of day: seconds since midnight.
-Seconds timeOfDay(const Match& m, int f) { return wallClock(1970, 1, 1, m, f); }
+
+// "12.345678 0.000100" or "12.345678 <0.000100>": seconds since start and the delta.
+bool kernelDelta(Cursor& c, Seconds& seconds) {
+  const char* first = c.at();
+  if (!c.secondsSinceStart()) return false;
+  const char* last = c.at();
+  if (!c.take(' ')) return false;
+  c.skip(" ");
+  c.take('<');
+  c.skip(" ");
+  if (!c.secondsSinceStart()) return false;
+  c.take('>');
+  seconds = decimal(first, last);
+  return true;
+}
+
+// "12.345678": seconds since start.
+bool kernel(Cursor& c, Seconds& seconds) {
+  const char* first = c.at();
+  if (!c.secondsSinceStart()) return false;
+  seconds = decimal(first, c.at());
+  return true;
+}
+
+// "10:00:01.123": seconds since midnight.
+bool timeOfDay(Cursor& c, Seconds& seconds) {
+  Clock clock;
+  if (!readClock(c, clock)) return false;
+  seconds = wallClock(1970, 1, 1, clock);
+  return true;
+}
 
 struct BuiltIn {
-  const char* body;  // the time as written; its groups are the fields
-  Seconds (*seconds)(const Match&, int firstField);
+  bool (*read)(Cursor&, Seconds&);
   bool bracketsOnly;
-  const char* leads;  // the bytes the body can start with
+  const char* leads;  // the bytes the form can start with
+  bool daily;         // a time of day alone
+  // A byte that the form has at a fixed place (0 for none), looked at before the form is
+  // read: most lines that begin with one of the leads fail there.
+  std::size_t markAt;
+  char mark;
 };
 
 constexpr const char* kDigits = "0123456789";
 
-// In the order detection tries them: longer forms before those they begin with.
+// No two forms can both be read from the start of one text (they differ in their first
+// characters or in what follows the first number), so their order changes nothing.
 const std::array<BuiltIn, 6> kBuiltIns = {{
-    {"(\\d{4})-(\\d{2})-(\\d{2})[T ]" KELS_CLOCK "(Z|[+-]\\d{2}(?::?\\d{2})?)?", iso, false,
-     kDigits},
-    {"(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) " KELS_MONTH " +(\\d{1,2}) " KELS_CLOCK " (\\d{4})", weekday,
-     false, "MTWFS"},
-    {KELS_MONTH " +(\\d{1,2}) " KELS_CLOCK, syslog, false, "JFMASOND"},
-    {"(\\d+\\.\\d+) +<? *\\d+\\.\\d+>?", kernel, true, kDigits},
-    {"(\\d+\\.\\d+)", kernel, true, kDigits},
-    {KELS_CLOCK, timeOfDay, false, kDigits},
+    {iso, false, kDigits, false, 4, '-'},
+    {weekday, false, "MTWFS", false, 3, ' '},
+    {syslog, false, "JFMASOND", false, 3, ' '},
+    {kernelDelta, true, kDigits, false, 0, '\0'},
+    {kernel, true, kDigits, false, 0, '\0'},
+    {timeOfDay, false, kDigits, true, 2, ':'},
 }};
 
-}  // namespace
+// One built-in form in brackets ("[", blanks, the form, blanks, "]", then any blanks or
+// tabs), or bare (the form, then at least one blank or tab).
+struct FormPrefix {
+  const BuiltIn* form;
+  bool bracketed;
 
-struct TimePrefix::Form {
-  const BuiltIn* builtIn;
-  boost::regex body;  // the time text alone
+  bool strip(std::string_view& line, TimeStamp& stamp) const {
+    if (!bracketed && form->markAt != 0 &&
+        (line.size() <= form->markAt || line[form->markAt] != form->mark)) {
+      return false;
+    }
+    Cursor c(line.data(), line.data() + line.size());
+    if (bracketed) {
+      if (!c.take('[')) return false;
+      c.skip(" ");
+    }
+    const char* first = c.at();
+    Seconds seconds;
+    if (!form->read(c, seconds)) return false;
+    const char* last = c.at();
+    if (bracketed) {
+      c.skip(" ");
+      if (!c.take(']')) return false;
+    } else if (!c.takeOneOf(" \t")) {
+      return false;
+    }
+    c.skip(" \t");
+    stamp.text.assign(first, last);
+    stamp.seconds = seconds;
+    stamp.daily = form->daily;
+    line.remove_prefix(static_cast<std::size_t>(c.at() - line.data()));
+    return true;
+  }
 };
 
-namespace {
+// Every built-in prefix, and for each first byte of a line the prefixes that can begin
+// with it, as bits: a line that no form can begin with costs one look-up.
+struct FormPrefixes {
+  std::vector<FormPrefix> all;
+  std::array<std::uint32_t, 256> byFirstByte{};
 
-const std::vector<TimePrefix::Form>& forms() {
-  static const std::vector<TimePrefix::Form> all = [] {
-    std::vector<TimePrefix::Form> made;
-    for (const BuiltIn& b : kBuiltIns) made.push_back({&b, boost::regex(b.body)});
-    return made;
-  }();
-  return all;
+  FormPrefixes() {
+    for (const BuiltIn& form : kBuiltIns) {
+      add(form, true, "[");
+      if (!form.bracketsOnly) add(form, false, form.leads);
+    }
+  }
+  void add(const BuiltIn& form, bool bracketed, const char* leads) {
+    for (const char* lead = leads; *lead != '\0'; ++lead) {
+      byFirstByte[static_cast<unsigned char>(*lead)] |= 1u << all.size();
+    }
+    all.push_back({&form, bracketed});
+  }
+};
+
+const FormPrefixes& formPrefixes() {
+  static const FormPrefixes prefixes;
+  return prefixes;
 }
 
-// Every built-in prefix: each form in brackets, then bare (followed by a blank).
-const std::vector<TimePrefix>& builtInPrefixes() {
-  static const std::vector<TimePrefix> all = [] {
-    std::vector<TimePrefix> made;
-    for (const TimePrefix::Form& form : forms()) {
-      const std::string body = form.builtIn->body;
-      made.emplace_back(&form, boost::regex("\\[ *(" + body + ") *\\][ \\t]*"), "[");
-      if (!form.builtIn->bracketsOnly) {
-        made.emplace_back(&form, boost::regex("(" + body + ")[ \\t]+"), form.builtIn->leads);
-      }
+bool stripBuiltIn(std::string_view& line, TimeStamp& stamp) {
+  if (line.empty()) return false;
+  const FormPrefixes& prefixes = formPrefixes();
+  std::uint32_t candidates = prefixes.byFirstByte[static_cast<unsigned char>(line.front())];
+  // The form found last on this thread first: the next line likely carries it too.
+  thread_local std::size_t last = 0;
+  if ((candidates >> last & 1u) != 0) {
+    if (prefixes.all[last].strip(line, stamp)) return true;
+    candidates &= ~(1u << last);
+  }
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctz(candidates));
+    if (prefixes.all[i].strip(line, stamp)) {
+      last = i;
+      return true;
     }
-    return made;
-  }();
-  return all;
+  }
+  return false;
 }
 
 }  // namespace
 
 std::shared_ptr<const TimePrefix> TimePrefix::custom(const std::string& expression) {
-  return std::make_shared<const TimePrefix>(nullptr, boost::regex(expression));
+  return std::make_shared<const TimePrefix>(boost::regex(expression));
 }
 
-bool TimePrefix::strip(std::string_view& line, TimeStamp& stamp) const {
-  if (!leads.empty() && (line.empty() || leads.find(line.front()) == std::string::npos)) {
-    return false;
-  }
-  Match m;
+const TimePrefix& TimePrefix::builtIn() {
+  static const TimePrefix forms = [] {
+    formPrefixes();  // made here, before threads share them
+    TimePrefix made;
+    made.firstBytes = formPrefixes().byFirstByte.data();
+    return made;
+  }();
+  return forms;
+}
+
+bool TimePrefix::stripFrom(std::string_view& line, TimeStamp& stamp) const {
+  if (firstBytes != nullptr) return stripBuiltIn(line, stamp);
+  boost::match_results<const char*> m;
   if (!boost::regex_search(line.data(), line.data() + line.size(), m, expression,
                            boost::match_continuous)) {
     return false;
   }
-  if (form != nullptr) {
-    stamp.text.assign(m[1].first, m[1].second);
-    stamp.seconds = form->builtIn->seconds(m, 2);
-    stamp.daily = form->builtIn->seconds == timeOfDay;
-  } else {
-    const auto& named = m["time"];
-    const auto& time = named.matched ? named : m[0];
-    const char* first = time.first;
-    const char* last = time.second;
-    while (first != last && (*first == ' ' || *first == '\t')) ++first;
-    while (last != first && (last[-1] == ' ' || last[-1] == '\t')) --last;
-    stamp.text.assign(first, last);
-    stamp.seconds = secondsOf(stamp.text, &stamp.daily);
-  }
+  const auto& named = m["time"];
+  const auto& time = named.matched ? named : m[0];
+  const char* first = time.first;
+  const char* last = time.second;
+  while (first != last && (*first == ' ' || *first == '\t')) ++first;
+  while (last != first && (last[-1] == ' ' || last[-1] == '\t')) --last;
+  stamp.text.assign(first, last);
+  stamp.seconds = secondsOf(stamp.text, &stamp.daily);
   line.remove_prefix(static_cast<std::size_t>(m.length(0)));
   return true;
 }
 
 std::optional<double> TimePrefix::secondsOf(std::string_view timeText, bool* daily) {
-  Match m;
-  for (const Form& form : forms()) {
-    if (boost::regex_match(timeText.data(), timeText.data() + timeText.size(), m, form.body)) {
-      if (daily != nullptr) *daily = form.builtIn->seconds == timeOfDay;
-      return form.builtIn->seconds(m, 1);
+  for (const BuiltIn& form : kBuiltIns) {
+    Cursor c(timeText.data(), timeText.data() + timeText.size());
+    Seconds seconds;
+    if (form.read(c, seconds) && c.atEnd()) {
+      if (daily != nullptr) *daily = form.daily;
+      return seconds;
     }
   }
   return std::nullopt;
-}
-
-PrefixDetector::PrefixDetector(const PrefixSetting& setting)
-    : keep(setting.custom),
-      linesLeft(setting.mode == PrefixSetting::Mode::Detect ? kLinesToLook : 0) {
-  if (setting.mode == PrefixSetting::Mode::Custom) found = keep.get();
-}
-
-void PrefixDetector::look(std::string_view text) {
-  while (linesLeft > 0 && found == nullptr && !text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) continue;
-    const bool first = linesLeft == kLinesToLook;
-    --linesLeft;
-    const TimePrefix* form = nullptr;
-    TimeStamp unused;
-    for (const TimePrefix& prefix : builtInPrefixes()) {
-      std::string_view rest = line;
-      if (prefix.strip(rest, unused)) {
-        form = &prefix;
-        break;
-      }
-    }
-    if (form != nullptr && (candidate == nullptr || candidate == form)) {
-      candidate = form;
-      ++stamped;
-    } else if (!first) {  // the first line may be a banner
-      ++unstamped;
-    }
-    if (stamped > unstamped) found = candidate;
-  }
 }
 
 }  // namespace bootrom_classify

@@ -5,19 +5,39 @@
 // fractions of a second and (but the kernel forms) with or without brackets. A custom
 // form is a regular expression given by the user.
 //
-// PrefixDetector finds the form of one input by looking at its first lines: a form is
-// taken for the whole input as soon as more of the lines looked at carry it than not (a
-// first line without it, a banner, is not counted), so that a live console's first
-// stamped line already decides, and a capture that merely holds a stamped line here and
-// there is left as it is. When the first lines decide nothing, no form is looked for any
-// more, so that a capture without stamps costs nothing after its start.
+// The rule for the built-in forms (the README's "Time stamps" says the same): in console
+// mode a line that begins with a built-in form loses it, with the blanks and tabs after
+// it, wherever the line stands in the input and whichever form the lines before it had;
+// every other line stays as it is. Each piece of a line redrawn with carriage returns is
+// such a line too. So stamps switched on part-way through a capture, switched off and on
+// again, or written in another form by a later run appended to the same log are each
+// removed where they stand, and a banner line is just a line without a stamp. (--lines
+// exact removes no prefix unless --prefix gives one.)
 //
-//   PrefixDetector detector(PrefixSetting{});
-//   detector.look(batch.text);                       // on the reading thread, in order
-//   if (const TimePrefix* prefix = detector.current()) prefix->strip(line, stamp);
+// Why this never costs a capture without stamps a record: every classifier pattern
+// matches the whole line and begins with "DLM,", "EXT," or "ECODE,", and no built-in
+// form can begin so (each begins with a digit, "[", or a month or day name and a blank).
+// A line that begins with a form therefore matches no pattern as it stands: taking the
+// form away can only add the records of the text behind it, and every record that
+// --lines exact finds stays. A line whose own text merely starts like a stamp
+// ("10:00:01 ready") loses that start and still gives no record; one whose text after it
+// is boot-ROM text ("10:00:01 DLM,DEEPSLEEP IN") is a stamped line by every sign and
+// gives that text's record. Should a pattern ever accept another beginning, this rule
+// must be looked at again (a test checks the patterns' beginnings).
+//
+// Cost: a line is passed over after one table look-up of its first byte unless that byte
+// can begin a form; then a byte at a fixed place of each bare form is looked at, and the
+// forms are read by hand, not by regular expressions, the one found last on the thread
+// first, so that a stamped line costs little beside classifying it (a test holds the
+// reader to the expressions that first described the forms).
+//
+//   const TimePrefix* prefix = setting.prefix();  // null with --prefix none
+//   TimeStamp stamp;
+//   if (prefix != nullptr && prefix->strip(line, stamp)) { /* line is without it */ }
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,51 +55,47 @@ class TimePrefix {
   // the line; its group named "time", else the whole match, gives the time. Throws
   // boost::regex_error when the expression is not valid.
   static std::shared_ptr<const TimePrefix> custom(const std::string& expression);
+  // Every built-in form, by the rule above.
+  static const TimePrefix& builtIn();
 
   // When `line` starts with this form: removes the prefix from `line`, sets `stamp`.
-  bool strip(std::string_view& line, TimeStamp& stamp) const;
+  // Safe to call from several threads at once.
+  bool strip(std::string_view& line, TimeStamp& stamp) const {
+    // Most lines of a capture leave here, without a call.
+    if (firstBytes != nullptr &&
+        (line.empty() || firstBytes[static_cast<unsigned char>(line.front())] == 0)) {
+      return false;
+    }
+    return stripFrom(line, stamp);
+  }
 
   // Seconds for a time text as one of the built-in forms writes it (see TimeStamp); sets
   // `daily` where given when the form is a time of day alone.
   static std::optional<double> secondsOf(std::string_view timeText, bool* daily = nullptr);
 
-  struct Form;
-  // `leads`: the bytes a line with this prefix can start with ("" for any), tested before
-  // the expression, so that a line without the prefix costs one look at its first byte.
-  TimePrefix(const Form* form, boost::regex expression, std::string leads = "")
-      : form(form), expression(std::move(expression)), leads(std::move(leads)) {}
+  explicit TimePrefix(boost::regex customExpression) : expression(std::move(customExpression)) {}
 
  private:
-  const Form* form;  // a built-in form; null for a custom one
-  boost::regex expression;
-  std::string leads;
+  TimePrefix() = default;
+  bool stripFrom(std::string_view& line, TimeStamp& stamp) const;
+
+  boost::regex expression;  // a custom form's; empty for the built-in forms
+  // The built-in forms: for each byte, non-zero when a form can begin with it; null for
+  // a custom form.
+  const std::uint32_t* firstBytes = nullptr;
 };
 
-// How an input's time prefix is found.
+// How the time prefix of the lines is found.
 struct PrefixSetting {
-  enum class Mode { Detect, None, Custom } mode = Mode::Detect;
+  enum class Mode { BuiltIn, None, Custom } mode = Mode::BuiltIn;
   std::shared_ptr<const TimePrefix> custom;  // with Mode::Custom
-};
 
-class PrefixDetector {
- public:
-  // Lines looked at (empty ones not counted) before an input is taken to have no stamps.
-  static constexpr int kLinesToLook = 16;
-
-  explicit PrefixDetector(const PrefixSetting& setting);
-
-  // Looks at the lines of `text` while the form is still open.
-  void look(std::string_view text);
-  // The form found; null when none is (yet) known.
-  const TimePrefix* current() const { return found; }
-
- private:
-  const TimePrefix* found = nullptr;
-  const TimePrefix* candidate = nullptr;  // the form of the first stamped line
-  int stamped = 0;                        // lines looked at with the candidate's form
-  int unstamped = 0;                      // and without it (the first line not counted)
-  std::shared_ptr<const TimePrefix> keep;
-  int linesLeft;
+  // The prefix to remove from each line; null for none.
+  const TimePrefix* prefix() const {
+    return mode == Mode::BuiltIn  ? &TimePrefix::builtIn()
+           : mode == Mode::Custom ? custom.get()
+                                  : nullptr;
+  }
 };
 
 }  // namespace bootrom_classify
