@@ -113,7 +113,10 @@ class TimeStamps : public ::testing::Test {
           record.substr(0, type) + (stamp ? stamp->time + " " : "") + record.substr(type) + "\n";
     }
     // A file, so that a large one is read in batches over the jobs.
-    const std::string path = ::testing::TempDir() + "bootrom_classify_time_stamps.log";
+    // Named by the test: ctest runs the tests of this suite at once, each a process.
+    const std::string path = ::testing::TempDir() + "bootrom_classify_time_stamps_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".log";
     std::ofstream(path, std::ios::binary) << stamped;
     std::vector<std::string> all = args;
     all.push_back(path);
