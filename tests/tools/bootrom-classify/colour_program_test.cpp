@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -92,8 +91,12 @@ TerminalRun onTerminal(const std::vector<std::string>& args, const char* noColor
 
 // An ANSI colour or attribute (SGR); the live view's cursor moves are not.
 bool coloured(const std::string& screen) {
-  static const std::regex sgr("\x1b\\[[0-9;]*m");
-  return std::regex_search(screen, sgr);
+  for (std::size_t at = screen.find("\x1b["); at != std::string::npos;
+       at = screen.find("\x1b[", at + 1)) {
+    const std::size_t end = screen.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && screen[end] == 'm') return true;
+  }
+  return false;
 }
 
 // On a terminal: records in colour unless NO_COLOR is set or --color=never; --color=always
