@@ -2,12 +2,13 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <boost/regex.hpp>
 #include <nlohmann/json.hpp>
 
 #include "console_corpus.h"
@@ -452,10 +453,11 @@ std::string pageOf(const DownloadReport& report) {
 
 // The first group of each match of `pattern` in `text`.
 std::vector<std::string> allOf(const std::string& text, const std::string& pattern) {
-  const std::regex expression(pattern);
+  // Boost.Regex, as the tool has it: GCC's sanitizer builds warn inside std::regex.
+  const boost::regex expression(pattern);
   std::vector<std::string> found;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), expression);
-       it != std::sregex_iterator(); ++it) {
+  for (auto it = boost::sregex_iterator(text.begin(), text.end(), expression);
+       it != boost::sregex_iterator(); ++it) {
     found.push_back((*it)[1]);
   }
   return found;
@@ -489,8 +491,9 @@ TEST(HtmlReport, TroubleIsShownWithTheVerdict) {
             std::string::npos);
   EXPECT_NE(troubled.find("data-state=\"succeeded\"><b>good.log</b>: succeeded</li>"),
             std::string::npos);
-  EXPECT_NE(troubled.find("data-state=\"none\"><b>missing.log</b>: no download session; 1 problem</li>"),
-            std::string::npos);
+  EXPECT_NE(
+      troubled.find("data-state=\"none\"><b>missing.log</b>: no download session; 1 problem</li>"),
+      std::string::npos);
   // A failure stays a failure; without trouble there is no banner.
   const std::string failed = pageOf(withProblem(kFailedTwice));
   EXPECT_NE(failed.find("id=\"verdict\" class=\"v-failed\""), std::string::npos);
