@@ -63,7 +63,13 @@ std::size_t firstActiveByte(const std::string& out) {
 
 TEST(HostileCapture, NoTextFormLetsAControlThrough) {
   mav::setOutput("off");
-  const std::string path = ::testing::TempDir() + "hostile\x1b]0;name\x07" + "capture.log";
+  const std::string hostileName = ::testing::TempDir() + "hostile\x1b]0;name\x07" + "capture.log";
+#if defined(_WIN32)
+  // Windows allows no control characters in a file's name: only the missing input has them.
+  const std::string path = ::testing::TempDir() + "hostile-capture.log";
+#else
+  const std::string path = hostileName;
+#endif
   std::ofstream(path, std::ios::binary) << capture();
   const std::vector<std::vector<std::string>> forms = {
       {},
@@ -80,7 +86,7 @@ TEST(HostileCapture, NoTextFormLetsAControlThrough) {
   for (std::vector<std::string> form : forms) {
     SCOPED_TRACE(::testing::PrintToString(form));
     // Two inputs: each record names its file.
-    form.insert(form.end(), {path, path + ".missing"});
+    form.insert(form.end(), {path, hostileName + ".missing"});
     const testing::ToolRun run = testing::runInProcess(form);
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(run.out.empty());
