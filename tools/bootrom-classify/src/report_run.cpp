@@ -100,14 +100,27 @@ ReportRun::ReportRun(const Options& options, std::ostream& out, std::ostream& er
       err(err),
       terminal(showsOnTerminal(out)),
       textColour(colourWanted(options.colour, options.reportOutput.empty() && terminal)),
-      endedAsText(options.report == ReportForm::Text && !terminal),
-      report(renderer()),
+      outlet(outletOf(options.report, textColour)),
+      report(outlet),
       messageBuffer([this](std::string_view text) { message(text); }),
       messageStream(&messageBuffer) {}
 
+std::shared_ptr<SessionOutlet> ReportRun::outletOf(ReportForm form, bool colour) {
+  switch (form) {
+    case ReportForm::Text:
+      return textSessionOutlet(colour);
+    case ReportForm::Json:
+      return jsonSessionOutlet();
+    case ReportForm::Html:
+      return htmlSessionOutlet();
+    case ReportForm::None:
+      break;
+  }
+  return nullptr;
+}
+
 SessionRenderer ReportRun::renderer() const {
-  // Not on a terminal there is no live view, which reads the sessions.
-  return endedAsText ? textSessionRenderer(textColour) : SessionRenderer();
+  return outlet ? outlet->anywhere() : SessionRenderer();
 }
 
 ReportRun::~ReportRun() { stopScreen(); }

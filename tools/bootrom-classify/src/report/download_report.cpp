@@ -120,6 +120,32 @@ VerdictCounts& VerdictCounts::operator+=(const VerdictCounts& other) {
   return *this;
 }
 
+namespace {
+
+class RenderingOutlet : public SessionOutlet {
+ public:
+  explicit RenderingOutlet(std::function<SessionRenderer()> renderers)
+      : renderers(std::move(renderers)), own(this->renderers()) {}
+  SessionRenderer anywhere() const override { return renderers(); }
+  void take(const Session* session, std::string&& made, EndedSession& ended,
+            SessionSpill& spill) override {
+    ended.text = spill.append(session ? own(*session) : made);
+  }
+
+ private:
+  std::function<SessionRenderer()> renderers;
+  SessionRenderer own;
+};
+
+}  // namespace
+
+std::shared_ptr<SessionOutlet> renderingOutlet(std::function<SessionRenderer()> renderers) {
+  return std::make_shared<RenderingOutlet>(std::move(renderers));
+}
+
+DownloadReport::DownloadReport(std::shared_ptr<SessionOutlet> outlet)
+    : outlet(std::move(outlet)), spilled(std::make_unique<SessionSpill>()) {}
+
 DownloadReport::DownloadReport(SessionRenderer render) : render(std::move(render)) {}
 
 VerdictCounts DownloadReport::verdictCounts() const {
@@ -324,15 +350,26 @@ void DownloadReport::append(DownloadReport&& later) {
   InputOutcome& outcome = inputsEnded.back();
   // `later` numbered its sessions from 1: they follow this input's.
   const std::size_t before = outcome.sessions.sessions;
-  for (EndedSession& session : later.ended) {
+  for (auto& [session, text] : later.made) {
     session.input = input;
     session.number += before;
-    ended.push_back(std::move(session));
+    if (outlet) {
+      outlet->take(nullptr, std::move(text), session, *spilled);
+      ended.push_back(session);
+    } else {
+      made.emplace_back(session, std::move(text));
+    }
   }
-  for (Session& session : later.allSessions) {
+  const std::size_t kept = later.allSessions.size();
+  for (std::size_t i = 0; i < kept; ++i) {
+    Session& session = later.allSessions[i];
     session.input = input;
     session.number += before;
-    allSessions.push_back(std::move(session));
+    if (session.ended != SessionEnd::Open && (outlet || render)) {
+      endSession(session);
+    } else {
+      allSessions.push_back(std::move(session));
+    }
   }
   endedCounts += later.endedCounts;
   if (!later.inputsEnded.empty()) {
@@ -352,9 +389,20 @@ void DownloadReport::closeSession(SessionEnd how) {
   InputOutcome& outcome = inputsEnded[session.input];
   outcome.sessions.add(session.verdict);
   outcome.last = session.verdict;
-  if (!render) return;
-  ended.push_back({session.input, session.number, session.verdict, render(session)});
+  if (!outlet && !render) return;
+  endSession(session);
   allSessions.pop_back();
+}
+
+// An ended session (its place final) to the outlet or the renderer; the caller drops it.
+void DownloadReport::endSession(Session& session) {
+  EndedSession summary{session.input, session.number, session.verdict, true, {}, {}};
+  if (outlet) {
+    outlet->take(&session, {}, summary, *spilled);
+    ended.push_back(summary);
+  } else {
+    made.emplace_back(summary, render(session));
+  }
 }
 
 int DownloadReport::fileByPath(std::string_view path, FileKind kind, std::uint64_t line,

@@ -9,9 +9,10 @@
 //   for (const Session& s : report.sessions()) ... s.verdict ...
 //
 // A long capture's sessions may be built on several threads: see ReportPiece, which
-// add(ReportPiece&&) takes in input order. A report that is written as it is made need
-// not keep the sessions that have ended: with a SessionRenderer, each is made into its
-// text when it ends (on the thread that ends it) and only that text is kept.
+// add(ReportPiece&&) takes in input order. A report that is written at its end need not
+// keep the sessions that have ended: with a SessionOutlet, each is made into its text
+// when it ends, the text goes to a temporary file (SessionSpill), and only a small
+// summary of it is kept (EndedSession).
 //
 // Several inputs: call beginInput before each; it ends the previous input as finish()
 // does, and every session remembers the input it came from. The model may be read at any
@@ -40,9 +41,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
@@ -50,6 +53,7 @@
 #include "parsed_message.h"
 #include "record_view.h"
 #include "report/file_index.h"
+#include "report/session_spill.h"
 #include "time_stamp.h"
 
 namespace bootrom_classify {
@@ -146,14 +150,41 @@ struct Session {
   std::uint64_t lineSpan() const { return end.line - start.line + 1; }
 };
 
-// What is kept of a session that has ended, with a SessionRenderer.
+// The text of a session that does not depend on where it is in the report (its input,
+// its number, the sessions before it), which a piece may make on its own thread.
+using SessionRenderer = std::function<std::string(const Session&)>;
+
+// What a report that writes its sessions as they end (see SessionOutlet) keeps of one:
+// its place, its verdict, and where its texts are in the report's spill.
 struct EndedSession {
   std::size_t input = 0;   // index into DownloadReport::inputs()
   std::size_t number = 1;  // within its input
   Verdict verdict = Verdict::InProgress;
-  std::string text;  // what the renderer made of it
+  bool detailed = true;  // `text` was made (the page draws only some sessions in full)
+  SpillExtent text;      // the form's text of it, after what its place gives
+  SpillExtent row;       // the page's row for it in the table of sessions
 };
-using SessionRenderer = std::function<std::string(const Session&)>;
+
+// How one form of the report writes a session when it ends, so that the report keeps
+// only an EndedSession of it: the text goes to the report's SessionSpill, and the form's
+// writer puts the session's place (title, number, anchor) before it at the end.
+class SessionOutlet {
+ public:
+  virtual ~SessionOutlet() = default;
+  // For the pieces of a report (on any thread): the text of a session that needs nothing
+  // of its place; empty: pieces keep their sessions and take() makes their text.
+  virtual SessionRenderer anywhere() const = 0;
+  // On the report's thread, in session order, once the session's place is final: spills
+  // the texts of `session`, or `made` when a piece made the text already (session null),
+  // and sets `ended`'s extents.
+  virtual void take(const Session* session, std::string&& made, EndedSession& ended,
+                    SessionSpill& spill) = 0;
+};
+
+// An outlet whose text of a session is all that is spilled, made by a renderer from
+// `renderers` (called once for each piece, and once for the report's own thread: a
+// renderer may reuse its buffers).
+std::shared_ptr<SessionOutlet> renderingOutlet(std::function<SessionRenderer()> renderers);
 
 // Trouble of the run that every form of the report shows beside the verdict: an input
 // that could not be opened or read, a line skipped, broken text, memory run out.
@@ -184,9 +215,14 @@ struct InputOutcome {
 class DownloadReport {
  public:
   DownloadReport() = default;
-  // Sessions that end are made into their text by `render` and not kept: sessions() then
-  // holds the open session alone, endedSessions() the rest, in order.
+  // Sessions that end go to `outlet` and are not kept: sessions() then holds the open
+  // session alone, endedSessions() the rest, in order, their texts in spill().
+  explicit DownloadReport(std::shared_ptr<SessionOutlet> outlet);
+  // For a piece: sessions that end are made into their text by `render` (when it is not
+  // empty) and the report they join spills it.
   explicit DownloadReport(SessionRenderer render);
+  DownloadReport(DownloadReport&&) = default;
+  DownloadReport& operator=(DownloadReport&&) = default;
 
   // Starts an input; ends the previous one as finish() does. Without it, records belong to
   // one unnamed input.
@@ -208,6 +244,13 @@ class DownloadReport {
   const std::vector<ReportProblem>& problems() const { return troubles; }
   const std::vector<Session>& sessions() const { return allSessions; }
   const std::vector<EndedSession>& endedSessions() const { return ended; }
+  // The texts of endedSessions(); null without an outlet. Writing the report reads it.
+  SessionSpill* spill() const { return spilled.get(); }
+  // Every session, ended or kept, in order: how many, and the verdict of the i-th.
+  std::size_t sessionCount() const { return ended.size() + allSessions.size(); }
+  Verdict sessionVerdict(std::size_t i) const {
+    return i < ended.size() ? ended[i].verdict : allSessions[i - ended.size()].verdict;
+  }
   // Of every session, kept or ended.
   VerdictCounts verdictCounts() const;
   // Records of any kind fed in, and those that fell outside every session (events before
@@ -244,7 +287,12 @@ class DownloadReport {
   void indexPath(int file);
   void indexTag(int file);
 
-  SessionRenderer render;  // empty: sessions are kept
+  void endSession(Session& session);
+  std::shared_ptr<SessionOutlet> outlet;  // null: sessions are kept, or made by `render`
+  std::unique_ptr<SessionSpill> spilled;  // with an outlet
+  SessionRenderer render;                 // of a piece; empty: sessions are kept
+  // A piece's ended sessions as `render` made them, for the report that takes the piece.
+  std::vector<std::pair<EndedSession, std::string>> made;
   std::vector<std::string> inputNames;
   std::vector<InputOutcome> inputsEnded;  // of each input, its ended sessions
   std::vector<ReportProblem> troubles;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "report/enum_text.h"
@@ -89,19 +90,45 @@ std::string where(const Point& point) {
 constexpr std::size_t kAllDrawn = 500;
 constexpr std::size_t kDrawnBeyond = 200;
 
+// Where a session is in the report, of one kept or ended: what the page says of it
+// beyond its own text.
+struct Placed {
+  std::size_t index = 0;  // among every session of the report
+  std::size_t input = 0;
+  std::size_t number = 1;
+  Verdict verdict = Verdict::InProgress;
+};
+
+Placed placeOf(const DownloadReport& report, std::size_t index) {
+  const std::vector<EndedSession>& ended = report.endedSessions();
+  if (index < ended.size()) {
+    const EndedSession& session = ended[index];
+    return {index, session.input, session.number, session.verdict};
+  }
+  const Session& session = report.sessions()[index - ended.size()];
+  return {index, session.input, session.number, session.verdict};
+}
+
+// Whether the `index`-th session is drawn in full when the page draws only some: one that
+// did not succeed, among the first kDrawnBeyond of those (`notSucceededBefore` the ones
+// before it). Known when the session ends.
+bool drawnBeyond(Verdict verdict, std::size_t notSucceededBefore) {
+  return verdict != Verdict::Succeeded && notSucceededBefore < kDrawnBeyond;
+}
+
 class PagePlan {
  public:
-  explicit PagePlan(const DownloadReport& report) {
-    const std::vector<Session>& sessions = report.sessions();
-    everyOne = sessions.size() <= kAllDrawn;
-    for (std::size_t i = 0; i < sessions.size(); ++i) {
-      const bool succeeded = sessions[i].verdict == Verdict::Succeeded;
-      notSucceeded += succeeded ? 0 : 1;
-      if (everyOne || (!succeeded && drawnOnes.size() < kDrawnBeyond)) drawnOnes.push_back(i);
+  explicit PagePlan(const DownloadReport& report) : sessions(report.sessionCount()) {
+    everyOne = sessions <= kAllDrawn;
+    for (std::size_t i = 0; i < sessions; ++i) {
+      const Verdict verdict = report.sessionVerdict(i);
+      if (everyOne || drawnBeyond(verdict, notSucceeded)) drawnOnes.push_back(i);
+      notSucceeded += verdict == Verdict::Succeeded ? 0 : 1;
     }
-    opened = sessions.size() == 1;
+    opened = sessions == 1;
   }
 
+  std::size_t count() const { return sessions; }
   // Whether every session is drawn in full (else the table of sessions lists them all).
   bool everySessionDrawn() const { return everyOne; }
   // The indexes of the sessions drawn in full, in order.
@@ -111,11 +138,10 @@ class PagePlan {
   }
   std::size_t sessionsNotSucceeded() const { return notSucceeded; }
   // Whether a session is shown open: one that did not succeed, or the page's only one.
-  bool open(const Session& session) const {
-    return opened || session.verdict != Verdict::Succeeded;
-  }
+  bool open(Verdict verdict) const { return opened || verdict != Verdict::Succeeded; }
 
  private:
+  std::size_t sessions = 0;
   bool everyOne = true;
   bool opened = false;
   std::size_t notSucceeded = 0;
@@ -123,9 +149,8 @@ class PagePlan {
 };
 
 // The id of a session's place on the page, to link to: "input-1-session-3".
-std::string anchorOf(const Session& session) {
-  return "input-" + std::to_string(session.input + 1) + "-session-" +
-         std::to_string(session.number);
+std::string anchorOf(std::size_t input, std::size_t number) {
+  return "input-" + std::to_string(input + 1) + "-session-" + std::to_string(number);
 }
 
 // The chart's horizontal scale: the seconds from the session's start when every record
@@ -466,15 +491,21 @@ std::string fileCounts(const Session& session) {
   return text;
 }
 
-void appendSession(std::string& out, const DownloadReport& report, std::size_t index,
-                   const PagePlan& plan) {
-  const Session& session = report.sessions()[index];
+// A session's section up to its title, which needs its place and the whole report.
+void appendSectionHead(std::string& out, const DownloadReport& report, const Placed& place,
+                       const PagePlan& plan) {
+  out += "<section class=\"session\" data-session=\"" + std::to_string(place.index + 1) +
+         "\" id=\"" + anchorOf(place.input, place.number) + "\" data-verdict=\"" +
+         verdictName(place.verdict) + "\">";
+  out += plan.open(place.verdict) ? "<details open>" : "<details>";
+  out += "<summary><h2>" + escaped(sessionTitle(report, place.number, place.input));
+}
+
+// The rest of the section, from the session alone.
+void appendSectionBody(std::string& out, const Session& session) {
   const std::string verdict = cssName(verdictName(session.verdict));
-  out += "<section class=\"session\" data-session=\"" + std::to_string(index + 1) + "\" id=\"" +
-         anchorOf(session) + "\" data-verdict=\"" + verdictName(session.verdict) + "\">";
-  out += plan.open(session) ? "<details open>" : "<details>";
-  out += "<summary><h2>" + escaped(sessionTitle(report, index)) + " <span class=\"badge v-" +
-         verdict + "\">" + verdictName(session.verdict) + "</span></h2>";
+  out +=
+      " <span class=\"badge v-" + verdict + "\">" + verdictName(session.verdict) + "</span></h2>";
   out += "<span class=\"meta\">" + escaped(sessionSpan(session));
   out += session.banner ? " &middot; download mode at " + escaped(where(*session.banner))
                         : std::string(" &middot; began before the capture");
@@ -489,18 +520,23 @@ void appendSession(std::string& out, const DownloadReport& report, std::size_t i
 }
 
 // A row of the table of every session: its title (a link to its place), verdict, lines
-// and times, files and the files that did not end ok (the first few).
-void appendSessionRow(std::string& out, const DownloadReport& report, std::size_t index,
-                      const PagePlan& plan) {
-  constexpr std::size_t kNamed = 3;
-  const Session& session = report.sessions()[index];
-  const std::string anchor = anchorOf(session);
-  const char* verdict = verdictName(session.verdict);
-  out += plan.isDrawn(index) ? "<tr" : "<tr id=\"" + anchor + "\"";
+// and times, files and the files that did not end ok (the first few). The head is of
+// its place, the body of the session alone.
+void appendRowHead(std::string& out, const DownloadReport& report, const Placed& place,
+                   const PagePlan& plan) {
+  const std::string anchor = anchorOf(place.input, place.number);
+  const char* verdict = verdictName(place.verdict);
+  out += plan.isDrawn(place.index) ? "<tr" : "<tr id=\"" + anchor + "\"";
   out += " data-verdict=\"" + std::string(verdict) + "\"><td><a href=\"#" + anchor + "\">" +
-         escaped(sessionTitle(report, index)) + "</a></td><td><span class=\"badge v-" +
-         cssName(verdict) + "\">" + verdict + "</span></td><td>" + escaped(sessionSpan(session)) +
-         "</td><td class=\"num\">" + std::to_string(session.files.size()) + "</td><td>";
+         escaped(sessionTitle(report, place.number, place.input));
+}
+
+void appendRowBody(std::string& out, const Session& session) {
+  constexpr std::size_t kNamed = 3;
+  const char* verdict = verdictName(session.verdict);
+  out += "</a></td><td><span class=\"badge v-" + cssName(verdict) + "\">" + verdict +
+         "</span></td><td>" + escaped(sessionSpan(session)) + "</td><td class=\"num\">" +
+         std::to_string(session.files.size()) + "</td><td>";
   std::size_t named = 0, unnamed = 0;
   for (const FileEntry& file : session.files) {
     if (file.outcome() == Outcome::Ok) continue;
@@ -514,6 +550,36 @@ void appendSessionRow(std::string& out, const DownloadReport& report, std::size_
   }
   if (unnamed > 0) out += " and " + std::to_string(unnamed) + " more";
   out += "</td></tr>";
+}
+
+// The section of the `index`-th session, or its row: of a kept session made now, of an
+// ended one copied from the spill after its head.
+void writeSection(const DownloadReport& report, std::size_t index, const PagePlan& plan,
+                  std::string& text, const std::function<void(std::string_view)>& write) {
+  const Placed place = placeOf(report, index);
+  appendSectionHead(text, report, place, plan);
+  const std::size_t ended = report.endedSessions().size();
+  if (index >= ended) {
+    appendSectionBody(text, report.sessions()[index - ended]);
+    return;
+  }
+  write(text);
+  text.clear();
+  report.spill()->copy(report.endedSessions()[index].text, write);
+}
+
+void writeRow(const DownloadReport& report, std::size_t index, const PagePlan& plan,
+              std::string& text, const std::function<void(std::string_view)>& write) {
+  const Placed place = placeOf(report, index);
+  appendRowHead(text, report, place, plan);
+  const std::size_t ended = report.endedSessions().size();
+  if (index >= ended) {
+    appendRowBody(text, report.sessions()[index - ended]);
+    return;
+  }
+  write(text);
+  text.clear();
+  report.spill()->copy(report.endedSessions()[index].row, write);
 }
 
 const char* const kSessionColumns =
@@ -589,18 +655,18 @@ void appendProblems(std::string& out, const DownloadReport& report) {
       "not in this report.</p></section>";
 }
 
-void appendChip(std::string& out, const Session& session) {
+void appendChip(std::string& out, const Placed& session) {
   const char* verdict = verdictName(session.verdict);
   out += "<a class=\"chip v-" + cssName(verdict) + "\" data-verdict=\"" + verdict + "\" href=\"#" +
-         anchorOf(session) + "\" title=\"Session " + std::to_string(session.number) + ": " +
-         verdict + "\">" + std::to_string(session.number) + "</a>";
+         anchorOf(session.input, session.number) + "\" title=\"Session " +
+         std::to_string(session.number) + ": " + verdict + "\">" + std::to_string(session.number) +
+         "</a>";
 }
 
 // The index: per input its state and its sessions drawn on the page, each a link; the
 // filter. With one input and one session there is nothing to find.
 void appendIndex(std::string& out, const DownloadReport& report, const PagePlan& plan) {
-  const std::vector<Session>& sessions = report.sessions();
-  if (sessions.size() <= 1 && report.inputs().size() <= 1) return;
+  if (plan.count() <= 1 && report.inputs().size() <= 1) return;
   out +=
       "<nav id=\"index\" aria-label=\"sessions\"><h2>Sessions<label class=\"filter\" hidden>"
       "<input type=\"checkbox\" id=\"failed-only\"> failed sessions only</label></h2>";
@@ -615,8 +681,10 @@ void appendIndex(std::string& out, const DownloadReport& report, const PagePlan&
              "-session-1\">its row in the table of sessions</a>";
     }
     out += "</h3><p class=\"chips\">";
-    while (next < plan.drawn().size() && sessions[plan.drawn()[next]].input == input) {
-      appendChip(out, sessions[plan.drawn()[next++]]);
+    for (; next < plan.drawn().size(); ++next) {
+      const Placed place = placeOf(report, plan.drawn()[next]);
+      if (place.input != input) break;
+      appendChip(out, place);
     }
     out += "</p></div>";
   }
@@ -624,14 +692,13 @@ void appendIndex(std::string& out, const DownloadReport& report, const PagePlan&
 }
 
 // Past kAllDrawn sessions: what the page leaves out, and where it is.
-void appendLeftOut(std::string& out, const DownloadReport& report, const PagePlan& plan) {
+void appendLeftOut(std::string& out, const PagePlan& plan) {
   if (plan.everySessionDrawn()) return;
   const std::size_t drawn = plan.drawn().size();
   const std::size_t left = plan.sessionsNotSucceeded() - drawn;
   out += "<p class=\"left-out\" id=\"left-out\" data-drawn=\"" + std::to_string(drawn) +
-         "\" data-left-out=\"" + std::to_string(left) + "\">" +
-         std::to_string(report.sessions().size()) + " sessions, more than the " +
-         std::to_string(kAllDrawn) +
+         "\" data-left-out=\"" + std::to_string(left) + "\">" + std::to_string(plan.count()) +
+         " sessions, more than the " + std::to_string(kAllDrawn) +
          " this page draws: each has a row in the <a href=\"#sessions\">table of sessions</a> "
          "at the end, and of the " +
          std::to_string(plan.sessionsNotSucceeded()) + " that did not succeed, the first " +
@@ -658,14 +725,16 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
   appendHeadline(head, report);
   appendProblems(head, report);
   appendIndex(head, report, plan);
-  appendLeftOut(head, report, plan);
+  appendLeftOut(head, plan);
   write(head);
 
+  // Sessions read from the spill are written on this thread, in order.
+  if (!report.endedSessions().empty()) threads = 1;
   const std::vector<std::size_t>& drawn = plan.drawn();
   writeSessionRuns(
       drawn.size(), threads,
       [&](std::string& text, std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) appendSession(text, report, drawn[i], plan);
+        for (std::size_t i = from; i < to; ++i) writeSection(report, drawn[i], plan, text, write);
       },
       write);
 
@@ -676,12 +745,12 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
           "<th>Files not ok</th></tr></thead></table>");
     // A block of rows per run: each laid out by the browser only when it comes in sight.
     writeSessionRuns(
-        report.sessions().size(), threads,
+        plan.count(), threads,
         [&](std::string& text, std::size_t from, std::size_t to) {
           text += "<div class=\"rows\"><table class=\"sessions\">";
           text += kSessionColumns;
           text += "<tbody>";
-          for (std::size_t i = from; i < to; ++i) appendSessionRow(text, report, i, plan);
+          for (std::size_t i = from; i < to; ++i) writeRow(report, i, plan, text, write);
           text += "</tbody></table></div>";
         },
         write);
@@ -709,6 +778,38 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
   tail += "</script></body></html>\n";
   write(tail);
 }
+
+namespace {
+
+// Spills each session's section while the page may draw it (see PagePlan, which the
+// counts here follow) and its row in the table of sessions.
+class HtmlOutlet : public SessionOutlet {
+ public:
+  SessionRenderer anywhere() const override { return {}; }
+  void take(const Session* session, std::string&&, EndedSession& ended,
+            SessionSpill& spill) override {
+    text.clear();
+    ended.detailed = index < kAllDrawn || drawnBeyond(session->verdict, notSucceeded);
+    if (ended.detailed) {
+      appendSectionBody(text, *session);
+      ended.text = spill.append(text);
+      text.clear();
+    }
+    appendRowBody(text, *session);
+    ended.row = spill.append(text);
+    ++index;
+    notSucceeded += session->verdict == Verdict::Succeeded ? 0 : 1;
+  }
+
+ private:
+  std::size_t index = 0;
+  std::size_t notSucceeded = 0;
+  std::string text;
+};
+
+}  // namespace
+
+std::shared_ptr<SessionOutlet> htmlSessionOutlet() { return std::make_shared<HtmlOutlet>(); }
 
 void appendHtmlReport(std::string& out, const DownloadReport& report) {
   writeHtmlReport(report, 1, [&out](std::string_view text) { out += text; });

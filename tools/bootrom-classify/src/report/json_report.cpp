@@ -167,10 +167,21 @@ const char* endName(SessionEnd end) {
   return textOf(names, end);
 }
 
-void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& session) {
+// A session's object in the sessions array up to what needs no more than the session
+// itself: its input and number.
+void sessionPlace(PrettyJson& json, const DownloadReport& report, std::size_t input,
+                  std::size_t number) {
   json.object();
-  json.key("input").string(report.inputs()[session.input]);
-  json.key("number").number(session.number);
+  json.key("input").string(report.inputs()[input]);
+  json.key("number").number(number);
+}
+
+// Where sessionPlace leaves the writer: in the session's object, in the sessions array, in
+// the document, each holding a member.
+const PrettyJson::Nesting kInSession = {{'}', true}, {']', true}, {'}', true}};
+
+// The rest of a session's object, from its verdict on, and its end.
+void sessionRest(PrettyJson& json, const Session& session) {
   json.key("verdict").string(verdictName(session.verdict));
   json.key("ended_by").string(endName(session.ended));
   place(json.key("start"), session.start);
@@ -189,6 +200,12 @@ void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& 
   addEvents(json, session.events);
   json.close();
 }
+
+void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& session) {
+  sessionPlace(json, report, session.input, session.number);
+  sessionRest(json, session);
+}
+
 // Each input's state: "input_states".
 void inputStates(PrettyJson& json, const DownloadReport& report) {
   json.array();
@@ -253,12 +270,22 @@ void writeJsonReport(const DownloadReport& report, unsigned threads, int exitSta
 
   // Each run starts inside the sessions array, after the sessions before it.
   const PrettyJson::Nesting inSessions = top.nesting();
-  const std::size_t sessions = report.sessions().size();
+  const std::vector<EndedSession>& ended = report.endedSessions();
+  std::string place;
+  for (std::size_t i = 0; i < ended.size(); ++i) {
+    place.clear();
+    PrettyJson json(place, inSessions);
+    json.filled(i > 0);
+    sessionPlace(json.item(), report, ended[i].input, ended[i].number);
+    write(place);
+    report.spill()->copy(ended[i].text, write);
+  }
+  const std::size_t sessions = ended.size() + report.sessions().size();
   writeSessionRuns(
-      sessions, threads,
+      report.sessions().size(), threads,
       [&](std::string& text, std::size_t from, std::size_t to) {
         PrettyJson json(text, inSessions);
-        json.filled(from > 0);
+        json.filled(from + ended.size() > 0);
         for (std::size_t i = from; i < to; ++i) {
           sessionJson(json.item(), report, report.sessions()[i]);
         }
@@ -277,6 +304,17 @@ void writeJsonReport(const DownloadReport& report, unsigned threads, int exitSta
   tail += '\n';
   write(tail);
 }
+
+SessionRenderer jsonSessionRenderer() {
+  return [](const Session& session) {
+    std::string text;
+    PrettyJson json(text, kInSession);
+    sessionRest(json, session);
+    return text;
+  };
+}
+
+std::shared_ptr<SessionOutlet> jsonSessionOutlet() { return renderingOutlet(jsonSessionRenderer); }
 
 void appendJsonReport(std::string& out, const DownloadReport& report, int exitStatus) {
   writeJsonReport(report, 1, exitStatus, [&out](std::string_view text) { out += text; });

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,8 @@ namespace bootrom_classify {
 void writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
                      const std::function<void(std::string_view)>& write);
 void appendJsonReport(std::string& out, const DownloadReport& report, int exitStatus);
+// For a report that writes its sessions as they end (see SessionOutlet).
+std::shared_ptr<SessionOutlet> jsonSessionOutlet();
 // With the exit status that the report's content gives (reportExitStatus).
 void appendJsonReport(std::string& out, const DownloadReport& report);
 

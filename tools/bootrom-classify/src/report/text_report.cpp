@@ -203,9 +203,12 @@ SessionRenderer textSessionRenderer(bool colour) {
   return [colour, table = std::make_shared<FileTable>()](const Session& session) {
     std::string text;
     appendSessionBody(text, session, colour, *table);
-    text.shrink_to_fit();  // kept to the end of the report: no room to spare
     return text;
   };
+}
+
+std::shared_ptr<SessionOutlet> textSessionOutlet(bool colour) {
+  return renderingOutlet([colour] { return textSessionRenderer(colour); });
 }
 
 void writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
@@ -220,7 +223,7 @@ void writeTextReport(const DownloadReport& report, bool colour, unsigned threads
     title.clear();
     appendTitle(title, report, ended[i].number, ended[i].input, colour);
     write(title);
-    write(ended[i].text);
+    report.spill()->copy(ended[i].text, write);
   }
   // The sessions kept in the model, numbered on from the ended ones.
   writeSessionRuns(
