@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
@@ -73,6 +74,9 @@ class ReportRun : private RecordFollower {
   void drawLoop();
   void drawNow(std::unique_lock<std::mutex>& lock);  // renders under the lock, writes outside
   void message(std::string_view text);               // whole lines
+  // Memory ran out while the report was made (`where`): the reserve goes, the report is
+  // marked incomplete and the problem named with `input`.
+  void outOfMemory(const std::string& input, const char* where);
 
   // Hands whole lines written to it to `deliver` as they are completed; the rest on
   // finishLine() or at the end.
@@ -104,6 +108,10 @@ class ReportRun : private RecordFollower {
   std::mutex lock;  // guards `report` and the fields below while the screen thread runs
   std::condition_variable wake;
   DownloadReport report;
+  // Memory held back for the message and the report's last write when memory runs out:
+  // given back then.
+  static constexpr std::size_t kReserve = 4u << 20;
+  std::unique_ptr<char[]> reserve;
   InputProgress read;     // of the current input, for the frame before its first session
   bool screenOn = false;  // set on the tool's thread; the drawing thread exists while true
   bool dirty = false;     // records since the last frame

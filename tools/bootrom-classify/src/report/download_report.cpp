@@ -77,12 +77,14 @@ bool isBanner(MessageType type) {
 }
 
 void Point::set(std::uint64_t atLine, const TimeStamp* stamp) {
-  line = atLine;
+  // The text first: when it cannot be had, the point stays as it was.
   if (stamp) {
     time.assign(stamp->text);
+    line = atLine;
     seconds = stamp->seconds;
     daily = stamp->daily;
   } else {
+    line = atLine;
     time.clear();
     seconds.reset();
     daily = false;
@@ -168,6 +170,8 @@ void DownloadReport::beginInput(std::string name) {
   inputNames.push_back(std::move(name));
   inputsEnded.emplace_back();
 }
+
+void DownloadReport::markIncomplete() { whole = false; }
 
 void DownloadReport::addProblem(ReportProblem problem) {
   if (problem.input && *problem.input < inputsEnded.size()) ++inputsEnded[*problem.input].problems;
@@ -420,10 +424,12 @@ int DownloadReport::newFile(std::string_view path, FileKind kind, std::uint64_t 
                             const TimeStamp* time) {
   std::vector<FileEntry>& files = current()->files;
   const int index = static_cast<int>(files.size());
-  FileEntry& file = files.emplace_back();
+  // Made whole before it joins the session: memory that runs out leaves no half a file.
+  FileEntry file;
   file.path.assign(path.data(), path.size());
   file.kind = kind;
   newAttempt(file, line, time);
+  files.push_back(std::move(file));
   // A file known only by its tag is never the target of an upload line's path.
   if (kind != FileKind::Unannounced) indexPath(index);
   indexTag(index);
@@ -454,9 +460,10 @@ void DownloadReport::indexTag(int file) {
 }
 
 void DownloadReport::newAttempt(FileEntry& file, std::uint64_t line, const TimeStamp* time) {
-  Attempt& attempt = file.attempts.emplace_back();
+  Attempt attempt;
   attempt.start.set(line, time);
   attempt.end = attempt.start;
+  file.attempts.push_back(std::move(attempt));
 }
 
 void DownloadReport::progress(std::string_view tag, const RecordView& record, std::uint64_t line,
@@ -468,9 +475,9 @@ void DownloadReport::progress(std::string_view tag, const RecordView& record, st
                  : newFile(tag, tag == kBootromTag ? FileKind::Bootrom : FileKind::Unannounced,
                            line, time);
   Attempt& attempt = session.files[static_cast<std::size_t>(index)].attempts.back();
-  attempt.end.set(line, time);
   const std::string_view text = record.submatch(1);
   attempt.lastText.assign(text.data(), text.size());
+  attempt.end.set(line, time);
   attempt.lastTextLine = line;
   if (const int percent = percentIn(text); percent >= 0) attempt.percent = percent;
   if (record.succeeded || record.failed) flag(attempt, line, record);

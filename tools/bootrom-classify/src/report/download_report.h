@@ -241,6 +241,10 @@ class DownloadReport {
   InputOutcome inputOutcome(std::size_t input) const;
   // Trouble of the run, in the order it was met.
   void addProblem(ReportProblem problem);
+  // Memory ran out: the report holds what was made before (every entry whole), and each
+  // form says that it is cut short.
+  void markIncomplete();
+  bool complete() const { return whole; }
   const std::vector<ReportProblem>& problems() const { return troubles; }
   const std::vector<Session>& sessions() const { return allSessions; }
   const std::vector<EndedSession>& endedSessions() const { return ended; }
@@ -302,6 +306,7 @@ class DownloadReport {
   std::vector<Event> strays;
   std::uint64_t recordCount = 0;
   std::uint64_t outsideCount = 0;
+  bool whole = true;
 
   // The session being built, and how to find its files: what append() takes over.
   struct Building {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "report/enum_text.h"
@@ -711,8 +712,20 @@ void appendLeftOut(std::string& out, const PagePlan& plan) {
 
 }  // namespace
 
-void writeHtmlReport(const DownloadReport& report, unsigned threads,
-                     const std::function<void(std::string_view)>& write) {
+namespace {
+
+// Where the page stands, for the text that ends it when memory runs out while it is made.
+struct PageState {
+  bool inSessionTable = false;  // section#sessions is open
+  bool inRows = false;          // and one of its blocks of rows
+};
+
+const char* const kCutShortPage =
+    "<p class=\"cut-short\" id=\"cut-short\" role=\"alert\">This report is cut short: "
+    "memory ran out, and only what was read before that is here.</p>";
+
+void writePage(const DownloadReport& report, unsigned threads,
+               const std::function<void(std::string_view)>& write, PageState& state) {
   const PagePlan plan(report);
   std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -743,6 +756,7 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
           std::string(kSessionColumns) +
           "<thead><tr><th>Session</th><th>Verdict</th><th>Lines and times</th><th>Files</th>"
           "<th>Files not ok</th></tr></thead></table>");
+    state.inSessionTable = true;
     // A block of rows per run: each laid out by the browser only when it comes in sight.
     writeSessionRuns(
         plan.count(), threads,
@@ -750,11 +764,14 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
           text += "<div class=\"rows\"><table class=\"sessions\">";
           text += kSessionColumns;
           text += "<tbody>";
+          state.inRows = true;
           for (std::size_t i = from; i < to; ++i) writeRow(report, i, plan, text, write);
           text += "</tbody></table></div>";
+          state.inRows = false;
         },
         write);
     write("</section>");
+    state.inSessionTable = false;
   }
 
   std::string tail;
@@ -764,6 +781,7 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
     appendEventTable(tail, report.strayEvents());
     tail += "</section>";
   }
+  if (!report.complete()) tail += kCutShortPage;
   tail += "<footer>" + std::to_string(report.records()) +
           " boot-ROM records read.<details><summary>How the verdict is decided</summary><p>"
           "A session runs from a download-mode banner to the next one or the end of the "
@@ -777,6 +795,23 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
   tail += kHtmlReportScript;
   tail += "</script></body></html>\n";
   write(tail);
+}
+
+}  // namespace
+
+bool writeHtmlReport(const DownloadReport& report, unsigned threads,
+                     const std::function<void(std::string_view)>& write) {
+  PageState state;
+  try {
+    writePage(report, threads, write, state);
+  } catch (const std::bad_alloc&) {
+    if (state.inRows) write("</tbody></table></div>");
+    if (state.inSessionTable) write("</section>");
+    write(kCutShortPage);
+    write("</main></body></html>\n");
+    return false;
+  }
+  return true;
 }
 
 namespace {

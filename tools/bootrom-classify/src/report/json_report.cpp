@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -247,8 +248,30 @@ void problems(PrettyJson& json, const DownloadReport& report) {
 
 }  // namespace
 
-void writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
+namespace {
+void writeJsonDocument(const DownloadReport& report, unsigned threads, int exitStatus,
+                       const std::function<void(std::string_view)>& write, bool& inSessionsArray);
+}  // namespace
+
+bool writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
                      const std::function<void(std::string_view)>& write) {
+  // Memory may run out while the document is made: what was written is then closed by
+  // text that needs none, as one valid document that says it is incomplete.
+  bool inSessionsArray = false;
+  try {
+    writeJsonDocument(report, threads, exitStatus, write, inSessionsArray);
+  } catch (const std::bad_alloc&) {
+    write(inSessionsArray ? "\n  ],\n  \"complete\": false\n}\n"
+                          : "{\n  \"verdict\": null,\n  \"complete\": false\n}\n");
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+void writeJsonDocument(const DownloadReport& report, unsigned threads, int exitStatus,
+                       const std::function<void(std::string_view)>& write, bool& inSessionsArray) {
   std::string head;
   PrettyJson top(head);
   top.object();
@@ -267,6 +290,7 @@ void writeJsonReport(const DownloadReport& report, unsigned threads, int exitSta
   problems(top.key("problems"), report);
   top.key("sessions").array();
   write(head);
+  inSessionsArray = true;
 
   // Each run starts inside the sessions array, after the sessions before it.
   const PrettyJson::Nesting inSessions = top.nesting();
@@ -300,10 +324,17 @@ void writeJsonReport(const DownloadReport& report, unsigned threads, int exitSta
   rest.key("records").number(report.recordsOutsideSessions());
   addEvents(rest, report.strayEvents());
   rest.close();
+  if (!report.complete()) {
+    rest.key("complete");
+    tail += "false";
+  }
   rest.close();
   tail += '\n';
+  inSessionsArray = false;
   write(tail);
 }
+
+}  // namespace
 
 SessionRenderer jsonSessionRenderer() {
   return [](const Session& session) {

@@ -13,7 +13,9 @@
 //                                           "last_text", "flagged_line"|null}]}],
 //                  "error_codes": [{"line", "time", "code", "detail"}],
 //                  "events": [{"kind", "line", "time"}]}],
-//    "outside_sessions": {"records", "error_codes", "events"}}
+//    "outside_sessions": {"records", "error_codes", "events"},
+//    "complete": false (only when memory ran out: the report holds what was made before,
+//                      and may end after any whole session, with no outside_sessions)}
 // A place ("start", "end", "banner", "shell") is {"line", "time", "seconds"}. Texts that
 // are not valid UTF-8 have each bad byte replaced by U+FFFD. The layout is nlohmann's
 // dump(2): two spaces an indent level, "{}" and "[]" when empty.
@@ -37,7 +39,9 @@
 
 namespace bootrom_classify {
 
-void writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
+// False when memory ran out while it was written: the document is then closed where it
+// stood ("complete": false, its last key).
+bool writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
                      const std::function<void(std::string_view)>& write);
 void appendJsonReport(std::string& out, const DownloadReport& report, int exitStatus);
 // For a report that writes its sessions as they end (see SessionOutlet).

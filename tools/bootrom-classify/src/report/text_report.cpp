@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "decimal_text.h"
@@ -211,8 +212,13 @@ std::shared_ptr<SessionOutlet> textSessionOutlet(bool colour) {
   return renderingOutlet([colour] { return textSessionRenderer(colour); });
 }
 
-void writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
-                     const std::function<void(std::string_view)>& write, bool verdictAtEnd) {
+namespace {
+
+constexpr std::string_view kCutShort =
+    "\nThis report is cut short: memory ran out; what was read before that is above.\n";
+
+void writeText(const DownloadReport& report, bool colour, unsigned threads,
+               const std::function<void(std::string_view)>& write, bool verdictAtEnd) {
   std::string head;
   appendHeadline(head, report, colour);
   appendInputsAndProblems(head, report, colour);
@@ -244,11 +250,26 @@ void writeTextReport(const DownloadReport& report, bool colour, unsigned threads
     appendEvents(tail, report.strayEvents(), true, "Error codes");
     appendEvents(tail, report.strayEvents(), false, "Events");
   }
+  if (!report.complete()) tail += kCutShort;
   if (verdictAtEnd) {
     tail += "\n";
     appendHeadline(tail, report, colour);
   }
   write(tail);
+}
+
+}  // namespace
+
+bool writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
+                     const std::function<void(std::string_view)>& write, bool verdictAtEnd) {
+  // What was written is whole sessions (each piece is made before it is written).
+  try {
+    writeText(report, colour, threads, write, verdictAtEnd);
+  } catch (const std::bad_alloc&) {
+    write(kCutShort);
+    return false;
+  }
+  return true;
 }
 
 void appendTextReport(std::string& out, const DownloadReport& report, bool colour,

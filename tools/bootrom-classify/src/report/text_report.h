@@ -25,7 +25,9 @@ namespace bootrom_classify {
 
 void appendTextReport(std::string& out, const DownloadReport& report, bool colour,
                       unsigned threads = 1);
-void writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
+// False when memory ran out while it was written: a line then says it is cut short, as
+// the report of a model that is not complete() says at its end.
+bool writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
                      const std::function<void(std::string_view)>& write, bool verdictAtEnd);
 
 // For a report that writes its sessions as they end: the text that the report writes
