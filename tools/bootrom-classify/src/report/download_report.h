@@ -36,6 +36,14 @@
 //   line. A file's outcome is its last attempt's.
 // - Verdict: failed when a file ended failed; else incomplete when a file ended incomplete
 //   or the session wrote no file; else succeeded.
+// - What is kept in detail (so that a session of millions of files or error codes takes
+//   bounded memory): every file that has not ended ok, the first kDetailedFiles files and
+//   the latest kRecentFiles; the others, which ended ok, are counted (unlistedFiles) and
+//   remembered by the hashes of their path and tag alone, so that a line about one later
+//   finds it: a retry or a failure brings it back in detail, as a file of one attempt so
+//   far (its earlier ones counted). Of a file's attempts, the first kDetailedAttempts and
+//   the last; of events, the first kDetailedEvents of a session (and outside sessions),
+//   the rest counted by kind. The verdicts are those of every line.
 #pragma once
 
 #include <array>
@@ -53,6 +61,7 @@
 #include "parsed_message.h"
 #include "record_view.h"
 #include "report/file_index.h"
+#include "report/hash_set.h"
 #include "report/session_spill.h"
 #include "time_stamp.h"
 
@@ -93,14 +102,23 @@ enum class FileKind {
   Unannounced,  // only progress lines: a file the boot ROM writes on its own
 };
 
+// How much of a session the model keeps in detail; the rest is counted (see the rules).
+inline constexpr std::size_t kDetailedAttempts = 100;  // of a file: the first ones and the last
+inline constexpr std::size_t kDetailedFiles = 1000;    // of a session, besides those not ok
+inline constexpr std::size_t kRecentFiles = 64;        // the latest files, always in detail
+inline constexpr std::size_t kDetailedEvents = 1000;   // of a session, and outside sessions
+
 struct FileEntry {
   std::string path;  // as announced; the progress tag for an unannounced file
   FileKind kind = FileKind::Upload;
-  // Never empty; most files are written at the first attempt, which is kept inline.
+  // Never empty; most files are written at the first attempt, which is kept inline. Past
+  // kDetailedAttempts, the attempts before the last are counted in `unlisted` instead.
   boost::container::small_vector<Attempt, 1> attempts;
+  std::size_t unlisted = 0;  // attempts not in `attempts`, all before the last
 
   Outcome outcome() const { return attempts.back().outcome(); }
-  std::size_t retried() const { return attempts.size() - 1; }
+  std::size_t tries() const { return attempts.size() + unlisted; }
+  std::size_t retried() const { return tries() - 1; }
 };
 
 enum class EventKind {
@@ -132,7 +150,13 @@ struct Session {
   Point end;                     // its last record
   bool timed = true;             // every record carried a time in seconds
   std::vector<FileEntry> files;  // in the order they first appeared
-  std::vector<Event> events;     // error codes, reboot and sleep events, in line order
+  // Files that ended ok past the first kDetailedFiles (the latest kRecentFiles aside), not
+  // in `files`: how many, and their attempts.
+  std::size_t unlistedFiles = 0;
+  std::size_t unlistedAttempts = 0;
+  std::vector<Event> events;  // error codes, reboot and sleep events, in line order
+  // Events past the first kDetailedEvents, not in `events`: how many of each kind.
+  std::array<std::size_t, 6> unlistedEvents{};
   SessionEnd ended = SessionEnd::Open;
   Verdict verdict = Verdict::InProgress;
   // What the boot ROM did last, for a live view: the type of the last record and the file
@@ -148,7 +172,13 @@ struct Session {
   // start's is the next day's: a download that runs past midnight keeps its duration.
   std::optional<double> secondsFromStart(const Point& point) const;
   std::uint64_t lineSpan() const { return end.line - start.line + 1; }
+  std::size_t fileCount() const { return files.size() + unlistedFiles; }
 };
+
+// Of events counted but not listed (indexed by EventKind): how many error codes, and how
+// many other events.
+std::size_t unlistedErrorCodes(const std::array<std::size_t, 6>& unlisted);
+std::size_t unlistedOtherEvents(const std::array<std::size_t, 6>& unlisted);
 
 // The text of a session that does not depend on where it is in the report (its input,
 // its number, the sessions before it), which a piece may make on its own thread.
@@ -262,6 +292,8 @@ class DownloadReport {
   std::uint64_t records() const { return recordCount; }
   std::uint64_t recordsOutsideSessions() const { return outsideCount; }
   const std::vector<Event>& strayEvents() const { return strays; }
+  // Events outside sessions past kDetailedEvents, by kind.
+  const std::array<std::size_t, 6>& unlistedStrayEvents() const { return straysUnlisted; }
 
  private:
   using Record = zib::telvik::quon::RecordView;
@@ -273,8 +305,14 @@ class DownloadReport {
   void append(DownloadReport&& later);
   // Ends the open session, if any, for a banner: the error codes that it ends with, or that
   // wait before any session, are returned for the new session.
-  std::vector<Event> errorsBeforeBanner();
-  static void prependErrors(Session& session, std::vector<Event>&& errors);
+  struct Carried {
+    std::vector<Event> errors;
+    std::size_t unlisted = 0;  // error codes after those, counted but not listed
+  };
+  Carried errorsBeforeBanner();
+  static void prependErrors(Session& session, Carried&& carried);
+  void pendingToStrays();
+  void addStray(Event&& event);
   void closeSession(SessionEnd how);
   bool continuesBanner(zib::telvik::quon::MessageType type) const;
   int fileByPath(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
@@ -290,6 +328,10 @@ class DownloadReport {
   int fileWithTag(std::string_view tag) const;
   void indexPath(int file);
   void indexTag(int file);
+  void foldFiles();
+  // The file that a line about a file no longer in detail is about, back in detail.
+  int revive(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
+  static void addEvent(Session& session, Event&& event);
 
   void endSession(Session& session);
   std::shared_ptr<SessionOutlet> outlet;  // null: sessions are kept, or made by `render`
@@ -304,6 +346,7 @@ class DownloadReport {
   std::vector<EndedSession> ended;
   VerdictCounts endedCounts;  // of the sessions that ended, kept or not
   std::vector<Event> strays;
+  std::array<std::size_t, 6> straysUnlisted{};
   std::uint64_t recordCount = 0;
   std::uint64_t outsideCount = 0;
   bool whole = true;
@@ -320,9 +363,16 @@ class DownloadReport {
     // from this index of its events on (before any session they wait in `pending`).
     bool errorsTrailing = false;
     std::size_t trailingErrors = 0;
-    Point beforeTrailing;  // the session's end before those error codes
+    std::size_t trailingUnlisted = 0;  // of them, those counted in unlistedEvents
+    Point beforeTrailing;              // the session's end before those error codes
+    // Files no longer in detail: the hashes of their paths, and of the tags whose latest
+    // file is one of them; foldFiles() runs when `files` reaches foldAt.
+    HashSet unlistedPaths;
+    HashSet unlistedTags;
+    std::size_t foldAt = kDetailedFiles + kDetailedFiles;
   } building;
   std::vector<Event> pending;  // error codes before any session
+  std::size_t pendingUnlisted = 0;
 };
 
 // Whether `type` is a download-mode banner (either kind).

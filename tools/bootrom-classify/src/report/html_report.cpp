@@ -290,7 +290,7 @@ std::string groupHeading(const Session& session, const RowGroup& group) {
 std::string attemptTip(const FileEntry& file, std::size_t index) {
   const Attempt& attempt = file.attempts[index];
   std::string tip = printable(file.path) + ", attempt " + std::to_string(index + 1) + " of " +
-                    std::to_string(file.attempts.size()) + ": " + outcomeName(attempt.outcome());
+                    std::to_string(file.tries()) + ": " + outcomeName(attempt.outcome());
   tip += "\nfrom " + where(attempt.start) + " to " + where(attempt.end);
   if (attempt.lastTextLine) {
     tip += "\nline " + std::to_string(attempt.lastTextLine) + ": " + printable(attempt.lastText);
@@ -432,7 +432,7 @@ const char* const kLegend =
     "<span class=\"l-sleep\">deep sleep</span></div>";
 
 void appendFileTable(std::string& out, const Session& session) {
-  if (session.files.empty()) {
+  if (session.fileCount() == 0) {
     out += "<p class=\"none\">No file was written in this session.</p>";
     return;
   }
@@ -448,7 +448,7 @@ void appendFileTable(std::string& out, const Session& session) {
     out += "<tr data-outcome=\"" + std::string(outcome) + "\"><td class=\"path\">" +
            breakableAtSlashes(file.path) + "</td><td class=\"kind\">" +
            (file.kind == FileKind::Unannounced ? "no upload line" : fileKindName(file.kind)) +
-           "</td><td class=\"num\">" + std::to_string(file.attempts.size()) + "</td><td>" +
+           "</td><td class=\"num\">" + std::to_string(file.tries()) + "</td><td>" +
            escaped(progressText(file.attempts.back())) +
            "</td><td class=\"outcome\"><span class=\"badge o-" + outcome + "\">" + outcome +
            "</span></td><td class=\"lines\">" + fileLines(file) + "</td>";
@@ -456,14 +456,32 @@ void appendFileTable(std::string& out, const Session& session) {
     out += "</tr>";
   }
   out += "</tbody></table>";
+  if (session.unlistedFiles > 0) {
+    out += "<p class=\"none\" id=\"files-not-listed\">" + std::to_string(session.unlistedFiles) +
+           " more files ended ok (" + std::to_string(session.unlistedAttempts) +
+           " attempts) and are not listed.</p>";
+  }
 }
 
-void appendEventTable(std::string& out, const std::vector<Event>& events) {
+void appendEventRows(std::string& out, const std::vector<Event>& events);
+
+void appendEventTable(std::string& out, const std::vector<Event>& events,
+                      const std::array<std::size_t, 6>& unlisted) {
   out += "<h3>Error codes and events</h3>";
   if (events.empty()) {
     out += "<p class=\"none\">None.</p>";
     return;
   }
+  appendEventRows(out, events);
+  const std::size_t errors = unlistedErrorCodes(unlisted);
+  const std::size_t others = unlistedOtherEvents(unlisted);
+  if (errors + others > 0) {
+    out += "<p class=\"none\">" + std::to_string(errors) + " more error codes and " +
+           std::to_string(others) + " more events are not listed.</p>";
+  }
+}
+
+void appendEventRows(std::string& out, const std::vector<Event>& events) {
   const bool timed = std::any_of(events.begin(), events.end(),
                                  [](const Event& event) { return !event.at.time.empty(); });
   out += "<table class=\"events\"><thead><tr><th>Line</th>";
@@ -485,7 +503,7 @@ std::string fileCounts(const Session& session) {
     failed += file.outcome() == Outcome::Failed ? 1 : 0;
     incomplete += file.outcome() == Outcome::Incomplete ? 1 : 0;
   }
-  const std::size_t n = session.files.size();
+  const std::size_t n = session.fileCount();
   std::string text = std::to_string(n) + (n == 1 ? " file" : " files");
   if (failed > 0) text += ", " + std::to_string(failed) + " failed";
   if (incomplete > 0) text += ", " + std::to_string(incomplete) + " incomplete";
@@ -516,7 +534,7 @@ void appendSectionBody(std::string& out, const Session& session) {
   appendTimeline(out, session, "Session " + std::to_string(session.number));
   out += kLegend;
   appendFileTable(out, session);
-  appendEventTable(out, session.events);
+  appendEventTable(out, session.events, session.unlistedEvents);
   out += "</details></section>";
 }
 
@@ -537,7 +555,7 @@ void appendRowBody(std::string& out, const Session& session) {
   const char* verdict = verdictName(session.verdict);
   out += "</a></td><td><span class=\"badge v-" + cssName(verdict) + "\">" + verdict +
          "</span></td><td>" + escaped(sessionSpan(session)) + "</td><td class=\"num\">" +
-         std::to_string(session.files.size()) + "</td><td>";
+         std::to_string(session.fileCount()) + "</td><td>";
   std::size_t named = 0, unnamed = 0;
   for (const FileEntry& file : session.files) {
     if (file.outcome() == Outcome::Ok) continue;
@@ -778,7 +796,7 @@ void writePage(const DownloadReport& report, unsigned threads,
   if (report.recordsOutsideSessions() > 0) {
     tail += "<section class=\"outside\"><h3>Outside any download session: " +
             std::to_string(report.recordsOutsideSessions()) + " record(s)</h3>";
-    appendEventTable(tail, report.strayEvents());
+    appendEventTable(tail, report.strayEvents(), report.unlistedStrayEvents());
     tail += "</section>";
   }
   if (!report.complete()) tail += kCutShortPage;

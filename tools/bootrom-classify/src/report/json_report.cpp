@@ -140,11 +140,14 @@ void fileJson(PrettyJson& json, const FileEntry& file) {
   json.key("attempts").array();
   for (const Attempt& attempt : file.attempts) attemptJson(json.item(), attempt);
   json.close();
+  if (file.unlisted > 0) json.key("attempts_not_listed").number(file.unlisted);
   json.close();
 }
 
-// "error_codes" and "events": the error codes, then the other events, each in line order.
-void addEvents(PrettyJson& json, const std::vector<Event>& events) {
+// "error_codes" and "events": the error codes, then the other events, each in line order;
+// past kDetailedEvents, how many of each are not listed.
+void addEvents(PrettyJson& json, const std::vector<Event>& events,
+               const std::array<std::size_t, 6>& unlisted) {
   for (const bool errors : {true, false}) {
     json.key(errors ? "error_codes" : "events").array();
     for (const Event& event : events) {
@@ -161,6 +164,9 @@ void addEvents(PrettyJson& json, const std::vector<Event>& events) {
     }
     json.close();
   }
+  if (const std::size_t n = unlistedErrorCodes(unlisted))
+    json.key("error_codes_not_listed").number(n);
+  if (const std::size_t n = unlistedOtherEvents(unlisted)) json.key("events_not_listed").number(n);
 }
 
 const char* endName(SessionEnd end) {
@@ -198,7 +204,14 @@ void sessionRest(PrettyJson& json, const Session& session) {
   json.key("files").array();
   for (const FileEntry& file : session.files) fileJson(json.item(), file);
   json.close();
-  addEvents(json, session.events);
+  if (session.unlistedFiles > 0) {
+    json.key("files_not_listed").object();
+    json.key("count").number(session.unlistedFiles);
+    json.key("outcome").string(outcomeName(Outcome::Ok));
+    json.key("attempts").number(session.unlistedAttempts);
+    json.close();
+  }
+  addEvents(json, session.events, session.unlistedEvents);
   json.close();
 }
 
@@ -322,7 +335,7 @@ void writeJsonDocument(const DownloadReport& report, unsigned threads, int exitS
   rest.close();
   rest.key("outside_sessions").object();
   rest.key("records").number(report.recordsOutsideSessions());
-  addEvents(rest, report.strayEvents());
+  addEvents(rest, report.strayEvents(), report.unlistedStrayEvents());
   rest.close();
   if (!report.complete()) {
     rest.key("complete");

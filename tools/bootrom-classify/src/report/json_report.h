@@ -13,6 +13,12 @@
 //                                           "last_text", "flagged_line"|null}]}],
 //                  "error_codes": [{"line", "time", "code", "detail"}],
 //                  "events": [{"kind", "line", "time"}]}],
+// Past the limits of DownloadReport (a session of thousands of files, a file of hundreds
+// of attempts, thousands of error codes), what is not listed is counted, in keys that are
+// there only then: a session's "files_not_listed": {"count", "outcome": "ok", "attempts"}
+// after "files", a file's "attempts_not_listed" after "attempts", and
+// "error_codes_not_listed" and "events_not_listed" after "events" (in a session and in
+// "outside_sessions"). The records output (--format jsonl) has every line.
 //    "outside_sessions": {"records", "error_codes", "events"},
 //    "complete": false (only when memory ran out: the report holds what was made before,
 //                      and may end after any whole session, with no outside_sessions)}
