@@ -15,7 +15,7 @@
 // files written at once, every thousandth failing), errors_5M (a session followed by 5
 // million error codes) and station_20k (20,000 ordinary sessions). Forms: count (--count),
 // records (--format jsonl), text, json, html. Counters: peak_MiB (the largest resident
-// size, from wait4), x_count (its time against --count's on the same capture, run beside
+// size, by /usr/bin/time), x_count (its time against --count's on the same capture, run beside
 // it in every iteration).
 #include <benchmark/benchmark.h>
 
@@ -23,20 +23,20 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <sstream>
 #include <string>
 #include <utility>
-#include <functional>
 #include <vector>
 
 #include "bootrom.h"
@@ -242,8 +242,8 @@ std::string captureOf(const std::string& name) {
         [&next](std::string& text) {
           if (next == 0) text += "DLM,------------ Download Mode ------------\nDLM,[a.bin] OK\n";
           for (std::size_t end = next + 10000; next < end; ++next) {
-            text += "ECODE,E" + std::to_string(1000 + next % 50) + "," +
-                    std::to_string(next % 7) + "\n";
+            text += "ECODE,E" + std::to_string(1000 + next % 50) + "," + std::to_string(next % 7) +
+                    "\n";
           }
         },
         5 * kMillion / 10000);
@@ -261,7 +261,12 @@ struct ToolRun {
   bool ok = false;
 };
 
-ToolRun runTool(const std::vector<std::string>& arguments) {
+// Under /usr/bin/time, whose %M is the tool's own peak: a child's ru_maxrss from wait4
+// would carry this process's peak over exec.
+ToolRun runTool(const std::vector<std::string>& tool) {
+  const std::string peakFile = "/tmp/download_report_bench_peak." + std::to_string(::getpid());
+  std::vector<std::string> arguments = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+  arguments.insert(arguments.end(), tool.begin(), tool.end());
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -276,11 +281,16 @@ ToolRun runTool(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return run;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) < 0) return run;
+  if (waitpid(pid, &status, 0) < 0) return run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) != 2;
+  std::ifstream peak(peakFile);
+  double kib = 0;
+  for (std::string line; std::getline(peak, line);) {
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') kib = std::stod(line);
+  }
+  std::remove(peakFile.c_str());
+  run.peakMiB = kib / 1024;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) != 2 && kib > 0;
   return run;
 }
 

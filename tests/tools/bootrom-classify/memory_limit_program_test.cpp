@@ -37,7 +37,11 @@ std::string pathOf(std::size_t file) {
 // One session of kFiles files and kErrors error codes after them, made once per run of
 // the tests (16 MB).
 const std::string& capture() {
-  static const std::string path = [] {
+  struct Made {
+    std::string path;
+    ~Made() { std::remove(path.c_str()); }
+  };
+  static const Made made{[] {
     const std::string name =
         ::testing::TempDir() + "bootrom_classify_memory_" + std::to_string(::getpid()) + ".log";
     std::ofstream out(name, std::ios::binary);
@@ -48,8 +52,8 @@ const std::string& capture() {
     }
     for (std::size_t i = 0; i < kErrors; ++i) out << "ECODE,E" << 1000 + i % 50 << ",7\n";
     return name;
-  }();
-  return path;
+  }()};
+  return made.path;
 }
 
 struct LimitedRun {

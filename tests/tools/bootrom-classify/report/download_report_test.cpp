@@ -378,3 +378,36 @@ TEST(DownloadReport, ErrorCodesOutsideSessionsPastTheLimitAreCounted) {
 
 }  // namespace
 }  // namespace bootrom_classify
+
+namespace bootrom_classify {
+namespace {
+
+// Texts past the spill's memory go to its file and come back as they were, in any order.
+TEST(SessionSpill, GivesBackEachTextFromMemoryAndFromItsFile) {
+  SessionSpill spill;
+  std::vector<std::string> texts;
+  std::vector<SpillExtent> at;
+  for (std::size_t i = 0; spill.bytes() < 2 * SessionSpill::kInMemory; ++i) {
+    texts.push_back(std::string(1 + i * 7919 % 200000, static_cast<char>('a' + i % 26)) +
+                    std::to_string(i));
+    at.push_back(spill.append(texts.back()));
+    if (i == 0) {
+      EXPECT_TRUE(spill.inMemory());
+    }
+  }
+  EXPECT_FALSE(spill.inMemory());
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::size_t i = (k * 31) % texts.size();
+    std::string back;
+    spill.copy(at[i], [&back](std::string_view piece) { back += piece; });
+    ASSERT_EQ(back, texts[i]) << i;
+  }
+  // Appending after reading goes on at the end.
+  const SpillExtent last = spill.append("the end");
+  std::string back;
+  spill.copy(last, [&back](std::string_view piece) { back += piece; });
+  EXPECT_EQ(back, "the end");
+}
+
+}  // namespace
+}  // namespace bootrom_classify

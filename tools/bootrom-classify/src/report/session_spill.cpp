@@ -10,7 +10,21 @@
 
 namespace bootrom_classify {
 
-SessionSpill::SessionSpill() : file(std::tmpfile()), buffer(kCopyBuffer, '\0') {}
+SessionSpill::SessionSpill() = default;
+
+void SessionSpill::toFile() {
+  triedFile = true;
+  file = std::tmpfile();
+  if (!file) return;
+  if (std::fwrite(memory.data(), 1, memory.size(), file) != memory.size()) {
+    std::fclose(file);
+    file = nullptr;
+    return;
+  }
+  buffer.assign(kCopyBuffer, '\0');
+  memory.clear();
+  memory.shrink_to_fit();
+}
 
 SessionSpill::~SessionSpill() {
   if (file) std::fclose(file);
@@ -27,12 +41,14 @@ void SessionSpill::toMemory() {
   }
   std::fclose(file);
   file = nullptr;
+  buffer.clear();
   kept.resize(end, '\0');  // a file that cannot be read back either: its bytes are lost
   memory = std::move(kept);
 }
 
 SpillExtent SessionSpill::append(std::string_view text) {
   const SpillExtent extent{end, text.size()};
+  if (!file && !triedFile && end + text.size() > kInMemory) toFile();
   if (file && reading) {
     reading = false;
     if (spillSeek(file, 0, SEEK_END) != 0) toMemory();
