@@ -9,11 +9,30 @@
 // writing the page (handed on in pieces and counted, never held whole), with the JSON
 // report of the same model written beside it in every iteration (x_json: the page's time
 // against the JSON's). Counters: the page's bytes per session and its size in MB.
+//
+// Memory/<capture>/<form>: the whole program (--jobs 4, the report to a file) on three
+// generated captures, gzipped in the temporary folder: files_5M (one session of 5 million
+// files written at once, every thousandth failing), errors_5M (a session followed by 5
+// million error codes) and station_20k (20,000 ordinary sessions). Forms: count (--count),
+// records (--format jsonl), text, json, html. Counters: peak_MiB (the largest resident
+// size, by /usr/bin/time), x_count (its time against --count's on the same capture, run beside
+// it in every iteration).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <sstream>
 #include <string>
@@ -174,6 +193,151 @@ BENCHMARK(BM_Classify)->Name("Report/classify_lines")->Apply(medians);
 BENCHMARK(BM_Model)->Name("Report/model")->Apply(medians);
 BENCHMARK(BM_ModelAndText)->Name("Report/model_and_text")->Apply(medians);
 BENCHMARK(BM_LongHtml)->Name("Report/long_html")->UseManualTime()->Apply(medians);
+
+}  // namespace
+
+namespace {
+
+// A capture gzipped into the temporary folder once per run of the benchmark.
+std::string gzipped(const std::string& name, const std::function<void(std::string&)>& chunk,
+                    std::size_t chunks) {
+  const std::string path = "/tmp/download_report_bench_" + name + ".log.gz";
+  if (FILE* existing = std::fopen(path.c_str(), "rb")) {
+    std::fclose(existing);
+    return path;
+  }
+  gzFile out = gzopen((path + ".part").c_str(), "wb1");
+  std::string text;
+  for (std::size_t i = 0; i < chunks; ++i) {
+    text.clear();
+    chunk(text);
+    gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+  }
+  gzclose(out);
+  std::rename((path + ".part").c_str(), path.c_str());
+  return path;
+}
+
+std::string captureOf(const std::string& name) {
+  constexpr std::size_t kMillion = 1000000;
+  static std::map<std::string, std::string> made;
+  if (made.count(name)) return made[name];
+  std::size_t next = 0;
+  if (name == "files_5M") {
+    made[name] = gzipped(
+        name,
+        [&next](std::string& text) {
+          if (next == 0) text += "DLM,------------ Download Mode ------------\n";
+          for (std::size_t end = next + 10000; next < end; ++next) {
+            const std::string file = "f" + std::to_string(next) + ".bin";
+            text += "DLM,///Upload '/fw/d" + std::to_string(next % 100) + "/" + file +
+                    "'. Do not cut power.///\nDLM,[" + file + "] " +
+                    (next % 1000 == 7 ? "NG!" : "OK") + "\n";
+          }
+        },
+        5 * kMillion / 10000);
+  } else if (name == "errors_5M") {
+    made[name] = gzipped(
+        name,
+        [&next](std::string& text) {
+          if (next == 0) text += "DLM,------------ Download Mode ------------\nDLM,[a.bin] OK\n";
+          for (std::size_t end = next + 10000; next < end; ++next) {
+            text += "ECODE,E" + std::to_string(1000 + next % 50) + "," + std::to_string(next % 7) +
+                    "\n";
+          }
+        },
+        5 * kMillion / 10000);
+  } else {
+    const std::string station = ConsoleCorpus(20).stationCapture(20000);
+    made[name] = gzipped(
+        name, [&station](std::string& text) { text = station; }, 1);
+  }
+  return made[name];
+}
+
+struct ToolRun {
+  double seconds = 0;
+  double peakMiB = 0;
+  bool ok = false;
+};
+
+// Under /usr/bin/time, whose %M is the tool's own peak: a child's ru_maxrss from wait4
+// would carry this process's peak over exec.
+ToolRun runTool(const std::vector<std::string>& tool) {
+  const std::string peakFile = "/tmp/download_report_bench_peak." + std::to_string(::getpid());
+  std::vector<std::string> arguments = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+  arguments.insert(arguments.end(), tool.begin(), tool.end());
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  ToolRun run;
+  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return run;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::ifstream peak(peakFile);
+  double kib = 0;
+  for (std::string line; std::getline(peak, line);) {
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') kib = std::stod(line);
+  }
+  std::remove(peakFile.c_str());
+  run.peakMiB = kib / 1024;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) != 2 && kib > 0;
+  return run;
+}
+
+void BM_Memory(benchmark::State& state, const std::string& capture, const std::string& form) {
+  const std::string input = captureOf(capture);
+  const std::string output = "/tmp/download_report_bench_" + capture + "." + form;
+  std::vector<std::string> arguments = {BOOTROM_CLASSIFY_PATH, "--jobs", "4"};
+  if (form == "count") arguments.push_back("--count");
+  if (form == "records") arguments.insert(arguments.end(), {"--format", "jsonl"});
+  if (form != "count" && form != "records") {
+    arguments.insert(arguments.end(), {"--report", form, "-o", output});
+  }
+  arguments.push_back(input);
+  const std::vector<std::string> count = {BOOTROM_CLASSIFY_PATH, "--jobs", "4", "--count", input};
+  double peak = 0, seconds = 0, countSeconds = 0;
+  for (auto _ : state) {
+    const ToolRun run = runTool(arguments);
+    const ToolRun reference = runTool(count);
+    if (!run.ok || !reference.ok) {
+      state.SkipWithError("the tool failed");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peakMiB);
+    seconds += run.seconds;
+    countSeconds += reference.seconds;
+  }
+  std::remove(output.c_str());
+  state.counters["peak_MiB"] = peak;
+  state.counters["x_count"] = countSeconds > 0 ? seconds / countSeconds : 0;
+}
+
+const bool registered = [] {
+  for (const char* capture : {"files_5M", "errors_5M", "station_20k"}) {
+    for (const char* form : {"count", "records", "text", "json", "html"}) {
+      benchmark::RegisterBenchmark(
+          ("Memory/" + std::string(capture) + "/" + form).c_str(),
+          [capture = std::string(capture), form = std::string(form)](benchmark::State& state) {
+            BM_Memory(state, capture, form);
+          })
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  return true;
+}();
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,14 +102,28 @@ ReportRun::ReportRun(const Options& options, std::ostream& out, std::ostream& er
       err(err),
       terminal(showsOnTerminal(out)),
       textColour(colourWanted(options.colour, options.reportOutput.empty() && terminal)),
-      endedAsText(options.report == ReportForm::Text && !terminal),
-      report(renderer()),
+      outlet(outletOf(options.report, textColour)),
+      report(outlet),
+      reserve(new char[kReserve]),
       messageBuffer([this](std::string_view text) { message(text); }),
       messageStream(&messageBuffer) {}
 
+std::shared_ptr<SessionOutlet> ReportRun::outletOf(ReportForm form, bool colour) {
+  switch (form) {
+    case ReportForm::Text:
+      return textSessionOutlet(colour);
+    case ReportForm::Json:
+      return jsonSessionOutlet();
+    case ReportForm::Html:
+      return htmlSessionOutlet();
+    case ReportForm::None:
+      break;
+  }
+  return nullptr;
+}
+
 SessionRenderer ReportRun::renderer() const {
-  // Not on a terminal there is no live view, which reads the sessions.
-  return endedAsText ? textSessionRenderer(textColour) : SessionRenderer();
+  return outlet ? outlet->anywhere() : SessionRenderer();
 }
 
 ReportRun::~ReportRun() { stopScreen(); }
@@ -133,6 +149,11 @@ ToolHooks ReportRun::hooks(const ToolHooks& also) {
 void ReportRun::addProblem(const ProblemInfo& problem) {
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
   if (screenOn) guard.lock();
+  // The tool's message when classifying ran out of memory: what came after is not read.
+  if (problem.message.find("out of memory") != std::string_view::npos) {
+    reserve.reset();
+    report.markIncomplete();
+  }
   ReportProblem kept{std::nullopt, problem.line, std::string(problem.message)};
   if (!problem.input.empty()) {
     // An input that could not be opened is named in the report all the same.
@@ -171,15 +192,32 @@ std::unique_ptr<RecordFollower::Part> ReportRun::newPart() const {
 }
 
 void ReportRun::take(std::unique_ptr<Part> part) {
+  if (!report.complete()) return;  // after memory ran out, the report ends where it did
   ReportPiece& piece = static_cast<PieceOfReport&>(*part).piece;
+  std::unique_lock<std::mutex> guard(lock, std::defer_lock);
   // Without a live view only this thread touches the model: no lock on the fast path.
-  if (!screenOn) {
+  if (screenOn) guard.lock();
+  try {
     report.add(std::move(piece));
-    return;
+  } catch (const std::bad_alloc&) {
+    // Every entry of the model is whole (see DownloadReport): what was added before stays.
+    const std::string input = report.inputs().empty() ? "" : report.inputs().back();
+    outOfMemory(input, "while the report was built");
   }
-  std::lock_guard<std::mutex> guard(lock);
-  report.add(std::move(piece));
-  changed();
+  if (screenOn) changed();
+}
+
+void ReportRun::outOfMemory(const std::string& input, const char* where) {
+  reserve.reset();  // room for the message and the report's last write
+  report.markIncomplete();
+  const std::string name = input.empty() ? "bootrom-classify" : input;
+  const std::string text =
+      name + ": out of memory " + where + "; the report holds what came before";
+  messageStream << "bootrom-classify: " << text << "\n";
+  const std::vector<std::string>& inputs = report.inputs();
+  std::optional<std::size_t> index;
+  if (!input.empty() && !inputs.empty()) index = inputs.size() - 1;
+  report.addProblem({index, 0, text});
 }
 
 void ReportRun::changed() {
@@ -292,28 +330,47 @@ void ReportRun::stopScreen() {
 int ReportRun::finish(int classifyStatus) {
   messageBuffer.finishLine();
   stopScreen();
-  report.finish();
+  try {
+    report.finish();
+  } catch (const std::bad_alloc&) {
+    const std::string input = report.inputs().empty() ? "" : report.inputs().back();
+    outOfMemory(input, "while its last session was ended");
+  }
+  messageBuffer.finishLine();
   ReportDestination destination(options.reportOutput, out, err);
   const auto write = [&destination](std::string_view text) { destination.put(text); };
   const unsigned threads =
       options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  const int status =
-      classifyStatus == ReportExit_Trouble ? ReportExit_Trouble : reportExitStatus(report);
+  const int status = classifyStatus == ReportExit_Trouble || !report.complete()
+                         ? ReportExit_Trouble
+                         : reportExitStatus(report);
   const bool onTerminal = options.reportOutput.empty() && terminal;
+  bool whole = true;
   switch (options.report) {
     case ReportForm::Text:
-      writeTextReport(report, textColour, threads, write, onTerminal);
+      whole = writeTextReport(report, textColour, threads, write, onTerminal);
       break;
     case ReportForm::Json:
-      writeJsonReport(report, threads, status, write);
+      whole = writeJsonReport(report, threads, status, write);
       break;
     case ReportForm::Html:
-      writeHtmlReport(report, threads, write);
+      whole = writeHtmlReport(report, threads, write);
       break;
     case ReportForm::None:
       break;
   }
-  if (!destination.close(reportFormName(options.report), printable(verdictLine(report)))) {
+  if (!whole) {
+    reserve.reset();
+    err << "bootrom-classify: out of memory while the report was written; it is cut short "
+           "there\n";
+  }
+  std::string verdict;
+  try {
+    verdict = printable(verdictLine(report));
+  } catch (const std::bad_alloc&) {
+    verdict = "not known (out of memory)";
+  }
+  if (!destination.close(reportFormName(options.report), verdict) || !whole) {
     return ReportExit_Trouble;
   }
   return status;

@@ -15,14 +15,15 @@
 // written with the frame taken off the screen, and the frame is drawn again below it. Each batch's
 // records are made into a ReportPiece on the thread that classifies it, and the pieces feed the
 // model on the tool's writing thread; the drawing thread reads the model only under the run's lock.
-// A text report that no terminal shows keeps only the text of the sessions that have ended, made on
-// the thread that ends them.
+// The model keeps no session that has ended: each form's outlet writes it to a temporary file as it
+// ends (on the thread that ends it where the form allows), and finish() copies it into the report.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <streambuf>
@@ -60,7 +61,8 @@ class ReportRun : private RecordFollower {
   int finish(int classifyStatus);
 
  private:
-  SessionRenderer renderer() const;  // for the report and each of its pieces
+  static std::shared_ptr<SessionOutlet> outletOf(ReportForm form, bool colour);
+  SessionRenderer renderer() const;  // for each piece of the report
   std::unique_ptr<Part> newPart() const override;
   void take(std::unique_ptr<Part> part) override;
   void beginInput(const std::string& name, bool live);
@@ -72,6 +74,9 @@ class ReportRun : private RecordFollower {
   void drawLoop();
   void drawNow(std::unique_lock<std::mutex>& lock);  // renders under the lock, writes outside
   void message(std::string_view text);               // whole lines
+  // Memory ran out while the report was made (`where`): the reserve goes, the report is
+  // marked incomplete and the problem named with `input`.
+  void outOfMemory(const std::string& input, const char* where);
 
   // Hands whole lines written to it to `deliver` as they are completed; the rest on
   // finishLine() or at the end.
@@ -95,13 +100,18 @@ class ReportRun : private RecordFollower {
   const Options& options;
   std::ostream& out;
   std::ostream& err;
-  const bool terminal;     // standard output is a terminal that takes ANSI sequences
-  const bool textColour;   // the text report has colours (--color)
-  const bool endedAsText;  // the report keeps ended sessions as their text
+  const bool terminal;    // standard output is a terminal that takes ANSI sequences
+  const bool textColour;  // the text report has colours (--color)
+  // How the report's form writes each session as it ends, so that the model keeps none.
+  const std::shared_ptr<SessionOutlet> outlet;
 
   std::mutex lock;  // guards `report` and the fields below while the screen thread runs
   std::condition_variable wake;
   DownloadReport report;
+  // Memory held back for the message and the report's last write when memory runs out:
+  // given back then.
+  static constexpr std::size_t kReserve = 4u << 20;
+  std::unique_ptr<char[]> reserve;
   InputProgress read;     // of the current input, for the frame before its first session
   bool screenOn = false;  // set on the tool's thread; the drawing thread exists while true
   bool dirty = false;     // records since the last frame

@@ -260,3 +260,154 @@ TEST(DownloadReport, SampleCapture) {
 
 }  // namespace
 }  // namespace bootrom_classify
+
+namespace bootrom_classify {
+namespace {
+
+// A session of `files` uploads, each written at once ("OK"); file i is /fw/dN/fI.bin.
+std::string manyFiles(std::size_t files) {
+  std::string capture = "DLM,------------ Download Mode ------------\n";
+  for (std::size_t i = 0; i < files; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".bin";
+    capture += "DLM,///Upload '/fw/d" + std::to_string(i % 10) + "/" + name +
+               "'. Do not cut power.///\nDLM,[" + name + "] OK\n";
+  }
+  return capture;
+}
+
+std::size_t totalFiles(const Session& session) { return session.fileCount(); }
+
+// Past the limits, lines about files no longer listed still decide the verdict, and the
+// counts of files, attempts and events stay those of every line.
+TEST(DownloadReport, PastTheLimitsTheVerdictAndCountsAreThoseOfEveryLine) {
+  const std::size_t kFiles = 3 * kDetailedFiles;
+  struct Case {
+    const char* name;
+    std::string after;  // lines after the many files
+    Verdict verdict;
+    std::size_t files;
+  };
+  const std::string early = "f" + std::to_string(kDetailedFiles + 10) + ".bin";
+  const std::string earlyPath = "/fw/d" + std::to_string((kDetailedFiles + 10) % 10) + "/" + early;
+  const Case cases[] = {
+      {"nothing more", "", Verdict::Succeeded, kFiles},
+      {"a retry of an unlisted file fails",
+       "DLM,///Upload '" + earlyPath + "'. Do not cut power.///\nDLM,[" + early + "] NG!\n",
+       Verdict::Failed, kFiles},
+      {"a retry of an unlisted file succeeds",
+       "DLM,///Upload '" + earlyPath + "'. Do not cut power.///\nDLM,[" + early + "] OK\n",
+       Verdict::Succeeded, kFiles},
+      {"a retry of an unlisted file does not end",
+       "DLM,///Upload '" + earlyPath + "'. Do not cut power.///\n", Verdict::Incomplete, kFiles},
+      {"its upload fails", "DLM,[" + earlyPath + " /Upload] NG!\n", Verdict::Failed, kFiles},
+      {"a progress line without a flag changes nothing", "DLM,[" + early + "] 50%\n",
+       Verdict::Succeeded, kFiles},
+      {"a progress line that fails it", "DLM,[" + early + "] Verify NG\n", Verdict::Failed, kFiles},
+      {"a new file that does not end", "DLM,[new.bin] 10%\n", Verdict::Incomplete, kFiles + 1},
+  };
+  for (const Case& c : cases) {
+    const DownloadReport report = testing::reportOf(manyFiles(kFiles) + c.after);
+    ASSERT_EQ(report.sessions().size(), 1u) << c.name;
+    const Session& session = report.sessions()[0];
+    EXPECT_EQ(session.verdict, c.verdict) << c.name;
+    EXPECT_EQ(totalFiles(session), c.files) << c.name;
+    EXPECT_LE(session.files.size(), kDetailedFiles + kRecentFiles + 1) << c.name;
+    EXPECT_GT(session.unlistedFiles, 0u) << c.name;
+    // The first files and the latest are listed, in order.
+    EXPECT_EQ(session.files.front().path, "/fw/d0/f0.bin") << c.name;
+    for (const FileEntry& file : session.files) {
+      EXPECT_TRUE(file.outcome() == Outcome::Ok || c.verdict != Verdict::Succeeded) << c.name;
+    }
+  }
+}
+
+TEST(DownloadReport, FilesThatDidNotEndOkAreAlwaysListed) {
+  std::string capture = manyFiles(3 * kDetailedFiles);
+  // Every hundredth file fails once more, after all were written.
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < 3 * kDetailedFiles; i += 100, ++failed) {
+    capture +=
+        "DLM,[/fw/d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".bin /Upload] NG!\n";
+  }
+  const DownloadReport report = testing::reportOf(capture);
+  const Session& session = report.sessions()[0];
+  std::size_t listedFailed = 0;
+  for (const FileEntry& file : session.files) listedFailed += file.outcome() == Outcome::Failed;
+  EXPECT_EQ(listedFailed, failed);
+  EXPECT_EQ(session.fileCount(), 3 * kDetailedFiles);
+  EXPECT_EQ(session.verdict, Verdict::Failed);
+}
+
+TEST(DownloadReport, AttemptsAndEventsPastTheirLimitsAreCounted) {
+  std::string capture = "DLM,------------ Download Mode ------------\n";
+  const std::size_t tries = 3 * kDetailedAttempts;
+  for (std::size_t i = 0; i < tries; ++i) {
+    capture += "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n";
+    capture += i + 1 < tries ? "DLM,[a.bin] NG!\n" : "DLM,[a.bin] OK\n";
+  }
+  const std::size_t errors = 2 * kDetailedEvents + 5;
+  for (std::size_t i = 0; i < errors; ++i) capture += "ECODE,E" + std::to_string(i) + ",1\n";
+  // The error codes before the next banner belong to it: listed and counted there.
+  capture += "DLM,------------ Download Mode ------------\nDLM,[b.bin] OK\n";
+  const DownloadReport report = testing::reportOf(capture);
+  ASSERT_EQ(report.sessions().size(), 2u);
+  const Session& first = report.sessions()[0];
+  EXPECT_EQ(first.verdict, Verdict::Succeeded);  // the last attempt decides
+  EXPECT_EQ(first.files[0].tries(), tries);
+  EXPECT_EQ(first.files[0].attempts.size(), kDetailedAttempts);
+  EXPECT_TRUE(first.events.empty());
+  EXPECT_EQ(unlistedErrorCodes(first.unlistedEvents), 0u);
+  const Session& second = report.sessions()[1];
+  EXPECT_EQ(second.events.size() + unlistedErrorCodes(second.unlistedEvents), errors);
+  EXPECT_LE(second.events.size(), kDetailedEvents);
+  EXPECT_EQ(second.events.front().code, "0");
+  EXPECT_EQ(second.start.line, second.events.front().at.line);
+}
+
+TEST(DownloadReport, ErrorCodesOutsideSessionsPastTheLimitAreCounted) {
+  std::string capture;
+  const std::size_t errors = kDetailedEvents + 7;
+  for (std::size_t i = 0; i < errors; ++i) capture += "ECODE,E1,1\n";
+  capture += "DLM,+++ REBOOT +++\n";
+  const DownloadReport report = testing::reportOf(capture);
+  EXPECT_EQ(report.recordsOutsideSessions(), errors + 1);
+  EXPECT_EQ(report.strayEvents().size(), kDetailedEvents);
+  EXPECT_EQ(unlistedErrorCodes(report.unlistedStrayEvents()), 7u);
+  EXPECT_EQ(unlistedOtherEvents(report.unlistedStrayEvents()), 1u);
+}
+
+}  // namespace
+}  // namespace bootrom_classify
+
+namespace bootrom_classify {
+namespace {
+
+// Texts past the spill's memory go to its file and come back as they were, in any order.
+TEST(SessionSpill, GivesBackEachTextFromMemoryAndFromItsFile) {
+  SessionSpill spill;
+  std::vector<std::string> texts;
+  std::vector<SpillExtent> at;
+  for (std::size_t i = 0; spill.bytes() < 2 * SessionSpill::kInMemory; ++i) {
+    texts.push_back(std::string(1 + i * 7919 % 200000, static_cast<char>('a' + i % 26)) +
+                    std::to_string(i));
+    at.push_back(spill.append(texts.back()));
+    if (i == 0) {
+      EXPECT_TRUE(spill.inMemory());
+    }
+  }
+  EXPECT_FALSE(spill.inMemory());
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::size_t i = (k * 31) % texts.size();
+    std::string back;
+    spill.copy(at[i], [&back](std::string_view piece) { back += piece; });
+    ASSERT_EQ(back, texts[i]) << i;
+  }
+  // Appending after reading goes on at the end.
+  const SpillExtent last = spill.append("the end");
+  std::string back;
+  spill.copy(last, [&back](std::string_view piece) { back += piece; });
+  EXPECT_EQ(back, "the end");
+}
+
+}  // namespace
+}  // namespace bootrom_classify

@@ -1,6 +1,7 @@
 // A report built from pieces, as the tool builds it on several threads, must be the report
 // that the same records give one by one, wherever the pieces are cut; and a text report
-// that keeps only the text of its ended sessions must read as one that keeps them all.
+// that writes its sessions as they end (each form's outlet) must read as one that keeps
+// them all.
 #include "report/report_piece.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "bootrom.h"
 #include "console_corpus.h"
+#include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/report_exit.h"
 #include "report/text_report.h"
@@ -67,27 +69,42 @@ std::string everything(const DownloadReport& report) {
   return out;
 }
 
-// The text report and the exit status, of a report that may keep only its ended sessions'
-// texts.
-std::string textAndStatus(const DownloadReport& report) {
-  std::string out;
-  appendTextReport(out, report, true);
-  return out + "\nexit " + std::to_string(reportExitStatus(report));
+enum class Feed { OneByOne, InPieces };
+// Whether the report keeps its sessions, or writes them as they end in one form.
+enum class Kept { Sessions, Text, Json, Html };
+
+std::shared_ptr<SessionOutlet> outletFor(Kept kept) {
+  switch (kept) {
+    case Kept::Text:
+      return textSessionOutlet(true);
+    case Kept::Json:
+      return jsonSessionOutlet();
+    case Kept::Html:
+      return htmlSessionOutlet();
+    case Kept::Sessions:
+      break;
+  }
+  return nullptr;
 }
 
-enum class Feed { OneByOne, InPieces };
-enum class Kept { Sessions, EndedAsText };
+// The report in the form `kept` writes (the text one with colours), and the exit status.
+std::string formAndStatus(const DownloadReport& report, Kept kept) {
+  std::string out;
+  if (kept == Kept::Text) appendTextReport(out, report, true);
+  if (kept == Kept::Json) appendJsonReport(out, report);
+  if (kept == Kept::Html) appendHtmlReport(out, report);
+  return out + "\nexit " + std::to_string(reportExitStatus(report));
+}
 
 // The records fed in two inputs (the second from `secondInputAt` on), one by one, or in
 // pieces whose sizes come from `pieceSize`.
 template <typename PieceSize>
 std::string reportFrom(const std::vector<Found>& records, std::size_t secondInputAt,
                        PieceSize pieceSize, Feed feed, Kept kept = Kept::Sessions) {
-  const auto renderer = [kept] {
-    return kept == Kept::EndedAsText ? textSessionRenderer(true) : SessionRenderer();
-  };
+  const std::shared_ptr<SessionOutlet> outlet = outletFor(kept);
+  const auto renderer = [&outlet] { return outlet ? outlet->anywhere() : SessionRenderer(); };
   const bool inPieces = feed == Feed::InPieces;
-  DownloadReport report(renderer());
+  DownloadReport report(outlet);
   report.beginInput("first.log");
   ReportPiece piece(renderer());
   std::size_t inPiece = 0, size = pieceSize();
@@ -112,7 +129,7 @@ std::string reportFrom(const std::vector<Found>& records, std::size_t secondInpu
   }
   report.add(std::move(piece));
   report.finish();
-  return kept == Kept::Sessions ? everything(report) : textAndStatus(report);
+  return kept == Kept::Sessions ? everything(report) : formAndStatus(report, kept);
 }
 
 struct Capture {
@@ -182,32 +199,30 @@ TEST(ReportPiece, PiecesGiveTheReportOfTheRecordsOneByOne) {
   }
 }
 
-TEST(ReportPiece, EndedSessionsKeptAsTextReadAsTheWholeReport) {
+TEST(ReportPiece, SessionsWrittenAsTheyEndReadAsTheWholeReport) {
   for (const Capture& capture : captures()) {
     const std::vector<Found> records = recordsOf(capture.text, capture.timed);
     for (const std::size_t secondInputAt : {records.size(), records.size() / 2}) {
-      const auto never = [] { return std::size_t(0); };
-      std::string expected;
-      {
-        DownloadReport whole;
-        whole.beginInput("first.log");
-        for (std::size_t i = 0; i < records.size(); ++i) {
-          if (i == secondInputAt) whole.beginInput("second.log");
-          whole.add(records[i].line, timeOf(records[i]), records[i].record);
-        }
-        whole.finish();
-        expected = textAndStatus(whole);
+      DownloadReport whole;
+      whole.beginInput("first.log");
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i == secondInputAt) whole.beginInput("second.log");
+        whole.add(records[i].line, timeOf(records[i]), records[i].record);
       }
-      EXPECT_EQ(reportFrom(records, secondInputAt, never, Feed::OneByOne, Kept::EndedAsText),
-                expected)
-          << capture.name << ", one by one, second input at " << secondInputAt;
-      for (std::size_t fixed : {1, 2, 5, 40}) {
-        EXPECT_EQ(reportFrom(
-                      records, secondInputAt, [fixed] { return fixed; }, Feed::InPieces,
-                      Kept::EndedAsText),
-                  expected)
-            << capture.name << ", pieces of " << fixed << " records, second input at "
-            << secondInputAt;
+      whole.finish();
+      for (const Kept kept : {Kept::Text, Kept::Json, Kept::Html}) {
+        const std::string expected = formAndStatus(whole, kept);
+        const auto never = [] { return std::size_t(0); };
+        EXPECT_EQ(reportFrom(records, secondInputAt, never, Feed::OneByOne, kept), expected)
+            << capture.name << ", form " << static_cast<int>(kept)
+            << ", one by one, second input at " << secondInputAt;
+        for (std::size_t fixed : {1, 2, 5, 40}) {
+          EXPECT_EQ(reportFrom(
+                        records, secondInputAt, [fixed] { return fixed; }, Feed::InPieces, kept),
+                    expected)
+              << capture.name << ", form " << static_cast<int>(kept) << ", pieces of " << fixed
+              << " records, second input at " << secondInputAt;
+        }
       }
     }
   }

@@ -593,6 +593,88 @@ TEST(HtmlReport, ALongReportGrowsByATableRowPerSession) {
 
 // A kernel stamp reads as its seconds, "s" after them, its delta left out; other forms as
 // they were written.
+// The forms of a long station capture (more sessions than the page draws) written as the
+// sessions end, through each form's outlet and a temporary file, are those of the model
+// that keeps every session.
+TEST(Report, WrittenAsSessionsEndIsTheReportOfTheWholeModel) {
+  using zib::telvik::quon::testing::ConsoleCorpus;
+  std::vector<testing::StampedLine> lines =
+      testing::splitLines(ConsoleCorpus(21).stationCapture(800));
+  for (testing::StampedLine& line : lines) {
+    line.time = TimeStamp{line.text.substr(0, ConsoleCorpus::kStationStamp),
+                          ConsoleCorpus::stationSeconds(line.text), true};
+    line.text.erase(0, ConsoleCorpus::kStationStamp + 1);
+  }
+  const auto build = [&lines](std::shared_ptr<SessionOutlet> outlet) {
+    DownloadReport report(std::move(outlet));
+    report.beginInput("station.log");
+    testing::feedLines(report, lines);
+    report.finish();
+    return report;
+  };
+  const DownloadReport whole = build(nullptr);
+  ASSERT_EQ(whole.sessions().size(), 800u);
+  std::string expected, got;
+  appendHtmlReport(expected, whole);
+  appendHtmlReport(got, build(htmlSessionOutlet()));
+  EXPECT_TRUE(sameText(got, expected));
+  expected.clear(), got.clear();
+  appendJsonReport(expected, whole);
+  appendJsonReport(got, build(jsonSessionOutlet()));
+  EXPECT_TRUE(sameText(got, expected));
+  expected.clear(), got.clear();
+  appendTextReport(expected, whole, true);
+  appendTextReport(got, build(textSessionOutlet(true)), true);
+  EXPECT_TRUE(sameText(got, expected));
+}
+
+// What is counted and not listed past the limits is said in every form, and the JSON
+// stays the document its keys describe.
+TEST(Report, WhatIsNotListedIsCountedInEveryForm) {
+  std::string capture = "DLM,------------ Download Mode ------------\n";
+  const std::size_t files = 3 * kDetailedFiles;
+  for (std::size_t i = 0; i < files; ++i) {
+    capture += "DLM,///Upload '/fw/f" + std::to_string(i) + ".bin'. Do not cut power.///\n" +
+               "DLM,[f" + std::to_string(i) + ".bin] OK\n";
+  }
+  for (std::size_t i = 0; i < kDetailedEvents + 3; ++i) capture += "ECODE,E9,1\n";
+  const DownloadReport report = testing::reportOf(capture);
+  std::string json, text, page;
+  appendJsonReport(json, report);
+  appendTextReport(text, report, false);
+  appendHtmlReport(page, report);
+  const nlohmann::json document = nlohmann::json::parse(json);
+  const nlohmann::json& session = document["sessions"][0];
+  EXPECT_EQ(session["files"].size() + session["files_not_listed"]["count"].get<std::size_t>(),
+            files);
+  EXPECT_EQ(session["files_not_listed"]["outcome"], "ok");
+  EXPECT_EQ(session["error_codes"].size(), kDetailedEvents);
+  EXPECT_EQ(session["error_codes_not_listed"], 3);
+  EXPECT_FALSE(document.contains("complete"));
+  const std::string unlisted = std::to_string(session["files_not_listed"]["count"].get<int>());
+  EXPECT_NE(text.find("and " + unlisted + " more files that ended ok"), std::string::npos);
+  EXPECT_NE(text.find(" and 3 more, not listed"), std::string::npos);
+  EXPECT_NE(page.find(unlisted + " more files ended ok"), std::string::npos);
+  EXPECT_NE(page.find("3 more error codes and 0 more events are not listed"), std::string::npos);
+}
+
+// A model that ran out of memory says so in every form, the JSON as its last key.
+TEST(Report, AnIncompleteModelSaysItIsCutShort) {
+  DownloadReport report = testing::reportOf(kFailedTwice);
+  report.markIncomplete();
+  std::string json, text, page;
+  appendJsonReport(json, report);
+  appendTextReport(text, report, false);
+  appendHtmlReport(page, report);
+  const nlohmann::json document = nlohmann::json::parse(json);
+  EXPECT_EQ(document["complete"], false);
+  EXPECT_EQ(json.substr(json.size() - 25), "},\n  \"complete\": false\n}\n");
+  EXPECT_EQ(document["sessions"].size(), 1u);
+  EXPECT_NE(text.find("This report is cut short"), std::string::npos);
+  EXPECT_NE(page.find("id=\"cut-short\""), std::string::npos);
+  EXPECT_LT(page.find("id=\"cut-short\""), page.find("<footer>"));
+}
+
 TEST(ReportFormat, ShownTime) {
   const std::pair<const char*, const char*> cases[] = {
       {"13.250000", "13.250000 s"},

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "report/enum_text.h"
@@ -89,19 +91,45 @@ std::string where(const Point& point) {
 constexpr std::size_t kAllDrawn = 500;
 constexpr std::size_t kDrawnBeyond = 200;
 
+// Where a session is in the report, of one kept or ended: what the page says of it
+// beyond its own text.
+struct Placed {
+  std::size_t index = 0;  // among every session of the report
+  std::size_t input = 0;
+  std::size_t number = 1;
+  Verdict verdict = Verdict::InProgress;
+};
+
+Placed placeOf(const DownloadReport& report, std::size_t index) {
+  const std::vector<EndedSession>& ended = report.endedSessions();
+  if (index < ended.size()) {
+    const EndedSession& session = ended[index];
+    return {index, session.input, session.number, session.verdict};
+  }
+  const Session& session = report.sessions()[index - ended.size()];
+  return {index, session.input, session.number, session.verdict};
+}
+
+// Whether the `index`-th session is drawn in full when the page draws only some: one that
+// did not succeed, among the first kDrawnBeyond of those (`notSucceededBefore` the ones
+// before it). Known when the session ends.
+bool drawnBeyond(Verdict verdict, std::size_t notSucceededBefore) {
+  return verdict != Verdict::Succeeded && notSucceededBefore < kDrawnBeyond;
+}
+
 class PagePlan {
  public:
-  explicit PagePlan(const DownloadReport& report) {
-    const std::vector<Session>& sessions = report.sessions();
-    everyOne = sessions.size() <= kAllDrawn;
-    for (std::size_t i = 0; i < sessions.size(); ++i) {
-      const bool succeeded = sessions[i].verdict == Verdict::Succeeded;
-      notSucceeded += succeeded ? 0 : 1;
-      if (everyOne || (!succeeded && drawnOnes.size() < kDrawnBeyond)) drawnOnes.push_back(i);
+  explicit PagePlan(const DownloadReport& report) : sessions(report.sessionCount()) {
+    everyOne = sessions <= kAllDrawn;
+    for (std::size_t i = 0; i < sessions; ++i) {
+      const Verdict verdict = report.sessionVerdict(i);
+      if (everyOne || drawnBeyond(verdict, notSucceeded)) drawnOnes.push_back(i);
+      notSucceeded += verdict == Verdict::Succeeded ? 0 : 1;
     }
-    opened = sessions.size() == 1;
+    opened = sessions == 1;
   }
 
+  std::size_t count() const { return sessions; }
   // Whether every session is drawn in full (else the table of sessions lists them all).
   bool everySessionDrawn() const { return everyOne; }
   // The indexes of the sessions drawn in full, in order.
@@ -111,11 +139,10 @@ class PagePlan {
   }
   std::size_t sessionsNotSucceeded() const { return notSucceeded; }
   // Whether a session is shown open: one that did not succeed, or the page's only one.
-  bool open(const Session& session) const {
-    return opened || session.verdict != Verdict::Succeeded;
-  }
+  bool open(Verdict verdict) const { return opened || verdict != Verdict::Succeeded; }
 
  private:
+  std::size_t sessions = 0;
   bool everyOne = true;
   bool opened = false;
   std::size_t notSucceeded = 0;
@@ -123,9 +150,8 @@ class PagePlan {
 };
 
 // The id of a session's place on the page, to link to: "input-1-session-3".
-std::string anchorOf(const Session& session) {
-  return "input-" + std::to_string(session.input + 1) + "-session-" +
-         std::to_string(session.number);
+std::string anchorOf(std::size_t input, std::size_t number) {
+  return "input-" + std::to_string(input + 1) + "-session-" + std::to_string(number);
 }
 
 // The chart's horizontal scale: the seconds from the session's start when every record
@@ -264,7 +290,7 @@ std::string groupHeading(const Session& session, const RowGroup& group) {
 std::string attemptTip(const FileEntry& file, std::size_t index) {
   const Attempt& attempt = file.attempts[index];
   std::string tip = printable(file.path) + ", attempt " + std::to_string(index + 1) + " of " +
-                    std::to_string(file.attempts.size()) + ": " + outcomeName(attempt.outcome());
+                    std::to_string(file.tries()) + ": " + outcomeName(attempt.outcome());
   tip += "\nfrom " + where(attempt.start) + " to " + where(attempt.end);
   if (attempt.lastTextLine) {
     tip += "\nline " + std::to_string(attempt.lastTextLine) + ": " + printable(attempt.lastText);
@@ -406,7 +432,7 @@ const char* const kLegend =
     "<span class=\"l-sleep\">deep sleep</span></div>";
 
 void appendFileTable(std::string& out, const Session& session) {
-  if (session.files.empty()) {
+  if (session.fileCount() == 0) {
     out += "<p class=\"none\">No file was written in this session.</p>";
     return;
   }
@@ -422,7 +448,7 @@ void appendFileTable(std::string& out, const Session& session) {
     out += "<tr data-outcome=\"" + std::string(outcome) + "\"><td class=\"path\">" +
            breakableAtSlashes(file.path) + "</td><td class=\"kind\">" +
            (file.kind == FileKind::Unannounced ? "no upload line" : fileKindName(file.kind)) +
-           "</td><td class=\"num\">" + std::to_string(file.attempts.size()) + "</td><td>" +
+           "</td><td class=\"num\">" + std::to_string(file.tries()) + "</td><td>" +
            escaped(progressText(file.attempts.back())) +
            "</td><td class=\"outcome\"><span class=\"badge o-" + outcome + "\">" + outcome +
            "</span></td><td class=\"lines\">" + fileLines(file) + "</td>";
@@ -430,14 +456,32 @@ void appendFileTable(std::string& out, const Session& session) {
     out += "</tr>";
   }
   out += "</tbody></table>";
+  if (session.unlistedFiles > 0) {
+    out += "<p class=\"none\" id=\"files-not-listed\">" + std::to_string(session.unlistedFiles) +
+           " more files ended ok (" + std::to_string(session.unlistedAttempts) +
+           " attempts) and are not listed.</p>";
+  }
 }
 
-void appendEventTable(std::string& out, const std::vector<Event>& events) {
+void appendEventRows(std::string& out, const std::vector<Event>& events);
+
+void appendEventTable(std::string& out, const std::vector<Event>& events,
+                      const std::array<std::size_t, 6>& unlisted) {
   out += "<h3>Error codes and events</h3>";
   if (events.empty()) {
     out += "<p class=\"none\">None.</p>";
     return;
   }
+  appendEventRows(out, events);
+  const std::size_t errors = unlistedErrorCodes(unlisted);
+  const std::size_t others = unlistedOtherEvents(unlisted);
+  if (errors + others > 0) {
+    out += "<p class=\"none\">" + std::to_string(errors) + " more error codes and " +
+           std::to_string(others) + " more events are not listed.</p>";
+  }
+}
+
+void appendEventRows(std::string& out, const std::vector<Event>& events) {
   const bool timed = std::any_of(events.begin(), events.end(),
                                  [](const Event& event) { return !event.at.time.empty(); });
   out += "<table class=\"events\"><thead><tr><th>Line</th>";
@@ -459,22 +503,28 @@ std::string fileCounts(const Session& session) {
     failed += file.outcome() == Outcome::Failed ? 1 : 0;
     incomplete += file.outcome() == Outcome::Incomplete ? 1 : 0;
   }
-  const std::size_t n = session.files.size();
+  const std::size_t n = session.fileCount();
   std::string text = std::to_string(n) + (n == 1 ? " file" : " files");
   if (failed > 0) text += ", " + std::to_string(failed) + " failed";
   if (incomplete > 0) text += ", " + std::to_string(incomplete) + " incomplete";
   return text;
 }
 
-void appendSession(std::string& out, const DownloadReport& report, std::size_t index,
-                   const PagePlan& plan) {
-  const Session& session = report.sessions()[index];
+// A session's section up to its title, which needs its place and the whole report.
+void appendSectionHead(std::string& out, const DownloadReport& report, const Placed& place,
+                       const PagePlan& plan) {
+  out += "<section class=\"session\" data-session=\"" + std::to_string(place.index + 1) +
+         "\" id=\"" + anchorOf(place.input, place.number) + "\" data-verdict=\"" +
+         verdictName(place.verdict) + "\">";
+  out += plan.open(place.verdict) ? "<details open>" : "<details>";
+  out += "<summary><h2>" + escaped(sessionTitle(report, place.number, place.input));
+}
+
+// The rest of the section, from the session alone.
+void appendSectionBody(std::string& out, const Session& session) {
   const std::string verdict = cssName(verdictName(session.verdict));
-  out += "<section class=\"session\" data-session=\"" + std::to_string(index + 1) + "\" id=\"" +
-         anchorOf(session) + "\" data-verdict=\"" + verdictName(session.verdict) + "\">";
-  out += plan.open(session) ? "<details open>" : "<details>";
-  out += "<summary><h2>" + escaped(sessionTitle(report, index)) + " <span class=\"badge v-" +
-         verdict + "\">" + verdictName(session.verdict) + "</span></h2>";
+  out +=
+      " <span class=\"badge v-" + verdict + "\">" + verdictName(session.verdict) + "</span></h2>";
   out += "<span class=\"meta\">" + escaped(sessionSpan(session));
   out += session.banner ? " &middot; download mode at " + escaped(where(*session.banner))
                         : std::string(" &middot; began before the capture");
@@ -484,23 +534,28 @@ void appendSession(std::string& out, const DownloadReport& report, std::size_t i
   appendTimeline(out, session, "Session " + std::to_string(session.number));
   out += kLegend;
   appendFileTable(out, session);
-  appendEventTable(out, session.events);
+  appendEventTable(out, session.events, session.unlistedEvents);
   out += "</details></section>";
 }
 
 // A row of the table of every session: its title (a link to its place), verdict, lines
-// and times, files and the files that did not end ok (the first few).
-void appendSessionRow(std::string& out, const DownloadReport& report, std::size_t index,
-                      const PagePlan& plan) {
-  constexpr std::size_t kNamed = 3;
-  const Session& session = report.sessions()[index];
-  const std::string anchor = anchorOf(session);
-  const char* verdict = verdictName(session.verdict);
-  out += plan.isDrawn(index) ? "<tr" : "<tr id=\"" + anchor + "\"";
+// and times, files and the files that did not end ok (the first few). The head is of
+// its place, the body of the session alone.
+void appendRowHead(std::string& out, const DownloadReport& report, const Placed& place,
+                   const PagePlan& plan) {
+  const std::string anchor = anchorOf(place.input, place.number);
+  const char* verdict = verdictName(place.verdict);
+  out += plan.isDrawn(place.index) ? "<tr" : "<tr id=\"" + anchor + "\"";
   out += " data-verdict=\"" + std::string(verdict) + "\"><td><a href=\"#" + anchor + "\">" +
-         escaped(sessionTitle(report, index)) + "</a></td><td><span class=\"badge v-" +
-         cssName(verdict) + "\">" + verdict + "</span></td><td>" + escaped(sessionSpan(session)) +
-         "</td><td class=\"num\">" + std::to_string(session.files.size()) + "</td><td>";
+         escaped(sessionTitle(report, place.number, place.input));
+}
+
+void appendRowBody(std::string& out, const Session& session) {
+  constexpr std::size_t kNamed = 3;
+  const char* verdict = verdictName(session.verdict);
+  out += "</a></td><td><span class=\"badge v-" + cssName(verdict) + "\">" + verdict +
+         "</span></td><td>" + escaped(sessionSpan(session)) + "</td><td class=\"num\">" +
+         std::to_string(session.fileCount()) + "</td><td>";
   std::size_t named = 0, unnamed = 0;
   for (const FileEntry& file : session.files) {
     if (file.outcome() == Outcome::Ok) continue;
@@ -514,6 +569,36 @@ void appendSessionRow(std::string& out, const DownloadReport& report, std::size_
   }
   if (unnamed > 0) out += " and " + std::to_string(unnamed) + " more";
   out += "</td></tr>";
+}
+
+// The section of the `index`-th session, or its row: of a kept session made now, of an
+// ended one copied from the spill after its head.
+void writeSection(const DownloadReport& report, std::size_t index, const PagePlan& plan,
+                  std::string& text, const std::function<void(std::string_view)>& write) {
+  const Placed place = placeOf(report, index);
+  appendSectionHead(text, report, place, plan);
+  const std::size_t ended = report.endedSessions().size();
+  if (index >= ended) {
+    appendSectionBody(text, report.sessions()[index - ended]);
+    return;
+  }
+  write(text);
+  text.clear();
+  report.spill()->copy(report.endedSessions()[index].text, write);
+}
+
+void writeRow(const DownloadReport& report, std::size_t index, const PagePlan& plan,
+              std::string& text, const std::function<void(std::string_view)>& write) {
+  const Placed place = placeOf(report, index);
+  appendRowHead(text, report, place, plan);
+  const std::size_t ended = report.endedSessions().size();
+  if (index >= ended) {
+    appendRowBody(text, report.sessions()[index - ended]);
+    return;
+  }
+  write(text);
+  text.clear();
+  report.spill()->copy(report.endedSessions()[index].row, write);
 }
 
 const char* const kSessionColumns =
@@ -589,18 +674,18 @@ void appendProblems(std::string& out, const DownloadReport& report) {
       "not in this report.</p></section>";
 }
 
-void appendChip(std::string& out, const Session& session) {
+void appendChip(std::string& out, const Placed& session) {
   const char* verdict = verdictName(session.verdict);
   out += "<a class=\"chip v-" + cssName(verdict) + "\" data-verdict=\"" + verdict + "\" href=\"#" +
-         anchorOf(session) + "\" title=\"Session " + std::to_string(session.number) + ": " +
-         verdict + "\">" + std::to_string(session.number) + "</a>";
+         anchorOf(session.input, session.number) + "\" title=\"Session " +
+         std::to_string(session.number) + ": " + verdict + "\">" + std::to_string(session.number) +
+         "</a>";
 }
 
 // The index: per input its state and its sessions drawn on the page, each a link; the
 // filter. With one input and one session there is nothing to find.
 void appendIndex(std::string& out, const DownloadReport& report, const PagePlan& plan) {
-  const std::vector<Session>& sessions = report.sessions();
-  if (sessions.size() <= 1 && report.inputs().size() <= 1) return;
+  if (plan.count() <= 1 && report.inputs().size() <= 1) return;
   out +=
       "<nav id=\"index\" aria-label=\"sessions\"><h2>Sessions<label class=\"filter\" hidden>"
       "<input type=\"checkbox\" id=\"failed-only\"> failed sessions only</label></h2>";
@@ -615,8 +700,10 @@ void appendIndex(std::string& out, const DownloadReport& report, const PagePlan&
              "-session-1\">its row in the table of sessions</a>";
     }
     out += "</h3><p class=\"chips\">";
-    while (next < plan.drawn().size() && sessions[plan.drawn()[next]].input == input) {
-      appendChip(out, sessions[plan.drawn()[next++]]);
+    for (; next < plan.drawn().size(); ++next) {
+      const Placed place = placeOf(report, plan.drawn()[next]);
+      if (place.input != input) break;
+      appendChip(out, place);
     }
     out += "</p></div>";
   }
@@ -624,14 +711,13 @@ void appendIndex(std::string& out, const DownloadReport& report, const PagePlan&
 }
 
 // Past kAllDrawn sessions: what the page leaves out, and where it is.
-void appendLeftOut(std::string& out, const DownloadReport& report, const PagePlan& plan) {
+void appendLeftOut(std::string& out, const PagePlan& plan) {
   if (plan.everySessionDrawn()) return;
   const std::size_t drawn = plan.drawn().size();
   const std::size_t left = plan.sessionsNotSucceeded() - drawn;
   out += "<p class=\"left-out\" id=\"left-out\" data-drawn=\"" + std::to_string(drawn) +
-         "\" data-left-out=\"" + std::to_string(left) + "\">" +
-         std::to_string(report.sessions().size()) + " sessions, more than the " +
-         std::to_string(kAllDrawn) +
+         "\" data-left-out=\"" + std::to_string(left) + "\">" + std::to_string(plan.count()) +
+         " sessions, more than the " + std::to_string(kAllDrawn) +
          " this page draws: each has a row in the <a href=\"#sessions\">table of sessions</a> "
          "at the end, and of the " +
          std::to_string(plan.sessionsNotSucceeded()) + " that did not succeed, the first " +
@@ -644,8 +730,20 @@ void appendLeftOut(std::string& out, const DownloadReport& report, const PagePla
 
 }  // namespace
 
-void writeHtmlReport(const DownloadReport& report, unsigned threads,
-                     const std::function<void(std::string_view)>& write) {
+namespace {
+
+// Where the page stands, for the text that ends it when memory runs out while it is made.
+struct PageState {
+  bool inSessionTable = false;  // section#sessions is open
+  bool inRows = false;          // and one of its blocks of rows
+};
+
+const char* const kCutShortPage =
+    "<p class=\"cut-short\" id=\"cut-short\" role=\"alert\">This report is cut short: "
+    "memory ran out, and only what was read before that is here.</p>";
+
+void writePage(const DownloadReport& report, unsigned threads,
+               const std::function<void(std::string_view)>& write, PageState& state) {
   const PagePlan plan(report);
   std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -658,14 +756,16 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
   appendHeadline(head, report);
   appendProblems(head, report);
   appendIndex(head, report, plan);
-  appendLeftOut(head, report, plan);
+  appendLeftOut(head, plan);
   write(head);
 
+  // Sessions read from the spill are written on this thread, in order.
+  if (!report.endedSessions().empty()) threads = 1;
   const std::vector<std::size_t>& drawn = plan.drawn();
   writeSessionRuns(
       drawn.size(), threads,
       [&](std::string& text, std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) appendSession(text, report, drawn[i], plan);
+        for (std::size_t i = from; i < to; ++i) writeSection(report, drawn[i], plan, text, write);
       },
       write);
 
@@ -674,27 +774,32 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
           std::string(kSessionColumns) +
           "<thead><tr><th>Session</th><th>Verdict</th><th>Lines and times</th><th>Files</th>"
           "<th>Files not ok</th></tr></thead></table>");
+    state.inSessionTable = true;
     // A block of rows per run: each laid out by the browser only when it comes in sight.
     writeSessionRuns(
-        report.sessions().size(), threads,
+        plan.count(), threads,
         [&](std::string& text, std::size_t from, std::size_t to) {
           text += "<div class=\"rows\"><table class=\"sessions\">";
           text += kSessionColumns;
           text += "<tbody>";
-          for (std::size_t i = from; i < to; ++i) appendSessionRow(text, report, i, plan);
+          state.inRows = true;
+          for (std::size_t i = from; i < to; ++i) writeRow(report, i, plan, text, write);
           text += "</tbody></table></div>";
+          state.inRows = false;
         },
         write);
     write("</section>");
+    state.inSessionTable = false;
   }
 
   std::string tail;
   if (report.recordsOutsideSessions() > 0) {
     tail += "<section class=\"outside\"><h3>Outside any download session: " +
             std::to_string(report.recordsOutsideSessions()) + " record(s)</h3>";
-    appendEventTable(tail, report.strayEvents());
+    appendEventTable(tail, report.strayEvents(), report.unlistedStrayEvents());
     tail += "</section>";
   }
+  if (!report.complete()) tail += kCutShortPage;
   tail += "<footer>" + std::to_string(report.records()) +
           " boot-ROM records read.<details><summary>How the verdict is decided</summary><p>"
           "A session runs from a download-mode banner to the next one or the end of the "
@@ -709,6 +814,55 @@ void writeHtmlReport(const DownloadReport& report, unsigned threads,
   tail += "</script></body></html>\n";
   write(tail);
 }
+
+}  // namespace
+
+bool writeHtmlReport(const DownloadReport& report, unsigned threads,
+                     const std::function<void(std::string_view)>& write) {
+  PageState state;
+  try {
+    writePage(report, threads, write, state);
+  } catch (const std::bad_alloc&) {
+    if (state.inRows) write("</tbody></table></div>");
+    if (state.inSessionTable) write("</section>");
+    write(kCutShortPage);
+    write("</main></body></html>\n");
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Spills each session's section while the page may draw it (see PagePlan, which the
+// counts here follow) and its row in the table of sessions.
+class HtmlOutlet : public SessionOutlet {
+ public:
+  SessionRenderer anywhere() const override { return {}; }
+  void take(const Session* session, std::string&&, EndedSession& ended,
+            SessionSpill& spill) override {
+    text.clear();
+    ended.detailed = index < kAllDrawn || drawnBeyond(session->verdict, notSucceeded);
+    if (ended.detailed) {
+      appendSectionBody(text, *session);
+      ended.text = spill.append(text);
+      text.clear();
+    }
+    appendRowBody(text, *session);
+    ended.row = spill.append(text);
+    ++index;
+    notSucceeded += session->verdict == Verdict::Succeeded ? 0 : 1;
+  }
+
+ private:
+  std::size_t index = 0;
+  std::size_t notSucceeded = 0;
+  std::string text;
+};
+
+}  // namespace
+
+std::shared_ptr<SessionOutlet> htmlSessionOutlet() { return std::make_shared<HtmlOutlet>(); }
 
 void appendHtmlReport(std::string& out, const DownloadReport& report) {
   writeHtmlReport(report, 1, [&out](std::string_view text) { out += text; });

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,13 @@
 
 namespace bootrom_classify {
 
-void writeHtmlReport(const DownloadReport& report, unsigned threads,
+// False when memory ran out while it was written: the page then ends where it stood, with
+// p#cut-short (which a page of a model that is not complete() has before its footer).
+bool writeHtmlReport(const DownloadReport& report, unsigned threads,
                      const std::function<void(std::string_view)>& write);
 void appendHtmlReport(std::string& out, const DownloadReport& report);
+// For a report that writes its sessions as they end (see SessionOutlet): the pieces keep
+// their sessions, and the report makes their text as it takes them.
+std::shared_ptr<SessionOutlet> htmlSessionOutlet();
 
 }  // namespace bootrom_classify

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -139,11 +140,14 @@ void fileJson(PrettyJson& json, const FileEntry& file) {
   json.key("attempts").array();
   for (const Attempt& attempt : file.attempts) attemptJson(json.item(), attempt);
   json.close();
+  if (file.unlisted > 0) json.key("attempts_not_listed").number(file.unlisted);
   json.close();
 }
 
-// "error_codes" and "events": the error codes, then the other events, each in line order.
-void addEvents(PrettyJson& json, const std::vector<Event>& events) {
+// "error_codes" and "events": the error codes, then the other events, each in line order;
+// past kDetailedEvents, how many of each are not listed.
+void addEvents(PrettyJson& json, const std::vector<Event>& events,
+               const std::array<std::size_t, 6>& unlisted) {
   for (const bool errors : {true, false}) {
     json.key(errors ? "error_codes" : "events").array();
     for (const Event& event : events) {
@@ -160,6 +164,9 @@ void addEvents(PrettyJson& json, const std::vector<Event>& events) {
     }
     json.close();
   }
+  if (const std::size_t n = unlistedErrorCodes(unlisted))
+    json.key("error_codes_not_listed").number(n);
+  if (const std::size_t n = unlistedOtherEvents(unlisted)) json.key("events_not_listed").number(n);
 }
 
 const char* endName(SessionEnd end) {
@@ -167,10 +174,21 @@ const char* endName(SessionEnd end) {
   return textOf(names, end);
 }
 
-void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& session) {
+// A session's object in the sessions array up to what needs no more than the session
+// itself: its input and number.
+void sessionPlace(PrettyJson& json, const DownloadReport& report, std::size_t input,
+                  std::size_t number) {
   json.object();
-  json.key("input").string(report.inputs()[session.input]);
-  json.key("number").number(session.number);
+  json.key("input").string(report.inputs()[input]);
+  json.key("number").number(number);
+}
+
+// Where sessionPlace leaves the writer: in the session's object, in the sessions array, in
+// the document, each holding a member.
+const PrettyJson::Nesting kInSession = {{'}', true}, {']', true}, {'}', true}};
+
+// The rest of a session's object, from its verdict on, and its end.
+void sessionRest(PrettyJson& json, const Session& session) {
   json.key("verdict").string(verdictName(session.verdict));
   json.key("ended_by").string(endName(session.ended));
   place(json.key("start"), session.start);
@@ -186,9 +204,22 @@ void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& 
   json.key("files").array();
   for (const FileEntry& file : session.files) fileJson(json.item(), file);
   json.close();
-  addEvents(json, session.events);
+  if (session.unlistedFiles > 0) {
+    json.key("files_not_listed").object();
+    json.key("count").number(session.unlistedFiles);
+    json.key("outcome").string(outcomeName(Outcome::Ok));
+    json.key("attempts").number(session.unlistedAttempts);
+    json.close();
+  }
+  addEvents(json, session.events, session.unlistedEvents);
   json.close();
 }
+
+void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& session) {
+  sessionPlace(json, report, session.input, session.number);
+  sessionRest(json, session);
+}
+
 // Each input's state: "input_states".
 void inputStates(PrettyJson& json, const DownloadReport& report) {
   json.array();
@@ -230,8 +261,30 @@ void problems(PrettyJson& json, const DownloadReport& report) {
 
 }  // namespace
 
-void writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
+namespace {
+void writeJsonDocument(const DownloadReport& report, unsigned threads, int exitStatus,
+                       const std::function<void(std::string_view)>& write, bool& inSessionsArray);
+}  // namespace
+
+bool writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
                      const std::function<void(std::string_view)>& write) {
+  // Memory may run out while the document is made: what was written is then closed by
+  // text that needs none, as one valid document that says it is incomplete.
+  bool inSessionsArray = false;
+  try {
+    writeJsonDocument(report, threads, exitStatus, write, inSessionsArray);
+  } catch (const std::bad_alloc&) {
+    write(inSessionsArray ? "\n  ],\n  \"complete\": false\n}\n"
+                          : "{\n  \"verdict\": null,\n  \"complete\": false\n}\n");
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+void writeJsonDocument(const DownloadReport& report, unsigned threads, int exitStatus,
+                       const std::function<void(std::string_view)>& write, bool& inSessionsArray) {
   std::string head;
   PrettyJson top(head);
   top.object();
@@ -250,15 +303,26 @@ void writeJsonReport(const DownloadReport& report, unsigned threads, int exitSta
   problems(top.key("problems"), report);
   top.key("sessions").array();
   write(head);
+  inSessionsArray = true;
 
   // Each run starts inside the sessions array, after the sessions before it.
   const PrettyJson::Nesting inSessions = top.nesting();
-  const std::size_t sessions = report.sessions().size();
+  const std::vector<EndedSession>& ended = report.endedSessions();
+  std::string place;
+  for (std::size_t i = 0; i < ended.size(); ++i) {
+    place.clear();
+    PrettyJson json(place, inSessions);
+    json.filled(i > 0);
+    sessionPlace(json.item(), report, ended[i].input, ended[i].number);
+    write(place);
+    report.spill()->copy(ended[i].text, write);
+  }
+  const std::size_t sessions = ended.size() + report.sessions().size();
   writeSessionRuns(
-      sessions, threads,
+      report.sessions().size(), threads,
       [&](std::string& text, std::size_t from, std::size_t to) {
         PrettyJson json(text, inSessions);
-        json.filled(from > 0);
+        json.filled(from + ended.size() > 0);
         for (std::size_t i = from; i < to; ++i) {
           sessionJson(json.item(), report, report.sessions()[i]);
         }
@@ -271,12 +335,30 @@ void writeJsonReport(const DownloadReport& report, unsigned threads, int exitSta
   rest.close();
   rest.key("outside_sessions").object();
   rest.key("records").number(report.recordsOutsideSessions());
-  addEvents(rest, report.strayEvents());
+  addEvents(rest, report.strayEvents(), report.unlistedStrayEvents());
   rest.close();
+  if (!report.complete()) {
+    rest.key("complete");
+    tail += "false";
+  }
   rest.close();
   tail += '\n';
+  inSessionsArray = false;
   write(tail);
 }
+
+}  // namespace
+
+SessionRenderer jsonSessionRenderer() {
+  return [](const Session& session) {
+    std::string text;
+    PrettyJson json(text, kInSession);
+    sessionRest(json, session);
+    return text;
+  };
+}
+
+std::shared_ptr<SessionOutlet> jsonSessionOutlet() { return renderingOutlet(jsonSessionRenderer); }
 
 void appendJsonReport(std::string& out, const DownloadReport& report, int exitStatus) {
   writeJsonReport(report, 1, exitStatus, [&out](std::string_view text) { out += text; });

@@ -13,7 +13,15 @@
 //                                           "last_text", "flagged_line"|null}]}],
 //                  "error_codes": [{"line", "time", "code", "detail"}],
 //                  "events": [{"kind", "line", "time"}]}],
-//    "outside_sessions": {"records", "error_codes", "events"}}
+// Past the limits of DownloadReport (a session of thousands of files, a file of hundreds
+// of attempts, thousands of error codes), what is not listed is counted, in keys that are
+// there only then: a session's "files_not_listed": {"count", "outcome": "ok", "attempts"}
+// after "files", a file's "attempts_not_listed" after "attempts", and
+// "error_codes_not_listed" and "events_not_listed" after "events" (in a session and in
+// "outside_sessions"). The records output (--format jsonl) has every line.
+//    "outside_sessions": {"records", "error_codes", "events"},
+//    "complete": false (only when memory ran out: the report holds what was made before,
+//                      and may end after any whole session, with no outside_sessions)}
 // A place ("start", "end", "banner", "shell") is {"line", "time", "seconds"}. Texts that
 // are not valid UTF-8 have each bad byte replaced by U+FFFD. The layout is nlohmann's
 // dump(2): two spaces an indent level, "{}" and "[]" when empty.
@@ -29,6 +37,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,9 +45,13 @@
 
 namespace bootrom_classify {
 
-void writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
+// False when memory ran out while it was written: the document is then closed where it
+// stood ("complete": false, its last key).
+bool writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
                      const std::function<void(std::string_view)>& write);
 void appendJsonReport(std::string& out, const DownloadReport& report, int exitStatus);
+// For a report that writes its sessions as they end (see SessionOutlet).
+std::shared_ptr<SessionOutlet> jsonSessionOutlet();
 // With the exit status that the report's content gives (reportExitStatus).
 void appendJsonReport(std::string& out, const DownloadReport& report);
 

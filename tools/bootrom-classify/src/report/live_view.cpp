@@ -133,15 +133,14 @@ std::string fileName(const FileEntry& file, std::size_t width, const Columns& co
 // first, as many as fit.
 std::vector<std::string> earlierSessions(const DownloadReport& report, std::size_t count,
                                          std::size_t width) {
-  const auto& sessions = report.sessions();
   std::string each = "Earlier:";
   for (std::size_t i = 0; i < count && each.size() <= width; ++i) {
-    each += " session " + std::to_string(i + 1) + " " + verdictName(sessions[i].verdict) +
+    each += " session " + std::to_string(i + 1) + " " + verdictName(report.sessionVerdict(i)) +
             (i + 1 < count ? "," : "");
   }
   if (each.size() <= width) return {each};
   VerdictCounts counts = report.verdictCounts();
-  --counts.byVerdict[static_cast<std::size_t>(sessions[count].verdict)];
+  --counts.byVerdict[static_cast<std::size_t>(report.sessionVerdict(count))];
   std::string summary = "Earlier: " + std::to_string(count) + " sessions:";
   const char* separator = " ";
   for (const Verdict verdict :
@@ -153,7 +152,7 @@ std::vector<std::string> earlierSessions(const DownloadReport& report, std::size
   std::string latest = "  latest:";
   for (std::size_t i = count; i-- > 0;) {
     const std::string one = (i + 1 == count ? " session " : ", session ") + std::to_string(i + 1) +
-                            " " + verdictName(sessions[i].verdict);
+                            " " + verdictName(report.sessionVerdict(i));
     if (latest.size() + one.size() > width && i + 1 < count) break;
     latest += one;
   }
@@ -231,15 +230,16 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
     for (std::string& row : rows) row = fit(row, width);
     return rows;
   }
-  const std::size_t index = sessions.size() - 1;
+  // Sessions that have ended may be kept only as a summary: count them all.
+  const std::size_t index = report.sessionCount() - 1;
   const Session& session = sessions.back();
   const bool sessionOpen = session.ended == SessionEnd::Open;
   std::string verdict = verdictName(session.verdict);
   if (sessionOpen && session.verdict == Verdict::Failed) verdict += " so far";
-  rows.push_back(fit(paint(style, kColourBold, sessionTitle(report, index)) + ": " +
-                         paint(style, verdictColour(session.verdict), verdict) + ", " +
-                         sessionSpan(session),
-                     width));
+  rows.push_back(
+      fit(paint(style, kColourBold, sessionTitle(report, session.number, session.input)) + ": " +
+              paint(style, verdictColour(session.verdict), verdict) + ", " + sessionSpan(session),
+          width));
   rows.push_back(fit("Now: " + currentStep(session), width));
 
   std::size_t nameWidth = 8;

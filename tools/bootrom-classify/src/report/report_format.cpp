@@ -119,6 +119,11 @@ void appendEarlierAttempts(std::string& out, const FileEntry& file) {
     out += " at line ";
     appendNumber(out, attempt.flaggedLine ? attempt.flaggedLine : attempt.end.line);
   }
+  if (file.unlisted > 0) {
+    out += ", ";
+    appendNumber(out, file.unlisted);
+    out += " more not listed";
+  }
 }
 
 std::string sessionTitle(const DownloadReport& report, std::size_t index) {

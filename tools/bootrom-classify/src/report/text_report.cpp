@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "decimal_text.h"
@@ -61,7 +62,7 @@ class FileTable {
       Row& row = next();
       appendPrintable(row[0], file.path);
       if (file.kind == FileKind::Unannounced) row[0] += " *";
-      appendNumber(row[1], file.attempts.size());
+      appendNumber(row[1], file.tries());
       appendProgressText(row[2], file.attempts.back());
       clip(row[2], kProgressWidth);
       row[3] = outcomeName(file.outcome());
@@ -114,10 +115,14 @@ void appendFiles(std::string& out, const Session& session, bool colour, FileTabl
       std::any_of(session.files.begin(), session.files.end(),
                   [](const FileEntry& file) { return file.kind == FileKind::Unannounced; });
   if (unannounced) out += "  * written with no upload line\n";
+  if (session.unlistedFiles > 0) {
+    out += "  and " + std::to_string(session.unlistedFiles) + " more files that ended ok (" +
+           std::to_string(session.unlistedAttempts) + " attempts), not listed\n";
+  }
 }
 
 void appendEvents(std::string& out, const std::vector<Event>& events, bool errors,
-                  const char* title) {
+                  const char* title, const std::array<std::size_t, 6>& unlisted) {
   std::string list;
   for (const Event& event : events) {
     if ((event.kind == EventKind::ErrorCode) != errors) continue;
@@ -128,6 +133,8 @@ void appendEvents(std::string& out, const std::vector<Event>& events, bool error
     if (!event.at.time.empty()) list += ", " + shownTime(event.at.time);
     list += ")";
   }
+  const std::size_t more = errors ? unlistedErrorCodes(unlisted) : unlistedOtherEvents(unlisted);
+  if (more > 0) list += " and " + std::to_string(more) + " more, not listed";
   if (!list.empty()) out += std::string("  ") + title + ": " + list + "\n";
 }
 
@@ -144,13 +151,13 @@ void appendSessionBody(std::string& out, const Session& session, bool colour, Fi
   if (session.shell) out += ", download shell at line " + std::to_string(session.shell->line);
   if (session.ended == SessionEnd::NextSession) out += "; ended by the next session";
   out += "\n";
-  if (session.files.empty()) {
+  if (session.fileCount() == 0) {
     out += "  no file was written\n";
   } else {
     appendFiles(out, session, colour, table);
   }
-  appendEvents(out, session.events, true, "Error codes");
-  appendEvents(out, session.events, false, "Events");
+  appendEvents(out, session.events, true, "Error codes", session.unlistedEvents);
+  appendEvents(out, session.events, false, "Events", session.unlistedEvents);
 }
 
 // The line between sessions and the start of a session's title.
@@ -203,13 +210,21 @@ SessionRenderer textSessionRenderer(bool colour) {
   return [colour, table = std::make_shared<FileTable>()](const Session& session) {
     std::string text;
     appendSessionBody(text, session, colour, *table);
-    text.shrink_to_fit();  // kept to the end of the report: no room to spare
     return text;
   };
 }
 
-void writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
-                     const std::function<void(std::string_view)>& write, bool verdictAtEnd) {
+std::shared_ptr<SessionOutlet> textSessionOutlet(bool colour) {
+  return renderingOutlet([colour] { return textSessionRenderer(colour); });
+}
+
+namespace {
+
+constexpr std::string_view kCutShort =
+    "\nThis report is cut short: memory ran out; what was read before that is above.\n";
+
+void writeText(const DownloadReport& report, bool colour, unsigned threads,
+               const std::function<void(std::string_view)>& write, bool verdictAtEnd) {
   std::string head;
   appendHeadline(head, report, colour);
   appendInputsAndProblems(head, report, colour);
@@ -220,7 +235,7 @@ void writeTextReport(const DownloadReport& report, bool colour, unsigned threads
     title.clear();
     appendTitle(title, report, ended[i].number, ended[i].input, colour);
     write(title);
-    write(ended[i].text);
+    report.spill()->copy(ended[i].text, write);
   }
   // The sessions kept in the model, numbered on from the ended ones.
   writeSessionRuns(
@@ -238,14 +253,29 @@ void writeTextReport(const DownloadReport& report, bool colour, unsigned threads
   if (report.recordsOutsideSessions() > 0) {
     tail += "\n" + std::to_string(report.recordsOutsideSessions()) +
             " record(s) outside any download session\n";
-    appendEvents(tail, report.strayEvents(), true, "Error codes");
-    appendEvents(tail, report.strayEvents(), false, "Events");
+    appendEvents(tail, report.strayEvents(), true, "Error codes", report.unlistedStrayEvents());
+    appendEvents(tail, report.strayEvents(), false, "Events", report.unlistedStrayEvents());
   }
+  if (!report.complete()) tail += kCutShort;
   if (verdictAtEnd) {
     tail += "\n";
     appendHeadline(tail, report, colour);
   }
   write(tail);
+}
+
+}  // namespace
+
+bool writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
+                     const std::function<void(std::string_view)>& write, bool verdictAtEnd) {
+  // What was written is whole sessions (each piece is made before it is written).
+  try {
+    writeText(report, colour, threads, write, verdictAtEnd);
+  } catch (const std::bad_alloc&) {
+    write(kCutShort);
+    return false;
+  }
+  return true;
 }
 
 void appendTextReport(std::string& out, const DownloadReport& report, bool colour,

@@ -1,0 +1,199 @@
+// The whole program under an address-space limit (ulimit -v) at several sizes: whatever
+// the limit, the run ends with exit status 2 and a message naming the input when memory
+// runs out, and what it wrote is well formed and true: a JSON report one valid document
+// (marked "complete": false when cut short), a page that ends as a page and says it is
+// cut short, records and counts whole lines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "run_program.h"
+
+namespace bootrom_classify {
+namespace {
+
+using kels::testing::runProgram;
+using ::testing::HasSubstr;
+
+const std::string kTool = BOOTROM_CLASSIFY_PATH;
+constexpr std::size_t kFiles = 200000;
+constexpr std::size_t kErrors = 100000;
+
+// Every thousandth file fails (at its 8th) and is never retried; the others end ok.
+bool fails(std::size_t file) { return file % 1000 == 7; }
+std::string pathOf(std::size_t file) {
+  return "/fw/d" + std::to_string(file % 100) + "/f" + std::to_string(file) + ".bin";
+}
+
+// One session of kFiles files and kErrors error codes after them, made once per run of
+// the tests (16 MB).
+const std::string& capture() {
+  struct Made {
+    std::string path;
+    ~Made() { std::remove(path.c_str()); }
+  };
+  static const Made made{[] {
+    const std::string name =
+        ::testing::TempDir() + "bootrom_classify_memory_" + std::to_string(::getpid()) + ".log";
+    std::ofstream out(name, std::ios::binary);
+    out << "DLM,------------ Download Mode ------------\n";
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      out << "DLM,///Upload '" << pathOf(i) << "'. Do not cut power.///\n"
+          << "DLM,[f" << i << ".bin] " << (fails(i) ? "NG!" : "OK") << "\n";
+    }
+    for (std::size_t i = 0; i < kErrors; ++i) out << "ECODE,E" << 1000 + i % 50 << ",7\n";
+    return name;
+  }()};
+  return made.path;
+}
+
+struct LimitedRun {
+  int exitCode;
+  std::string messages;
+  std::string written;
+};
+
+// The tool with the limit (KiB) and `arguments`, its output to a file.
+LimitedRun underLimit(std::size_t kib, const std::string& arguments) {
+  const std::string out = capture() + ".out";
+  const std::string messages = capture() + ".err";
+  const auto result =
+      // glibc gives each thread an arena of 64 MB of address space; where the limit refuses
+      // one, it tries again at every allocation: one arena keeps a run under a second.
+      runProgram("(ulimit -v " + std::to_string(kib) + "; MALLOC_ARENA_MAX=1 exec '" + kTool +
+                 "' --jobs 2 " + arguments + " '" + capture() + "' >'" + out + "' 2>'" + messages +
+                 "')");
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(path.c_str());
+    return text.str();
+  };
+  return {result.exitCode, read(messages), read(out)};
+}
+
+// From tight (the report or even the first batch cannot be made) to roomy.
+const std::size_t kLimits[] = {70000, 110000, 160000, 400000};
+
+class UnderAMemoryLimit : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+#if defined(KELS_UNDER_SANITIZER)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limits allow";
+#endif
+  }
+};
+
+// Exit 2 with the input named exactly when memory ran out; the roomiest limit suffices.
+void expectOutOfMemoryToBeSaid(const LimitedRun& run, std::size_t kib) {
+  if (run.exitCode == 2) {
+    EXPECT_THAT(run.messages, HasSubstr("out of memory")) << kib;
+    EXPECT_THAT(run.messages, HasSubstr(capture())) << kib;
+  } else {
+    EXPECT_THAT(run.messages, ::testing::Not(HasSubstr("out of memory"))) << kib;
+  }
+  EXPECT_TRUE(kib != kLimits[3] || run.exitCode != 2) << run.messages;
+  EXPECT_TRUE(run.exitCode >= 0 && run.exitCode <= 5) << run.exitCode;  // never a signal
+}
+
+TEST_P(UnderAMemoryLimit, TheReportIsWellFormedAndTrue) {
+  const std::string form = GetParam();
+  for (const std::size_t kib : kLimits) {
+    const LimitedRun run = underLimit(kib, "--report " + form);
+    expectOutOfMemoryToBeSaid(run, kib);
+    const bool cut = run.exitCode == 2;
+    if (form == "json") {
+      ASSERT_TRUE(nlohmann::json::accept(run.written)) << kib << ": " << run.written.substr(0, 500);
+      const nlohmann::json report = nlohmann::json::parse(run.written);
+      EXPECT_EQ(report.contains("complete"), cut) << kib;
+      if (cut) {
+        EXPECT_EQ(report["complete"], false);
+      }
+      for (const nlohmann::json& session : report["sessions"]) {
+        std::size_t files = session["files"].size();
+        for (const nlohmann::json& file : session["files"]) {
+          const std::string path = file["path"];
+          const std::smatch number = [&path] {
+            std::smatch m;
+            std::regex_search(path, m, std::regex("/f(\\d+)\\.bin$"));
+            return m;
+          }();
+          ASSERT_FALSE(number.empty()) << path;
+          const std::size_t i = std::stoul(number[1]);
+          EXPECT_EQ(path, pathOf(i));
+          // Where the report was cut, the last file read may have had no outcome yet.
+          const bool last = &file == &session["files"].back();
+          if (!(cut && last && file["outcome"] == "incomplete")) {
+            EXPECT_EQ(file["outcome"], fails(i) ? "failed" : "ok") << path;
+          }
+        }
+        if (session.contains("files_not_listed")) {
+          files += session["files_not_listed"]["count"].get<std::size_t>();
+        }
+        if (!cut) {
+          EXPECT_EQ(session["verdict"], "failed");
+          EXPECT_EQ(files, kFiles);
+          EXPECT_EQ(session["error_codes"].size() +
+                        session.value("error_codes_not_listed", std::size_t(0)),
+                    kErrors);
+        }
+      }
+      if (!cut) {
+        EXPECT_EQ(report["sessions"].size(), 1u);
+      }
+    } else if (form == "html") {
+      const std::string& page = run.written;
+      ASSERT_GE(page.size(), 8u) << kib;
+      EXPECT_EQ(page.substr(page.size() - 8), "</html>\n") << kib;
+      EXPECT_EQ(page.find("<!DOCTYPE html>"), 0u) << kib;
+      EXPECT_EQ(page.find("id=\"cut-short\"") != std::string::npos, cut) << kib;
+      std::size_t opened = 0, closed = 0;
+      for (std::size_t at = 0; (at = page.find("<section", at)) != std::string::npos; ++at)
+        ++opened;
+      for (std::size_t at = 0; (at = page.find("</section>", at)) != std::string::npos; ++at)
+        ++closed;
+      EXPECT_EQ(opened, closed) << kib;
+    } else {
+      EXPECT_EQ(run.written.find("This report is cut short") != std::string::npos, cut) << kib;
+      EXPECT_EQ(run.written.find("Download report: "), 0u) << kib;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, UnderAMemoryLimit, ::testing::Values("text", "json", "html"));
+
+TEST(UnderAMemoryLimitRecords, RecordsAndCountsAreWholeLines) {
+#if defined(KELS_UNDER_SANITIZER)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limits allow";
+#endif
+  for (const std::size_t kib : kLimits) {
+    const LimitedRun records = underLimit(kib, "--format jsonl");
+    expectOutOfMemoryToBeSaid(records, kib);
+    std::istringstream lines(records.written);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      ASSERT_TRUE(nlohmann::json::accept(line)) << kib << ": " << line;
+    }
+    if (records.exitCode != 2) {
+      EXPECT_EQ(count, 2 * kFiles + kErrors + 1) << kib;
+    }
+    const LimitedRun counted = underLimit(kib, "--count");
+    expectOutOfMemoryToBeSaid(counted, kib);
+    if (counted.exitCode != 2) {
+      EXPECT_THAT(counted.written, HasSubstr("records 500001"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bootrom_classify
