@@ -88,7 +88,12 @@ struct FoundView {
 struct BatchResult {
   std::string output;
   std::string errors;
-  std::vector<std::pair<std::uint64_t, std::string>> lineProblems;  // line, message
+  struct LineProblem {
+    std::uint64_t line;
+    std::string message;
+    bool outOfMemory;
+  };
+  std::vector<LineProblem> lineProblems;
   Counts counts;
   bool trouble = false;
   std::vector<FoundRecord> found;                  // only for the record hook
@@ -261,7 +266,8 @@ class Tool {
         classifyInBatches(input, reader, live, counts);
       }
     } catch (const std::bad_alloc&) {
-      problem(input.name, input.name + ": out of memory; what was classified before is written");
+      problem(input.name, input.name + ": out of memory; what was classified before is written", 0,
+              true);
       return true;
     }
     if (reader.failed()) {
@@ -290,11 +296,12 @@ class Tool {
   }
 
   // Trouble of the input named `input` ("" for the run's own).
-  void problem(const std::string& input, const std::string& what, std::uint64_t line = 0) {
+  void problem(const std::string& input, const std::string& what, std::uint64_t line = 0,
+               bool outOfMemory = false) {
     out.flush();
     err << "bootrom-classify: " << shownText(what) << "\n";
     trouble = true;
-    if (hooks.onProblem) hooks.onProblem(ProblemInfo{input, line, what});
+    if (hooks.onProblem) hooks.onProblem(ProblemInfo{input, line, what, outOfMemory});
   }
 
   void classifyInBatches(const Input& input, BatchReader& reader, bool live, Counts& counts) {
@@ -329,7 +336,8 @@ class Tool {
         [&](BatchResult&& result) { write(input, result, live, counts); }, inFlightBudget(jobs));
     if (readerStarved) {
       problem(input.name,
-              input.name + ": out of memory while reading; the rest of it is not classified");
+              input.name + ": out of memory while reading; the rest of it is not classified", 0,
+              true);
     }
   }
 
@@ -430,7 +438,7 @@ class Tool {
             });
       } catch (const std::bad_alloc&) {
         result.output.resize(outputBefore);
-        lineFailed(result, input, number, "out of memory");
+        lineFailed(result, input, number, "out of memory", true);
         continue;
       } catch (const std::runtime_error& e) {
         result.output.resize(outputBefore);
@@ -476,10 +484,10 @@ class Tool {
   }
 
   static void lineFailed(BatchResult& result, const Input& input, std::uint64_t line,
-                         const std::string& what) {
+                         const std::string& what, bool outOfMemory = false) {
     std::string message = input.name + ":" + std::to_string(line) + ": " + what;
     result.errors += "bootrom-classify: " + shownText(message) + "\n";
-    result.lineProblems.emplace_back(line, std::move(message));
+    result.lineProblems.push_back({line, std::move(message), outOfMemory});
     result.trouble = true;
   }
 
@@ -557,8 +565,8 @@ class Tool {
       err << result.errors;
     }
     if (hooks.onProblem) {
-      for (const auto& [line, message] : result.lineProblems) {
-        hooks.onProblem(ProblemInfo{input.name, line, message});
+      for (const BatchResult::LineProblem& p : result.lineProblems) {
+        hooks.onProblem(ProblemInfo{input.name, p.line, p.message, p.outOfMemory});
       }
     }
     trouble = trouble || result.trouble;

@@ -55,6 +55,7 @@ struct ProblemInfo {
   std::string_view input;
   std::uint64_t line;
   std::string_view message;
+  bool outOfMemory = false;  // memory ran out: what came after it was not read
 };
 using ProblemHook = std::function<void(const ProblemInfo&)>;
 

@@ -149,8 +149,8 @@ ToolHooks ReportRun::hooks(const ToolHooks& also) {
 void ReportRun::addProblem(const ProblemInfo& problem) {
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
   if (screenOn) guard.lock();
-  // The tool's message when classifying ran out of memory: what came after is not read.
-  if (problem.message.find("out of memory") != std::string_view::npos) {
+  // Classifying ran out of memory: what came after is not read.
+  if (problem.outOfMemory) {
     reserve.reset();
     report.markIncomplete();
   }
