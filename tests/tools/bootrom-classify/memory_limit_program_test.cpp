@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,13 +122,14 @@ TEST_P(UnderAMemoryLimit, TheReportIsWellFormedAndTrue) {
         std::size_t files = session["files"].size();
         for (const nlohmann::json& file : session["files"]) {
           const std::string path = file["path"];
-          const std::smatch number = [&path] {
-            std::smatch m;
-            std::regex_search(path, m, std::regex("/f(\\d+)\\.bin$"));
-            return m;
-          }();
-          ASSERT_FALSE(number.empty()) << path;
-          const std::size_t i = std::stoul(number[1]);
+          // "/.../fN.bin": N is the file's number.
+          const std::size_t name = path.rfind("/f");
+          ASSERT_TRUE(name != std::string::npos && path.size() > name + 6 &&
+                      path.compare(path.size() - 4, 4, ".bin") == 0)
+              << path;
+          const std::string digits = path.substr(name + 2, path.size() - name - 6);
+          ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << path;
+          const std::size_t i = std::stoul(digits);
           EXPECT_EQ(path, pathOf(i));
           // Where the report was cut, the last file read may have had no outcome yet.
           const bool last = &file == &session["files"].back();
