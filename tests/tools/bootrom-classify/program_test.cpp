@@ -337,10 +337,6 @@ TEST_F(Program, StopsAtTheFirstFailedWriteAndSaysWhy) {
   EXPECT_THAT(closed.output, HasSubstr("bootrom-classify: write error: Broken pipe"));
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KELS_UNDER_SANITIZER 1
-#endif
-
 // Lines of 70 MB under a 600 MB address-space limit: skipped and named, never an abort;
 // the lines around them are still classified. Where a limit is set that a line fits
 // but its records do not, the tool says it ran out of memory and ends with 2.
