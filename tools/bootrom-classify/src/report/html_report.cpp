@@ -587,8 +587,12 @@ void writeSection(const DownloadReport& report, std::size_t index, const PagePla
   report.spill()->copy(report.endedSessions()[index].text, write);
 }
 
+// `rowsOpen` is set once the run's opening tags have gone out with the text: only an
+// ended session's row is written here, in the middle of its run, and then on the calling
+// thread alone.
 void writeRow(const DownloadReport& report, std::size_t index, const PagePlan& plan,
-              std::string& text, const std::function<void(std::string_view)>& write) {
+              std::string& text, const std::function<void(std::string_view)>& write,
+              bool& rowsOpen) {
   const Placed place = placeOf(report, index);
   appendRowHead(text, report, place, plan);
   const std::size_t ended = report.endedSessions().size();
@@ -596,6 +600,7 @@ void writeRow(const DownloadReport& report, std::size_t index, const PagePlan& p
     appendRowBody(text, report.sessions()[index - ended]);
     return;
   }
+  rowsOpen = true;
   write(text);
   text.clear();
   report.spill()->copy(report.endedSessions()[index].row, write);
@@ -782,12 +787,15 @@ void writePage(const DownloadReport& report, unsigned threads,
           text += "<div class=\"rows\"><table class=\"sessions\">";
           text += kSessionColumns;
           text += "<tbody>";
-          state.inRows = true;
-          for (std::size_t i = from; i < to; ++i) writeRow(report, i, plan, text, write);
+          for (std::size_t i = from; i < to; ++i) {
+            writeRow(report, i, plan, text, write, state.inRows);
+          }
           text += "</tbody></table></div>";
-          state.inRows = false;
         },
-        write);
+        [&](std::string_view run) {
+          write(run);
+          state.inRows = false;  // the run's text ends with its closing tags
+        });
     write("</section>");
     state.inSessionTable = false;
   }
