@@ -279,10 +279,7 @@ class Tool {
 
   // Not trouble: the run goes on as it would without the hint.
   void hintAtPrefix(const Input& input) {
-    if (const std::optional<std::string> hint = prefixHint(input.name, sightings)) {
-      out.flush();
-      err << "bootrom-classify: " << *hint << "\n";
-    }
+    if (const std::optional<std::string> hint = prefixHint(input.name, sightings)) note(*hint);
   }
 
   static std::string quoted(const Input& input) {
