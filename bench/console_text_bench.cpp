@@ -17,7 +17,7 @@
 
 #include "bootrom.h"
 #include "console_corpus.h"
-#include "terminal_text.h"
+#include "terminal_controls.h"
 #include "text_encoding.h"
 
 namespace {

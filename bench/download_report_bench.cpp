@@ -41,10 +41,10 @@
 
 #include "bootrom.h"
 #include "console_corpus.h"
-#include "report/download_report.h"
-#include "report/html_report.h"
-#include "report/json_report.h"
-#include "report/text_report.h"
+#include "download_report.h"
+#include "html_report.h"
+#include "json_report.h"
+#include "text_report.h"
 
 namespace {
 

@@ -1,0 +1,418 @@
+#include "options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "record_output.h"
+#include "report_exit.h"
+
+#ifndef BOOTROM_CLASSIFY_VERSION
+#define BOOTROM_CLASSIFY_VERSION "unknown"
+#endif
+
+namespace bootrom_classify {
+
+namespace {
+
+constexpr const char* kFooter =
+    "Classifies the lines of boot-ROM console captures: every line is matched as a whole\n"
+    "against each boot-ROM message pattern, and each match is written as one record with\n"
+    "its line number, its type, its captured texts and, where the second text reports it,\n"
+    "the outcome (ok, failed, or both). A line that several patterns match gives several\n"
+    "records; a line that none matches gives none.\n"
+    "\n"
+    "Inputs: with no FILE, or where FILE is -, standard input is read (named \"(standard\n"
+    "input)\"). A gzip-compressed input (known by its content, not its name) is read as if\n"
+    "uncompressed. -r DIR adds every regular file below DIR, in name order. --follow reads\n"
+    "one FILE on as another program writes it, like tail -F: a file not there yet is waited\n"
+    "for, a truncated or replaced file is read again from its start, each with a note on\n"
+    "standard error. --serial reads a serial port in raw mode, 8N1, no flow control\n"
+    "(Linux: /dev/ttyUSB0; Windows: COM3).\n"
+    "From a pipe, FIFO, terminal, socket, serial port or followed file each record is\n"
+    "written as soon as its line has arrived. Ctrl-C (SIGINT) or SIGTERM ends the run as\n"
+    "the end of the input would: every line read is classified and written.\n"
+    "\n"
+    "Lines: --lines console (the default) ends a line at LF, CRLF or a bare CR, so each\n"
+    "step of a progress line redrawn with carriage returns is a line of its own; records\n"
+    "carry the number of the physical (LF-ended) line. --lines exact splits at LF only and\n"
+    "keeps a CR in the line, as Bootrom::parse does, so the records equal parse's.\n"
+    "Console mode also reads each input as the terminal showed it: an input that starts\n"
+    "with a byte-order mark is UTF-16LE, UTF-16BE (read as UTF-8) or UTF-8 (the mark is\n"
+    "dropped), and a broken UTF-16 sequence is reported with its byte position; terminal\n"
+    "escape sequences (colours, cursor moves, window titles) are removed, and a backspace\n"
+    "erases the character before it. An ESC that starts no sequence stays. --lines exact\n"
+    "does none of this.\n"
+    "\n"
+    "Time stamps: in console mode a line that begins with a built-in form loses it, wherever\n"
+    "it stands (ISO 8601 \"2026-12-22T10:00:01.123Z\" or \"2026-12-22 10:00:01,123\",\n"
+    "syslog \"Dec 22 10:00:01\", \"10:00:01.123\", kernel \"[   12.345678]\" and\n"
+    "\"[12.345678 0.000100]\", \"[Tue Dec 22 10:00:01.123 2026]\"; fractions and brackets\n"
+    "optional); the time is written with the record. No pattern matches a line that begins\n"
+    "with a form, so no record is lost. --prefix REGEX gives another form (matched at the start\n"
+    "of the line; its group named time, else the whole match, is the time; the match is\n"
+    "removed); --prefix none turns this off. A line without the prefix stays as it is.\n"
+    "\n"
+    "Output:\n"
+    "  text   one line a record: [FILE:]LINE: [TIME ]TYPE \"SUBMATCH\"... [ok|failed|ok,failed]\n"
+    "         (FILE: only with several inputs). In the quoted texts \\\" \\\\ \\r \\t stand\n"
+    "         for themselves and \\xHH for any other control byte or byte outside ASCII.\n"
+    "         --color auto (the default) colours the type and the outcome when standard\n"
+    "         output is a terminal and NO_COLOR is not set; always, never: as they say.\n"
+    "  jsonl  one JSON object a record with the keys \"line\", \"type\", \"submatches\",\n"
+    "         \"succeeded\", \"failed\", \"time\" where the line had a time stamp, and \"file\"\n"
+    "         with several inputs. Valid UTF-8 is written as it is; each byte that is not\n"
+    "         part of valid UTF-8 becomes U+FFFD.\n"
+    "  --count (-c) writes, for each input, the number of records of each type, of records\n"
+    "  in all and of lines read (a last line without a line feed counts); with several\n"
+    "  inputs one block per input (\"==> FILE <==\") and a block \"=== total ===\" (in jsonl\n"
+    "  an object with \"total\": true).\n"
+    "\n"
+    "Memory: each of up to N jobs holds 1 MiB plus one line (at most --max-line) and its\n"
+    "records: about 6 times the longest line in text, 10 in jsonl, 1.2 with --count. A\n"
+    "line longer than --max-line is reported with its number and skipped; the rest is\n"
+    "still classified.\n"
+    "\n"
+    "--trace turns on the logging library's trace level 2 and classifies each input as\n"
+    "one message, so that the classifier's trace records appear (on standard error, or\n"
+    "where MAV_LOG says). Each input is then held whole in memory, in one thread.\n"
+    "\n"
+    "An input that gives no record but has lines with boot-ROM text (DLM, EXT, ECODE,)\n"
+    "after something else at their start gets a hint on standard error: a --prefix to try.\n"
+    "\n"
+    "Exit status: 0 when at least one record was found (with --count: counted), 1 when\n"
+    "none was, 2 for trouble: a usage error, an input that cannot be opened or read (a\n"
+    "damaged gzip file, a serial port that went away; the other inputs are still\n"
+    "classified), output that cannot be written (the run stops at once), a line longer than\n"
+    "--max-line, no memory, or a line on which the regular-expression library gave up (its\n"
+    "complexity limits; reported with its number, the other lines still classified).";
+
+constexpr const char* kReportHelp =
+    "Report: --report [text|json|html] writes, in place of the records, what happened in\n"
+    "the firmware downloads of the inputs: per download session the files written, their\n"
+    "attempts and outcomes, the error codes, reboots and deep sleep, and a verdict. The\n"
+    "word after --report is taken as its form when it is text, json or html (else the form\n"
+    "is text and the word is a FILE). text has colours as --color says (auto: on a terminal);\n"
+    "json is one document for scripts; html one self-contained page. -o FILE writes the\n"
+    "report to FILE (and says so on standard error). While an input is live (pipe, FIFO,\n"
+    "terminal, serial port, --follow) and standard output is a terminal, a live view with a\n"
+    "progress bar per file is redrawn as records arrive; when the input ends, or on Ctrl-C\n"
+    "or SIGTERM, it is cleared and the final report written.\n"
+    "\n"
+    "With --report the exit status is the report's (2, trouble, before the others):\n";
+
+// The words of the options that take one of a few, each list in the order of its enum.
+const std::string kReportForms[] = {"text", "json", "html"};       // ReportForm after None
+const std::string kFormats[] = {"text", "jsonl"};                  // Format
+const std::string kLineModes[] = {"console", "exact"};             // LineMode
+const std::string kColourChoices[] = {"auto", "always", "never"};  // ColourChoice
+
+// A usage error found while reading the command line: what to say after
+// "bootrom-classify: ".
+struct UsageError {
+  std::string what;
+};
+
+// An argument of the user's as messages show it: in single quotes, control bytes escaped.
+std::string quotedArgument(const std::string& text) {
+  std::string out = "'";
+  appendEscaped(out, text, '\'');
+  return out + "'";
+}
+
+// "a, b or c"
+template <std::size_t N>
+std::string alternatives(const std::string (&words)[N]) {
+  std::string out;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) out += i + 1 == N ? " or " : ", ";
+    out += words[i];
+  }
+  return out;
+}
+
+// The enum value that `value` names among `words`, else a usage error that says which
+// words the option takes.
+template <typename Enum, std::size_t N>
+Enum chosen(const char* option, const std::string& value, const std::string (&words)[N],
+            int firstValue = 0) {
+  const auto at = std::find(std::begin(words), std::end(words), value);
+  if (at == std::end(words)) {
+    throw UsageError{std::string(option) + ": " + quotedArgument(value) + " is not " +
+                     alternatives(words)};
+  }
+  return static_cast<Enum>(at - std::begin(words) + firstValue);
+}
+
+// A whole number from `lowest` to `highest`, else a usage error.
+unsigned number(const char* option, const std::string& text, unsigned lowest, unsigned highest) {
+  unsigned long long value = 0;
+  bool valid = !text.empty() && text.size() <= 10;
+  for (const char c : text) {
+    valid = valid && std::isdigit(static_cast<unsigned char>(c));
+    if (valid) value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (!valid || value < lowest || value > highest) {
+    throw UsageError{std::string(option) + ": " + quotedArgument(text) + " is not a number from " +
+                     std::to_string(lowest) + " to " + std::to_string(highest)};
+  }
+  return static_cast<unsigned>(value);
+}
+
+bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// The first argument that names no option, an option without its value or a flag given
+// one, in the tool's words, before CLI11 reads them (it would word it in its own, and
+// take "--count=0" for no --count). Values are checked after parsing.
+std::optional<std::string> misuse(const CLI::App& app, const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+    const std::string& arg = args[i];
+    if (!looksLikeOption(arg)) continue;
+    const bool longName = arg[1] == '-';
+    // A short name is one letter; a flag's may be followed by more flags ("-cf").
+    for (std::size_t at = 1; at < arg.size();) {
+      const std::size_t end = longName ? std::min(arg.find('='), arg.size()) : at + 1;
+      const std::string name = longName ? arg.substr(0, end) : "-" + arg.substr(at, 1);
+      const CLI::Option* option = app.get_option_no_throw(name);
+      if (option == nullptr) return "unknown option " + quotedArgument(name);
+      const bool valueHere = end < arg.size();  // after '=', or after a short name
+      if (option->get_items_expected_min() == 0) {
+        if (longName && valueHere) return name + " takes no value";
+        at = longName ? arg.size() : at + 1;
+        continue;
+      }
+      if (!valueHere) {
+        if (i + 1 == args.size() || looksLikeOption(args[i + 1])) {
+          return name + " needs a value (" + option->get_type_name() + ")";
+        }
+        ++i;
+      }
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+// "--report" takes an optional form: "--report json FILE" and "--report FILE" both
+// mean what they say. CLI11 cannot look ahead, so the form is joined to the option here
+// ("--report=json", "--report=text") before the command line is parsed.
+std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
+  std::vector<std::string> args(argv, argv + argc);
+  for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+    if (args[i] != "--report") continue;
+    const bool formNext =
+        i + 1 < args.size() && std::find(std::begin(kReportForms), std::end(kReportForms),
+                                         args[i + 1]) != std::end(kReportForms);
+    args[i] += "=" + (formNext ? args[i + 1] : std::string("text"));
+    if (formNext) args.erase(args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+  return args;
+}
+
+}  // namespace
+
+const char* reportFormName(ReportForm form) {
+  return form == ReportForm::None ? "" : kReportForms[static_cast<int>(form) - 1].c_str();
+}
+
+std::optional<std::size_t> parseSize(const std::string& text) {
+  std::size_t value = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    if (value > (std::numeric_limits<std::size_t>::max() - 9) / 10) return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(text[i] - '0');
+  }
+  if (i == 0) return std::nullopt;
+  int shift = 0;
+  if (i < text.size()) {
+    switch (std::toupper(static_cast<unsigned char>(text[i++]))) {
+      case 'K':
+        shift = 10;
+        break;
+      case 'M':
+        shift = 20;
+        break;
+      case 'G':
+        shift = 30;
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  if (i != text.size() || value == 0) return std::nullopt;
+  if (shift != 0 && value > (std::numeric_limits<std::size_t>::max() >> shift)) {
+    return std::nullopt;
+  }
+  return value << shift;
+}
+
+namespace {
+
+// The command-line values as given, before they are checked.
+struct Given {
+  std::string baud, lines, prefix, maxLine, format, jobs, report, colour;
+};
+
+// The options from the values CLI11 read; a usage error for a bad value or for options
+// that do nothing together.
+Options checked(Options options, const Given& given, const CLI::App& app) {
+  const auto set = [&app](const char* name) { return app.count(name) > 0; };
+  if (!given.report.empty()) {
+    options.report = chosen<ReportForm>("--report", given.report, kReportForms, 1);
+    if (options.count || set("--format")) {
+      throw UsageError{
+          "--report writes the report in place of the records: no --count or --format with "
+          "it"};
+    }
+  } else if (set("--output")) {
+    throw UsageError{"--output is where --report writes the report: give --report too"};
+  }
+  if (set("--format")) options.format = chosen<Format>("--format", given.format, kFormats);
+  if (set("--lines")) options.lines = chosen<LineMode>("--lines", given.lines, kLineModes);
+  if (set("--color")) {
+    options.colour = chosen<ColourChoice>("--color", given.colour, kColourChoices);
+  }
+  if (set("--jobs")) options.jobs = number("--jobs", given.jobs, 0, 256);
+  if (set("--baud")) options.baud = number("--baud", given.baud, 50, 4000000);
+  if (set("--max-line")) {
+    const std::optional<std::size_t> size = parseSize(given.maxLine);
+    if (!size) {
+      throw UsageError{"--max-line: " + quotedArgument(given.maxLine) +
+                       " is not a size such as 64M, 512K or 4096"};
+    }
+    options.maxLine = *size;
+  }
+  if (given.prefix == "none" || (given.prefix.empty() && options.lines == LineMode::Exact)) {
+    options.prefix.mode = PrefixSetting::Mode::None;
+  } else if (!given.prefix.empty()) {
+    try {
+      options.prefix.custom = TimePrefix::custom(given.prefix);
+    } catch (const std::exception& e) {
+      throw UsageError{"--prefix: not a valid regular expression: " + given.prefix + " (" +
+                       e.what() + ")"};
+    }
+    options.prefix.mode = PrefixSetting::Mode::Custom;
+  }
+  const bool named = !options.inputs.empty() || !options.recursive.empty();
+  if (!options.serial.empty() && (named || options.follow)) {
+    throw UsageError{"--serial reads the port alone: no FILE, -r or --follow with it"};
+  }
+  if (options.serial.empty() && set("--baud")) {
+    throw UsageError{"--baud is the speed of --serial: give --serial too"};
+  }
+  if (options.follow &&
+      (options.inputs.size() != 1 || !options.recursive.empty() || options.inputs.front() == "-")) {
+    throw UsageError{"--follow follows exactly one FILE (not standard input, no -r)"};
+  }
+  if (options.trace && set("--jobs")) {
+    throw UsageError{
+        "--trace classifies each input as one message in one thread: no --jobs "
+        "with it"};
+  }
+  const bool colouredRecords = options.report == ReportForm::None;
+  if (options.colour == ColourChoice::Always && colouredRecords &&
+      (options.count || options.format == Format::Jsonl)) {
+    throw UsageError{
+        "--color=always colours text records and the text report: not --count or "
+        "--format jsonl"};
+  }
+  if (!named && options.serial.empty()) options.inputs.push_back("-");
+  return options;
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(int argc, const char* const argv[], std::ostream& out,
+                                    std::ostream& err, int& exitCode) {
+  Options options;
+  Given given;
+  CLI::App app("", "bootrom-classify");
+  // Same options on every platform: on Windows CLI11 would also take "/x" for an option,
+  // and so refuse an absolute path such as Wine's "/home/.../console.log".
+  app.allow_windows_style_options(false);
+  // A repeated option takes its last value, as in most tools.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // The report's list of codes without its heading line.
+  app.footer(std::string(kFooter) + "\n\n" + kReportHelp +
+             (std::strchr(reportExitHelp(), '\n') + 1));
+  app.set_version_flag("--version", std::string("bootrom-classify ") + BOOTROM_CLASSIFY_VERSION);
+  app.add_option("FILE", options.inputs, "Console captures to classify (- for standard input)")
+      ->type_name("")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("-r,--recursive", options.recursive,
+                 "Classify every regular file below DIR, in name order (may be repeated)")
+      ->type_name("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false);
+  app.add_flag("-f,--follow", options.follow,
+               "Follow the one FILE as it grows, across truncation and rotation, waiting for "
+               "it if it is not there yet; end with Ctrl-C");
+  app.add_option("--serial", options.serial, "Read the serial port DEVICE (raw, 8N1)")
+      ->type_name("DEVICE");
+  app.add_option("--baud", given.baud, "Speed of --serial (default 115200)")->type_name("N");
+  app.add_option("--lines", given.lines,
+                 "Where lines end: console (LF, CRLF, CR; default) or exact (LF)")
+      ->type_name("MODE");
+  app.add_option("--prefix", given.prefix,
+                 "Time prefix: a regular expression, or none (default: detected in console mode)")
+      ->type_name("REGEX|none");
+  app.add_option("--max-line", given.maxLine,
+                 "Skip (and report) lines longer than SIZE (default 64M)")
+      ->type_name("SIZE");
+  app.add_option("--format", given.format, "Output format: text (default) or jsonl")
+      ->type_name("FORMAT");
+  app.add_option("--color,--colour", given.colour,
+                 "Colours in text records and the text report: auto (default: on a terminal, "
+                 "unless NO_COLOR is set), always or never")
+      ->type_name("WHEN");
+  app.add_flag("-c,--count", options.count,
+               "Write the number of records of each type and in all, and of lines read");
+  app.add_option("--jobs", given.jobs,
+                 "Classify in N threads, 0 for all cores (default); the output is the same for "
+                 "any N (an input splits into batches of 1 MiB)")
+      ->type_name("N");
+  app.add_flag("--trace", options.trace,
+               "Turn on trace level 2 and classify each input as one message");
+  app.add_option("--report", given.report,
+                 "Write the download report in place of the records: text (default), json or "
+                 "html")
+      ->type_name("[FORM]");
+  app.add_option("-o,--output", options.reportOutput, "Write the --report to FILE")
+      ->type_name("FILE");
+  const auto usageError = [&](const std::string& what) {
+    err << "bootrom-classify: " << what << "\nRun 'bootrom-classify --help' for usage.\n";
+    exitCode = 2;
+    return std::nullopt;
+  };
+  const std::vector<std::string> args = withReportForm(argc, argv);
+  std::vector<const char*> joined;
+  for (const std::string& arg : args) joined.push_back(arg.c_str());
+  if (const std::optional<std::string> wrong = misuse(app, args)) return usageError(*wrong);
+  try {
+    app.parse(static_cast<int>(joined.size()), joined.data());
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    exitCode = 0;
+    return std::nullopt;
+  } catch (const CLI::CallForVersion&) {
+    out << app.version() << "\n";
+    exitCode = 0;
+    return std::nullopt;
+  } catch (const CLI::ParseError&) {
+    return usageError("the command line cannot be read");  // what misuse() does not foresee
+  }
+  try {
+    options = checked(std::move(options), given, app);
+  } catch (const UsageError& e) {
+    return usageError(e.what);
+  }
+  exitCode = 0;
+  return options;
+}
+
+}  // namespace bootrom_classify

@@ -1,0 +1,50 @@
+// The command line of bootrom-classify, read with CLI11.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console_lines.h"
+#include "record_output.h"
+#include "stdout_terminal.h"
+#include "time_prefix.h"
+
+namespace bootrom_classify {
+
+// --report: the download report in place of the records, in one of these forms.
+enum class ReportForm { None, Text, Json, Html };
+
+// "text", "json", "html" ("" for None).
+const char* reportFormName(ReportForm form);
+
+struct Options {
+  std::vector<std::string> inputs;     // "-" is standard input
+  std::vector<std::string> recursive;  // folders whose regular files are inputs
+  bool follow = false;                 // the one FILE is followed as it grows
+  std::string serial;                  // a serial port to read instead of files
+  unsigned baud = 115200;
+  LineMode lines = LineMode::Console;
+  PrefixSetting prefix;
+  std::size_t maxLine = std::size_t(64) << 20;
+  Format format = Format::Text;
+  ColourChoice colour = ColourChoice::Auto;  // of text records and the text report
+  bool count = false;
+  unsigned jobs = 0;  // 0: the machine's cores
+  bool trace = false;
+  ReportForm report = ReportForm::None;
+  std::string reportOutput;  // -o: the report's file; empty: standard output
+};
+
+// The options, or nothing when the program is done: --help or --version was written to
+// `out` (exit 0), or an error naming the offending argument to `err` (exit 2); `exitCode`
+// says which. With no input named, standard input is the input.
+std::optional<Options> parseOptions(int argc, const char* const argv[], std::ostream& out,
+                                    std::ostream& err, int& exitCode);
+
+// "64M", "512K", "1G", "4096": a size in bytes (binary multiples); empty when invalid.
+std::optional<std::size_t> parseSize(const std::string& text);
+
+}  // namespace bootrom_classify

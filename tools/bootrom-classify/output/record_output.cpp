@@ -1,0 +1,200 @@
+#include "record_output.h"
+
+#include "shown_text.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "bootrom.h"
+#include "decimal_text.h"
+#include "json_string.h"
+#include "sgr_colours.h"
+
+namespace bootrom_classify {
+
+using zib::telvik::quon::Bootrom;
+using zib::telvik::quon::MessageType;
+using zib::telvik::quon::ParsedMessage;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const auto typeName = &Bootrom::typeName;
+
+// A record's type stands out on a terminal; ok and failed have the colours of the report.
+const char* const kTypeColour = kColourBold;
+
+void appendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  appendEscaped(out, text, '"');
+  out += '"';
+}
+
+void appendPainted(std::string& out, bool colour, const char* paint, std::string_view text) {
+  if (colour) out += paint;
+  out += text;
+  if (colour) out += kColourReset;
+}
+
+void appendJson(std::string& out, const Json& object) {
+  const std::size_t from = out.size();
+  out += object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  escapeJsonC1Controls(out, from);
+  out += '\n';
+}
+
+// The same text as appendJson with the record's object, key for key.
+void appendJsonRecord(std::string& out, const Origin& origin, const ParsedMessage& record) {
+  out += '{';
+  if (!origin.file.empty()) {
+    out += "\"file\":";
+    appendJsonString(out, origin.file);
+    out += ',';
+  }
+  out += "\"line\":";
+  appendNumber(out, origin.line);
+  if (!origin.time.empty()) {
+    out += ",\"time\":";
+    appendJsonString(out, origin.time);
+  }
+  out += ",\"type\":";
+  appendJsonString(out, typeName(record.type));
+  out += ",\"submatches\":[";
+  bool first = true;
+  for (const std::string& s : record.submatches) {
+    if (!first) out += ',';
+    first = false;
+    appendJsonString(out, s);
+  }
+  out += "],\"succeeded\":";
+  out += record.succeeded ? "true" : "false";
+  out += ",\"failed\":";
+  out += record.failed ? "true" : "false";
+  out += "}\n";
+}
+
+}  // namespace
+
+void appendRecord(std::string& out, Format format, const Origin& origin,
+                  const ParsedMessage& record, bool colour) {
+  if (format == Format::Jsonl) {
+    appendJsonRecord(out, origin, record);
+    return;
+  }
+  if (!origin.file.empty()) {
+    appendShownText(out, origin.file);
+    out += ':';
+  }
+  appendNumber(out, origin.line);
+  out += ": ";
+  if (!origin.time.empty()) {
+    appendShownText(out, origin.time);
+    out += ' ';
+  }
+  appendPainted(out, colour, kTypeColour, typeName(record.type));
+  for (const std::string& s : record.submatches) {
+    out += ' ';
+    appendQuoted(out, s);
+  }
+  if (record.succeeded || record.failed) {
+    out += " [";
+    if (record.succeeded) appendPainted(out, colour, kColourOk, "ok");
+    if (record.succeeded && record.failed) out += ',';
+    if (record.failed) appendPainted(out, colour, kColourFailed, "failed");
+    out += ']';
+  }
+  out += '\n';
+}
+
+// Runs of bytes that need no escape go in at once.
+void appendEscaped(std::string& out, std::string_view text, char quote) {
+  static const char hex[] = "0123456789abcdef";
+  const auto plain = [quote](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7f && c != quote && c != '\\';
+  };
+  for (auto at = text.begin(); at != text.end();) {
+    const auto run = std::find_if_not(at, text.end(), plain);
+    out.append(at, run);
+    if (run == text.end()) break;
+    const char c = *run;
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == quote || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += "\\x";
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    }
+    at = run + 1;
+  }
+}
+
+void Counts::add(MessageType type) {
+  const auto index = static_cast<std::size_t>(type);
+  if (index < byType.size()) ++byType[index];
+  ++records;
+}
+
+Counts& Counts::operator+=(const Counts& other) {
+  for (std::size_t i = 0; i < byType.size(); ++i) byType[i] += other.byType[i];
+  records += other.records;
+  lines += other.lines;
+  return *this;
+}
+
+namespace {
+
+void appendCountsBlock(std::string& out, Format format, const std::string& title, bool total,
+                       const Counts& counts) {
+  if (format == Format::Jsonl) {
+    Json object;
+    if (total) object["total"] = true;
+    if (!title.empty()) object["file"] = title;
+    object["lines"] = counts.lines;
+    object["records"] = counts.records;
+    Json& types = object["types"] = Json::object();
+    for (const auto& entry : Bootrom::messagePatterns) {
+      types[typeName(entry.first)] = counts.byType[static_cast<std::size_t>(entry.first)];
+    }
+    appendJson(out, object);
+    return;
+  }
+  if (total) out += "=== total ===\n";
+  if (!title.empty()) {
+    out += "==> ";
+    appendShownText(out, title);
+    out += " <==\n";
+  }
+  for (const auto& entry : Bootrom::messagePatterns) {
+    out += typeName(entry.first) + " " +
+           std::to_string(counts.byType[static_cast<std::size_t>(entry.first)]) + "\n";
+  }
+  out += "records " + std::to_string(counts.records) + "\n";
+  out += "lines " + std::to_string(counts.lines) + "\n";
+}
+
+}  // namespace
+
+void appendCounts(std::string& out, Format format, const std::string& title, const Counts& counts) {
+  appendCountsBlock(out, format, title, false, counts);
+}
+
+void appendTotals(std::string& out, Format format, const Counts& counts) {
+  appendCountsBlock(out, format, std::string(), true, counts);
+}
+
+std::uint64_t countLines(const std::string& text) {
+  const auto feeds = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  return feeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+}  // namespace bootrom_classify

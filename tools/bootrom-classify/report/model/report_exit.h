@@ -1,0 +1,30 @@
+// The exit status of a download report, so that a script or a production line can gate
+// on it. The one list of these codes: --help and the README quote it.
+//
+//   return reportExitStatus(report);   // after report.finish()
+#pragma once
+
+#include "download_report.h"
+
+namespace bootrom_classify {
+
+// Each input's state, the verdict of its last session, decides: is the engine all right
+// now? A session that failed or was cut off before a later one that succeeded is told in
+// the report but does not fail the run; inputs without a session are not counted.
+enum ReportExit : int {
+  ReportExit_AllSucceeded = 0,    // every input's last session succeeded
+  ReportExit_NoRecord = 1,        // no line was recognised at all
+  ReportExit_Trouble = 2,         // bad command line, unreadable input, write error
+  ReportExit_DownloadFailed = 3,  // an input's last session failed (a file's last attempt)
+  ReportExit_Unfinished = 4,      // an input's last session ended in the middle of a download
+  ReportExit_NoDownload = 5,      // records, but no download session among them
+};
+
+// The status the report's content gives (never ReportExit_Trouble): the worst input
+// state decides, a failure before an unfinished download.
+int reportExitStatus(const DownloadReport& report);
+
+// One line per code, for --help.
+const char* reportExitHelp();
+
+}  // namespace bootrom_classify

@@ -1,0 +1,312 @@
+#include "live_frame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "report_phrases.h"
+#include "text_report.h"
+#include "utf8_text.h"
+
+namespace bootrom_classify {
+
+using namespace zib::telvik::quon;
+
+namespace {
+
+// Measures and cuts rows in terminal columns: an escape sequence takes none, a character
+// what the terminal gives it (a byte of broken UTF-8 shows as one replacement character).
+class Columns {
+ public:
+  explicit Columns(const LiveStyle& style) : columnsOf(style.columnsOf) {}
+
+  std::size_t of(const std::string& text) const {
+    std::size_t count = 0;
+    eachPiece(text, [&](std::size_t, std::size_t, std::size_t columns, bool) {
+      count += columns;
+      return true;
+    });
+    return count;
+  }
+
+  // `text` cut to `width` columns (escape sequences kept whole, colours reset when cut).
+  std::string fit(const std::string& text, std::size_t width) const {
+    if (of(text) <= width) return text;
+    std::string out;
+    std::size_t count = 0;
+    bool painted = false;
+    eachPiece(text, [&](std::size_t from, std::size_t bytes, std::size_t columns, bool escape) {
+      if (count + columns > width) return false;
+      count += columns;
+      painted = painted || escape;
+      out.append(text, from, bytes);
+      return true;
+    });
+    if (painted) out += kColourReset;
+    return out;
+  }
+
+  // The last characters of `text` (which holds no escape sequence) that fit in `width`.
+  std::string tail(const std::string& text, std::size_t width) const {
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;  // where each starts, its columns
+    eachPiece(text, [&](std::size_t from, std::size_t, std::size_t columns, bool) {
+      pieces.emplace_back(from, columns);
+      return true;
+    });
+    std::size_t start = text.size(), used = 0;
+    for (auto it = pieces.rbegin(); it != pieces.rend() && used + it->second <= width; ++it) {
+      used += it->second;
+      start = it->first;
+    }
+    return text.substr(start);
+  }
+
+ private:
+  // Calls visit(from, bytes, columns, escape) for each escape sequence and character of
+  // `text` until it returns false.
+  template <typename Visit>
+  void eachPiece(const std::string& text, Visit&& visit) const {
+    for (std::size_t i = 0; i < text.size();) {
+      if (text[i] == '\x1b') {
+        std::size_t end = i;
+        while (end < text.size() && !(text[end] >= '@' && text[end] <= '~' && text[end] != '[')) {
+          ++end;
+        }
+        end = std::min(end + 1, text.size());
+        if (!visit(i, end - i, 0, true)) return;
+        i = end;
+        continue;
+      }
+      const Utf8Character character = utf8CharacterAt(text, i);
+      const std::size_t columns =
+          character.wellFormed && columnsOf
+              ? static_cast<std::size_t>(std::max(0, columnsOf(character.codePoint)))
+              : 1;
+      if (!visit(i, character.length, columns, false)) return;
+      i += character.length;
+    }
+  }
+
+  int (*columnsOf)(char32_t);
+};
+
+std::string paint(const LiveStyle& style, const char* colour, const std::string& text) {
+  return style.colour ? colour + text + kColourReset : text;
+}
+
+std::string bar(const FileEntry& file, std::size_t cells, const LiveStyle& style) {
+  const Attempt& attempt = file.attempts.back();
+  const Outcome outcome = file.outcome();
+  int percent = outcome == Outcome::Ok ? 100 : std::clamp(attempt.percent, 0, 100);
+  const std::size_t full = cells * static_cast<std::size_t>(percent) / 100;
+  std::string filled, empty;
+  for (std::size_t i = 0; i < cells; ++i) {
+    (i < full ? filled : empty) +=
+        style.unicode ? (i < full ? "\u2588" : "\u2591") : (i < full ? "#" : "-");
+  }
+  return "[" + paint(style, outcomeColour(outcome), filled) + empty + "]";
+}
+
+std::string status(const FileEntry& file, bool sessionOpen) {
+  const Attempt& attempt = file.attempts.back();
+  const Outcome outcome = file.outcome();
+  std::string text;
+  if (outcome == Outcome::Incomplete && sessionOpen) {
+    text = attempt.percent >= 0 ? std::to_string(attempt.percent) + "%" : "...";
+  } else {
+    text = outcomeName(outcome);
+  }
+  if (file.attempts.size() > 1) text += " (try " + std::to_string(file.attempts.size()) + ")";
+  return text;
+}
+
+// The path in `width` columns: its end, which says the most, when it is longer.
+std::string fileName(const FileEntry& file, std::size_t width, const Columns& columns) {
+  std::string name = printable(file.path);
+  if (columns.of(name) > width) name = "..." + columns.tail(name, width - 3);
+  name.append(width - columns.of(name), ' ');
+  return name;
+}
+
+// The sessions before the current one: each in order in one row while they fit in it,
+// else a row of how many there were of each verdict and one of the latest, the latest
+// first, as many as fit.
+std::vector<std::string> earlierSessions(const DownloadReport& report, std::size_t count,
+                                         std::size_t width) {
+  std::string each = "Earlier:";
+  for (std::size_t i = 0; i < count && each.size() <= width; ++i) {
+    each += " session " + std::to_string(i + 1) + " " + verdictName(report.sessionVerdict(i)) +
+            (i + 1 < count ? "," : "");
+  }
+  if (each.size() <= width) return {each};
+  VerdictCounts counts = report.verdictCounts();
+  --counts.byVerdict[static_cast<std::size_t>(report.sessionVerdict(count))];
+  std::string summary = "Earlier: " + std::to_string(count) + " sessions:";
+  const char* separator = " ";
+  for (const Verdict verdict :
+       {Verdict::Failed, Verdict::Incomplete, Verdict::InProgress, Verdict::Succeeded}) {
+    if (counts.of(verdict) == 0) continue;
+    summary += separator + std::to_string(counts.of(verdict)) + " " + verdictName(verdict);
+    separator = ", ";
+  }
+  std::string latest = "  latest:";
+  for (std::size_t i = count; i-- > 0;) {
+    const std::string one = (i + 1 == count ? " session " : ", session ") + std::to_string(i + 1) +
+                            " " + verdictName(report.sessionVerdict(i));
+    if (latest.size() + one.size() > width && i + 1 < count) break;
+    latest += one;
+  }
+  return {summary, latest};
+}
+
+// Before the first session: what has come from the input, and whether it looks like text.
+void waitingRows(std::vector<std::string>& rows, const DownloadReport& report,
+                 const InputProgress& read, InputProgress::Clock::time_point now,
+                 const LiveStyle& style) {
+  rows.push_back("Waiting for a download-mode banner (" + std::to_string(report.records()) +
+                 " records so far)");
+  if (!read.lastByte) {
+    rows.push_back("Read: nothing yet");
+    return;
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - *read.lastByte);
+  rows.push_back("Read: " + std::to_string(read.lines) + " lines, " + std::to_string(read.bytes) +
+                 " bytes, the last " + std::to_string(std::max<long long>(0, seconds.count())) +
+                 " s ago; " + std::to_string(read.nonTextBytes * 100 / read.bytes) + "% not text");
+  // A serial port read at the wrong speed gives mostly bytes that are not text; a few
+  // bytes of line noise say nothing yet.
+  constexpr std::uint64_t kEnoughBytes = 64;
+  if (read.bytes >= kEnoughBytes && read.nonTextBytes * 2 > read.bytes) {
+    rows.push_back(paint(style, kColourWarning,
+                         "Most of the bytes are not text: is the speed (--baud) right?"));
+  }
+}
+
+}  // namespace
+
+std::string currentStep(const Session& session) {
+  const FileEntry* file =
+      session.lastFile >= 0 ? &session.files[static_cast<std::size_t>(session.lastFile)] : nullptr;
+  switch (session.lastType) {
+    case MessageType_DownloadModeOrange:
+    case MessageType_DownloadMode:
+      return "download mode";
+    case MessageType_DownloadShell:
+      return "download shell, waiting for the host";
+    case MessageType_WritingBootrom:
+    case MessageType_UploadingFile:
+    case MessageType_FileProgress:
+    case MessageType_UploadingFileFailed:
+      if (file) {
+        const std::string progress = progressText(file->attempts.back());
+        const Outcome outcome = file->outcome();
+        if (outcome != Outcome::Incomplete) {
+          return printable(file->path) + " " + outcomeName(outcome);
+        }
+        return "writing " + printable(file->path) + (progress.empty() ? "" : " (" + progress + ")");
+      }
+      break;
+    default:
+      break;
+  }
+  if (!session.events.empty() && session.events.back().at.line == session.end.line) {
+    return describeEvent(session.events.back());
+  }
+  return "";
+}
+
+std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle& style,
+                                   const InputProgress& read,
+                                   InputProgress::Clock::time_point now) {
+  const std::size_t width = std::max<std::size_t>(style.width, 20);
+  const Columns columns(style);
+  const auto fit = [&columns](const std::string& text, std::size_t limit) {
+    return columns.fit(text, limit);
+  };
+  std::vector<std::string> rows;
+  const auto& sessions = report.sessions();
+  if (sessions.empty()) {
+    waitingRows(rows, report, read, now, style);
+    for (std::string& row : rows) row = fit(row, width);
+    return rows;
+  }
+  // Sessions that have ended may be kept only as a summary: count them all.
+  const std::size_t index = report.sessionCount() - 1;
+  const Session& session = sessions.back();
+  const bool sessionOpen = session.ended == SessionEnd::Open;
+  std::string verdict = verdictName(session.verdict);
+  if (sessionOpen && session.verdict == Verdict::Failed) verdict += " so far";
+  rows.push_back(
+      fit(paint(style, kColourBold, sessionTitle(report, session.number, session.input)) + ": " +
+              paint(style, verdictColour(session.verdict), verdict) + ", " + sessionSpan(session),
+          width));
+  rows.push_back(fit("Now: " + currentStep(session), width));
+
+  std::size_t nameWidth = 8;
+  for (const FileEntry& file : session.files) {
+    nameWidth = std::max(nameWidth, columns.of(printable(file.path)));
+  }
+  nameWidth = std::min(nameWidth, width / 3);
+  // Room for the name, the bar, its state ("100% (try 2)") and some of the last text.
+  const std::size_t cells =
+      std::clamp<std::size_t>(width > nameWidth + 32 ? width - nameWidth - 32 : 10, 10, 40);
+  // The frame must fit the screen, or the terminal scrolls and the next redraw lands too
+  // low: the latest files get the rows there are, the ones before them one row together.
+  const bool errorsRow = std::any_of(session.events.begin(), session.events.end(),
+                                     [](const Event& e) { return e.kind == EventKind::ErrorCode; });
+  const std::vector<std::string> earlier =
+      index > 0 ? earlierSessions(report, index, width) : std::vector<std::string>();
+  const std::size_t fixedRows = rows.size() + (errorsRow ? 1 : 0) + earlier.size();
+  const std::size_t height = std::max<std::size_t>(style.height, fixedRows + 3);
+  const std::size_t room = height - 1 - fixedRows;  // one row stays for the cursor
+  std::size_t first = 0;
+  if (session.files.size() > room) {
+    first = session.files.size() - (room - 1);
+    std::size_t counts[3] = {};
+    for (std::size_t i = 0; i < first; ++i) ++counts[static_cast<int>(session.files[i].outcome())];
+    rows.push_back(fit("  ... " + std::to_string(first) + " files before these: " +
+                           std::to_string(counts[0]) + " ok, " + std::to_string(counts[1]) +
+                           " failed, " + std::to_string(counts[2]) + " incomplete",
+                       width));
+  }
+  for (std::size_t i = first; i < session.files.size(); ++i) {
+    const FileEntry& file = session.files[i];
+    std::string row =
+        "  " + fileName(file, nameWidth, columns) + " " + bar(file, cells, style) + " ";
+    std::string state = status(file, sessionOpen);
+    if (state.size() < 4) state.insert(0, 4 - state.size(), ' ');
+    row += paint(style, outcomeColour(file.outcome()), state);
+    const Attempt& attempt = file.attempts.back();
+    if (!attempt.lastText.empty() && attempt.lastText != std::to_string(attempt.percent) + "%") {
+      row += "  " + printable(attempt.lastText);
+    }
+    rows.push_back(fit(row, width));
+  }
+  std::string errors;
+  for (const Event& event : session.events) {
+    if (event.kind != EventKind::ErrorCode) continue;
+    errors += (errors.empty() ? "" : ", ") +
+              ("E" + printable(event.code) + "," + printable(event.detail)) + " (line " +
+              std::to_string(event.at.line) + ")";
+  }
+  if (!errors.empty())
+    rows.push_back(fit("Error codes: " + paint(style, kColourFailed, errors), width));
+  for (const std::string& row : earlier) rows.push_back(fit(row, width));
+  return rows;
+}
+
+std::string redrawFrame(std::size_t previousRows, const std::vector<std::string>& frame) {
+  std::string out;
+  if (previousRows > 0) out += "\x1b[" + std::to_string(previousRows) + "A";
+  for (const std::string& row : frame) {
+    out += '\r';  // also where the terminal does not add it to a line feed
+    out += row;
+    out += "\x1b[K\n";
+  }
+  // From the start of the row: the terminal may have echoed something (a typed ^C) after
+  // the last frame, which leaves the cursor inside the row.
+  out += "\r\x1b[J";
+  return out;
+}
+
+}  // namespace bootrom_classify

@@ -1,0 +1,56 @@
+// Small texts that every form of the download report shares, so that the text report,
+// the page and the live view say the same thing in the same words. The append forms add
+// the same text to `out`, for callers that write many and reuse their strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "download_report.h"
+#include "overall_verdict.h"
+
+namespace bootrom_classify {
+
+// "4.2 s", "3 min 05 s".
+std::string formatDuration(double seconds);
+// A time stamp as a person reads it, control bytes as \xHH: as the capture wrote it, but
+// a kernel stamp (seconds since start, perhaps with the delta since the previous line
+// after it: "13.250000 0.250000") as its seconds with their unit, "13.250000 s".
+std::string shownTime(std::string_view stamp);
+// "lines 2-24 (23 lines)", with the times and the duration when the session has them.
+std::string sessionSpan(const Session& session);
+// "8" or "8-10", a file's lines from its first attempt to its last.
+std::string fileLines(const FileEntry& file);
+void appendFileLines(std::string& out, const FileEntry& file);
+// The last progress of an attempt: "35% Upgrading complete", "OK", "" when none.
+std::string progressText(const Attempt& attempt);
+void appendProgressText(std::string& out, const Attempt& attempt);
+// What came before the last attempt: "attempt 1 failed at line 15", "" for one attempt.
+std::string earlierAttempts(const FileEntry& file);
+void appendEarlierAttempts(std::string& out, const FileEntry& file);
+// The title of report.sessions()[index]: "Session 2", or "Session 2 of console.log" with
+// several inputs; sessions are numbered within their input.
+std::string sessionTitle(const DownloadReport& report, std::size_t index);
+// The same for session `number` of the input `input` (an index into report.inputs()).
+std::string sessionTitle(const DownloadReport& report, std::size_t number, std::size_t input);
+// What an input came to, its state first: "succeeded", "succeeded, after 1 incomplete
+// session", "failed, after 1 failed and 2 succeeded sessions", "no download session",
+// and its problems after it ("no download session; 1 problem").
+std::string inputSummary(const InputOutcome& outcome);
+// The same without the problems.
+std::string sessionsSummary(const InputOutcome& outcome);
+// The headline. One input: its summary. Several: how many inputs came to each state,
+// "3 inputs: 1 failed, 1 succeeded, 1 with no download session".
+std::string overallSummary(const DownloadReport& report);
+// "1 problem: the report may be incomplete", "" without problems.
+std::string problemsSummary(const DownloadReport& report);
+// The headline with the problems after it: what the tool says when the report goes to a
+// file ("failed; 1 problem: the report may be incomplete").
+std::string verdictLine(const DownloadReport& report);
+// Text from the capture as the report shows it: see shownText, so that it cannot act on a
+// terminal or break a line.
+std::string printable(std::string_view text);
+void appendPrintable(std::string& out, std::string_view text);
+
+}  // namespace bootrom_classify
