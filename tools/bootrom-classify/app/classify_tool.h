@@ -1,91 +1,16 @@
 // The whole of bootrom-classify behind its main(): options, inputs, classification in
 // order over threads, output and exit status. Taking its streams as arguments lets
-// tests run it in-process.
+// tests run it in-process; ToolHooks (tool_hooks.h) let other parts follow the run.
 //
 //   int status = runClassifyTool(argc, argv, stdin, std::cout, std::cerr);
-//
-// ToolHooks let other parts follow the run: onInput hears of each input before its
-// records (its name and whether it is live), onRecord gets every record on the writing
-// thread in input order, with its input, physical line number and time stamp, and
-// onProblem each trouble of the run as it is written to standard error. Work on
-// the records that is worth sharing across the threads goes to a RecordFollower instead.
-// onProgress hears, on the writing thread in input order, what each batch of a live input
-// added to what has been read of it (after decoding: UTF-16 counts as its UTF-8).
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <list>
-#include <memory>
 #include <ostream>
-#include <string>
-#include <string_view>
 
-#include "input_progress.h"
-#include "parsed_message.h"
-#include "record_view.h"
-#include "time_stamp.h"
+#include "tool_hooks.h"
 
 namespace bootrom_classify {
-
-// Classifies one line into records; Bootrom::parseLine unless a test puts another.
-using LineClassifier =
-    std::function<void(std::string_view line, std::list<zib::telvik::quon::ParsedMessage>&)>;
-
-// An input as the run meets it. `name` is the name in messages and in the "file" key
-// ("(standard input)" for standard input); `live` is true where bytes arrive as they are
-// written (pipe, terminal, socket, serial port, followed file).
-struct InputInfo {
-  const std::string& name;
-  bool live;
-};
-
-// `time` is null when the line carried no time stamp.
-using RecordHook =
-    std::function<void(const std::string& input, std::uint64_t line, const TimeStamp* time,
-                       const zib::telvik::quon::ParsedMessage& record)>;
-using InputHook = std::function<void(const InputInfo&)>;
-using ProgressHook = std::function<void(const InputProgress& batch)>;
-
-// Trouble met while classifying: `input` is the name of the input it concerns (empty for
-// the run's own, such as a folder that cannot be read), `line` its line (0: not of one
-// line), `message` what the tool writes on standard error after its own name.
-struct ProblemInfo {
-  std::string_view input;
-  std::uint64_t line;
-  std::string_view message;
-  bool outOfMemory = false;  // memory ran out: what came after it was not read
-};
-using ProblemHook = std::function<void(const ProblemInfo&)>;
-
-// Follows the records batch by batch: the records of each batch go, in order, to a part
-// of their own on the thread that classifies the batch, and the parts reach take() on the
-// writing thread in input order (a part per batch, also for a batch without records). A
-// record's view, and the time, last only as long as the call.
-class RecordFollower {
- public:
-  class Part {
-   public:
-    virtual ~Part() = default;
-    virtual void add(std::uint64_t line, const TimeStamp* time,
-                     const zib::telvik::quon::RecordView& record) = 0;
-  };
-  virtual ~RecordFollower() = default;
-  // Called on any thread, by several at once.
-  virtual std::unique_ptr<Part> newPart() const = 0;
-  // Called on the writing thread, in input order.
-  virtual void take(std::unique_ptr<Part> part) = 0;
-};
-
-struct ToolHooks {
-  LineClassifier classify;
-  RecordHook onRecord;
-  InputHook onInput;
-  ProblemHook onProblem;
-  ProgressHook onProgress;             // live inputs only
-  RecordFollower* follower = nullptr;  // not owned
-};
 
 int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput, std::ostream& out,
                     std::ostream& err, const ToolHooks& hooks = ToolHooks());

@@ -6,9 +6,11 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
+#include "exit_status.h"
 #include "record_output.h"
 #include "report_exit.h"
 
@@ -220,6 +222,10 @@ const char* reportFormName(ReportForm form) {
   return form == ReportForm::None ? "" : kReportForms[static_cast<int>(form) - 1].c_str();
 }
 
+unsigned threadsOf(const Options& options) {
+  return options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::optional<std::size_t> parseSize(const std::string& text) {
   std::size_t value = 0;
   std::size_t i = 0;
@@ -362,7 +368,8 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
                  "Time prefix: a regular expression, or none (default: detected in console mode)")
       ->type_name("REGEX|none");
   app.add_option("--max-line", given.maxLine,
-                 "Skip (and report) lines longer than SIZE (default 64M)")
+                 "Skip (and report) lines longer than SIZE (default " +
+                     std::to_string(BatchReader::kDefaultMaxLine >> 20) + "M)")
       ->type_name("SIZE");
   app.add_option("--format", given.format, "Output format: text (default) or jsonl")
       ->type_name("FORMAT");
@@ -374,7 +381,8 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
                "Write the number of records of each type and in all, and of lines read");
   app.add_option("--jobs", given.jobs,
                  "Classify in N threads, 0 for all cores (default); the output is the same for "
-                 "any N (an input splits into batches of 1 MiB)")
+                 "any N (an input splits into batches of " +
+                     std::to_string(BatchReader::kBatchBytes >> 20) + " MiB)")
       ->type_name("N");
   app.add_flag("--trace", options.trace,
                "Turn on trace level 2 and classify each input as one message");
@@ -386,7 +394,7 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
       ->type_name("FILE");
   const auto usageError = [&](const std::string& what) {
     err << "bootrom-classify: " << what << "\nRun 'bootrom-classify --help' for usage.\n";
-    exitCode = 2;
+    exitCode = ExitStatus_Trouble;
     return std::nullopt;
   };
   const std::vector<std::string> args = withReportForm(argc, argv);
@@ -397,11 +405,11 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
     app.parse(static_cast<int>(joined.size()), joined.data());
   } catch (const CLI::CallForHelp&) {
     out << app.help();
-    exitCode = 0;
+    exitCode = ExitStatus_Ok;
     return std::nullopt;
   } catch (const CLI::CallForVersion&) {
     out << app.version() << "\n";
-    exitCode = 0;
+    exitCode = ExitStatus_Ok;
     return std::nullopt;
   } catch (const CLI::ParseError&) {
     return usageError("the command line cannot be read");  // what misuse() does not foresee
@@ -411,7 +419,7 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
   } catch (const UsageError& e) {
     return usageError(e.what);
   }
-  exitCode = 0;
+  exitCode = ExitStatus_Ok;
   return options;
 }
 

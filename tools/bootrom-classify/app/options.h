@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_reader.h"
 #include "console_lines.h"
 #include "record_output.h"
 #include "stdout_terminal.h"
@@ -28,11 +29,11 @@ struct Options {
   unsigned baud = 115200;
   LineMode lines = LineMode::Console;
   PrefixSetting prefix;
-  std::size_t maxLine = std::size_t(64) << 20;
+  std::size_t maxLine = BatchReader::kDefaultMaxLine;
   Format format = Format::Text;
   ColourChoice colour = ColourChoice::Auto;  // of text records and the text report
   bool count = false;
-  unsigned jobs = 0;  // 0: the machine's cores
+  unsigned jobs = 0;  // 0: the machine's cores; see threadsOf
   bool trace = false;
   ReportForm report = ReportForm::None;
   std::string reportOutput;  // -o: the report's file; empty: standard output
@@ -43,6 +44,9 @@ struct Options {
 // says which. With no input named, standard input is the input.
 std::optional<Options> parseOptions(int argc, const char* const argv[], std::ostream& out,
                                     std::ostream& err, int& exitCode);
+
+// The threads that --jobs asks for: N, or with 0 one for each of the machine's cores.
+unsigned threadsOf(const Options& options);
 
 // "64M", "512K", "1G", "4096": a size in bytes (binary multiples); empty when invalid.
 std::optional<std::size_t> parseSize(const std::string& text);

@@ -339,8 +339,7 @@ int ReportRun::finish(int classifyStatus) {
   messageBuffer.finishLine();
   ReportDestination destination(options.reportOutput, out, err);
   const auto write = [&destination](std::string_view text) { destination.put(text); };
-  const unsigned threads =
-      options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = threadsOf(options);
   const int status = classifyStatus == ReportExit_Trouble || !report.complete()
                          ? ReportExit_Trouble
                          : reportExitStatus(report);

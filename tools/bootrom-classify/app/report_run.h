@@ -31,9 +31,9 @@
 #include <string_view>
 #include <thread>
 
-#include "classify_tool.h"
 #include "download_report.h"
 #include "options.h"
+#include "tool_hooks.h"
 
 namespace bootrom_classify {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "quoted_name.h"
 #include "stop_signal.h"
 
 #if defined(_WIN32)
@@ -30,8 +31,6 @@ bool isRegularFile(int descriptor) {
   return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 #endif
 }
-
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // What a FIFO gives whose open was ended by Ctrl-C before any writer came: nothing.
 class EndedSource : public ByteSource {
@@ -75,7 +74,7 @@ std::unique_ptr<ByteSource> openDescriptorFile(const std::string& path) {
   // (Windows) refuse to open it with "Permission denied": name it the same everywhere.
   std::error_code notAFolder;
   if (std::filesystem::is_directory(path, notAFolder)) {
-    throw OpenError("cannot read " + quoted(path) + ": " + errorText(EISDIR));
+    throw OpenError("cannot read " + quotedName(path) + ": " + errorText(EISDIR));
   }
   for (;;) {
 #if defined(_WIN32)
@@ -89,7 +88,7 @@ std::unique_ptr<ByteSource> openDescriptorFile(const std::string& path) {
       if (stopRequested()) return std::make_unique<EndedSource>();
       continue;
     }
-    throw OpenError("cannot open " + quoted(path) + ": " + errorText(errno));
+    throw OpenError("cannot open " + quotedName(path) + ": " + errorText(errno));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "descriptor_source.h"
+#include "quoted_name.h"
 #include "stop_signal.h"
 
 #if defined(_WIN32)
@@ -69,10 +70,10 @@ class FollowSource : public ByteSource {
       statusOf(descriptor, opened);
     } else if (errno == ENOENT) {
       // Not there yet: read() waits for it, as tail -F does.
-      this->note("'" + this->path + "' does not exist yet; waiting for it");
+      this->note(quotedName(this->path) + " does not exist yet; waiting for it");
       missing = true;
     } else {
-      throw OpenError("cannot open '" + this->path + "': " + errorText(errno));
+      throw OpenError("cannot open " + quotedName(this->path) + ": " + errorText(errno));
     }
   }
   ~FollowSource() override {
@@ -91,7 +92,7 @@ class FollowSource : public ByteSource {
           rewind(descriptor);
           offset = 0;
           lastBytes.clear();
-          note("'" + path + "' was rewritten; reading it again from its start");
+          note(quotedName(path) + " was rewritten; reading it again from its start");
           return kRestart;
         }
         const long long got = readSome(descriptor, buffer, size);
@@ -106,7 +107,7 @@ class FollowSource : public ByteSource {
       }
       // At the end of what is there: has the file been truncated, replaced or removed?
       if (const char* change = lookAgain()) {
-        note("'" + path + "' " + change);
+        note(quotedName(path) + " " + change);
         // Nothing was read before a file that appeared: it starts the input, no restart.
         if (readAny) return kRestart;
         continue;
@@ -120,7 +121,7 @@ class FollowSource : public ByteSource {
   const char* lookAgain() {
     FileStatus now;
     if (statusOf(path, now) != 0) {
-      if (!missing) note("'" + path + "' has gone; waiting for it to come back");
+      if (!missing) note(quotedName(path) + " has gone; waiting for it to come back");
       missing = true;
       return nullptr;
     }

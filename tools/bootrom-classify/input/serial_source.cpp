@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "descriptor_source.h"
+#include "quoted_name.h"
 #include "stop_signal.h"
 
 #if defined(_WIN32)
@@ -19,7 +20,7 @@ namespace bootrom_classify {
 namespace {
 
 std::string gone(const std::string& device, const std::string& why) {
-  return "the serial port '" + device + "' went away: " + why;
+  return "the serial port " + quotedName(device) + " went away: " + why;
 }
 
 #if defined(_WIN32)
@@ -92,7 +93,7 @@ class SerialSource : public ByteSource {
   [[noreturn]] void fail(DWORD error) {
     if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
     port = INVALID_HANDLE_VALUE;
-    throw OpenError("cannot open the serial port '" + device + "': " + systemText(error));
+    throw OpenError("cannot open the serial port " + quotedName(device) + ": " + systemText(error));
   }
 
   std::string device;
@@ -145,7 +146,7 @@ class SerialSource : public ByteSource {
   SerialSource(std::string device, unsigned baud) : device(std::move(device)) {
     const speed_t speed = speedFor(baud);
     if (speed == 0) {
-      throw OpenError("cannot use the serial port '" + this->device + "' at " +
+      throw OpenError("cannot use the serial port " + quotedName(this->device) + " at " +
                       std::to_string(baud) + " baud: not a standard speed");
     }
     for (;;) {
@@ -193,7 +194,8 @@ class SerialSource : public ByteSource {
     const int error = errno;
     if (descriptor >= 0) ::close(descriptor);
     descriptor = -1;
-    throw OpenError(std::string(what) + " the serial port '" + device + "': " + errorText(error));
+    throw OpenError(std::string(what) + " the serial port " + quotedName(device) + ": " +
+                    errorText(error));
   }
 
   std::string device;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "download_report.h"
+#include "exit_status.h"
 
 namespace bootrom_classify {
 
@@ -12,9 +13,9 @@ namespace bootrom_classify {
 // now? A session that failed or was cut off before a later one that succeeded is told in
 // the report but does not fail the run; inputs without a session are not counted.
 enum ReportExit : int {
-  ReportExit_AllSucceeded = 0,    // every input's last session succeeded
-  ReportExit_NoRecord = 1,        // no line was recognised at all
-  ReportExit_Trouble = 2,         // bad command line, unreadable input, write error
+  ReportExit_AllSucceeded = ExitStatus_Ok,  // every input's last session succeeded
+  ReportExit_NoRecord = ExitStatus_NoRecord,
+  ReportExit_Trouble = ExitStatus_Trouble,
   ReportExit_DownloadFailed = 3,  // an input's last session failed (a file's last attempt)
   ReportExit_Unfinished = 4,      // an input's last session ended in the middle of a download
   ReportExit_NoDownload = 5,      // records, but no download session among them

@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#ifdef _WIN32
-#define spillSeek _fseeki64
-#else
-#define spillSeek fseeko
-#endif
+#include <sys/types.h>
 
 namespace bootrom_classify {
 
@@ -29,6 +25,17 @@ void SessionSpill::toFile() {
 SessionSpill::~SessionSpill() {
   if (file) std::fclose(file);
 }
+
+namespace {
+
+// A seek that reaches past 2 GiB also where long has 32 bits: fseeko with a 64-bit off_t
+// (the build sets _FILE_OFFSET_BITS to 64 for this unit).
+int spillSeek(std::FILE* file, std::uint64_t offset, int whence) {
+  static_assert(sizeof(off_t) == 8, "the spill's offsets have 64 bits");
+  return fseeko(file, static_cast<off_t>(offset), whence);
+}
+
+}  // namespace
 
 void SessionSpill::toMemory() {
   // What the file holds so far comes back into memory; later texts stay there.
@@ -72,7 +79,7 @@ void SessionSpill::copy(const SpillExtent& extent,
   }
   const bool flushed = reading || std::fflush(file) == 0;
   reading = true;
-  if (!flushed || spillSeek(file, static_cast<std::int64_t>(extent.offset), SEEK_SET) != 0) {
+  if (!flushed || spillSeek(file, extent.offset, SEEK_SET) != 0) {
     toMemory();
     copy(extent, write);
     return;
