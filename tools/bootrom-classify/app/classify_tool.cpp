@@ -20,7 +20,7 @@
 #include "record_output.h"
 #include "report_exit.h"
 #include "report_file_check.h"
-#include "report_run.h"
+#include "report_session.h"
 #include "stdout_terminal.h"
 
 namespace bootrom_classify {
@@ -210,7 +210,7 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
     err << shownMessageLine(*clash);
     return ReportExit_Trouble;
   }
-  ReportRun report(*options, out, err);
+  ReportSession report(*options, out, err);
   const int classified =
       Tool(*options, standardInput, out, report.messages(), report.hooks(hooks)).run();
   return report.finish(classified);
