@@ -87,7 +87,7 @@ class Tool {
     return {options.lines, options.format, options.prefix.prefix(), options.maxLine,
             threadsOf(options), options.count,
             // With --report the records only feed the report.
-            !options.count && options.report == ReportForm::None,
+            !options.count && options.report == ReportFormat::None,
             colourWanted(options.colour, showsOnTerminal(out))};
   }
 
@@ -203,7 +203,7 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
   int exitCode = 0;
   const std::optional<Options> options = parseOptions(argc, argv, out, err, exitCode);
   if (!options) return exitCode;
-  if (options->report == ReportForm::None) {
+  if (options->report == ReportFormat::None) {
     return Tool(*options, standardInput, out, err, hooks).run();
   }
   if (const auto clash = reportFileIsAnInput(*options)) {

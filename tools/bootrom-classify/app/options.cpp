@@ -109,8 +109,8 @@ constexpr const char* kReportHelp =
     "With --report the exit status is the report's (2, trouble, before the others):\n";
 
 // The words of the options that take one of a few, each list in the order of its enum.
-const std::string kReportForms[] = {"text", "json", "html"};       // ReportForm after None
-const std::string kFormats[] = {"text", "jsonl"};                  // Format
+const std::string kReportFormats[] = {"text", "json", "html"};     // ReportFormat after None
+const std::string kFormats[] = {"text", "jsonl"};                  // RecordFormat
 const std::string kLineModes[] = {"console", "exact"};             // LineMode
 const std::string kColourChoices[] = {"auto", "always", "never"};  // ColourChoice
 
@@ -208,8 +208,8 @@ std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
     if (args[i] != "--report") continue;
     const bool formNext =
-        i + 1 < args.size() && std::find(std::begin(kReportForms), std::end(kReportForms),
-                                         args[i + 1]) != std::end(kReportForms);
+        i + 1 < args.size() && std::find(std::begin(kReportFormats), std::end(kReportFormats),
+                                         args[i + 1]) != std::end(kReportFormats);
     args[i] += "=" + (formNext ? args[i + 1] : std::string("text"));
     if (formNext) args.erase(args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   }
@@ -218,8 +218,8 @@ std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
 
 }  // namespace
 
-const char* reportFormName(ReportForm form) {
-  return form == ReportForm::None ? "" : kReportForms[static_cast<int>(form) - 1].c_str();
+const char* reportFormatName(ReportFormat form) {
+  return form == ReportFormat::None ? "" : kReportFormats[static_cast<int>(form) - 1].c_str();
 }
 
 unsigned threadsOf(const Options& options) {
@@ -269,7 +269,7 @@ struct Given {
 Options checked(Options options, const Given& given, const CLI::App& app) {
   const auto set = [&app](const char* name) { return app.count(name) > 0; };
   if (!given.report.empty()) {
-    options.report = chosen<ReportForm>("--report", given.report, kReportForms, 1);
+    options.report = chosen<ReportFormat>("--report", given.report, kReportFormats, 1);
     if (options.count || set("--format")) {
       throw UsageError{
           "--report writes the report in place of the records: no --count or --format with "
@@ -278,7 +278,7 @@ Options checked(Options options, const Given& given, const CLI::App& app) {
   } else if (set("--output")) {
     throw UsageError{"--output is where --report writes the report: give --report too"};
   }
-  if (set("--format")) options.format = chosen<Format>("--format", given.format, kFormats);
+  if (set("--format")) options.format = chosen<RecordFormat>("--format", given.format, kFormats);
   if (set("--lines")) options.lines = chosen<LineMode>("--lines", given.lines, kLineModes);
   if (set("--color")) {
     options.colour = chosen<ColourChoice>("--color", given.colour, kColourChoices);
@@ -320,9 +320,9 @@ Options checked(Options options, const Given& given, const CLI::App& app) {
         "--trace classifies each input as one message in one thread: no --jobs "
         "with it"};
   }
-  const bool colouredRecords = options.report == ReportForm::None;
+  const bool colouredRecords = options.report == ReportFormat::None;
   if (options.colour == ColourChoice::Always && colouredRecords &&
-      (options.count || options.format == Format::Jsonl)) {
+      (options.count || options.format == RecordFormat::Jsonl)) {
     throw UsageError{
         "--color=always colours text records and the text report: not --count or "
         "--format jsonl"};

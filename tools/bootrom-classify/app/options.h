@@ -16,10 +16,10 @@
 namespace bootrom_classify {
 
 // --report: the download report in place of the records, in one of these forms.
-enum class ReportForm { None, Text, Json, Html };
+enum class ReportFormat { None, Text, Json, Html };
 
 // "text", "json", "html" ("" for None).
-const char* reportFormName(ReportForm form);
+const char* reportFormatName(ReportFormat form);
 
 struct Options {
   std::vector<std::string> inputs;     // "-" is standard input
@@ -30,12 +30,12 @@ struct Options {
   LineMode lines = LineMode::Console;
   PrefixSetting prefix;
   std::size_t maxLine = BatchReader::kDefaultMaxLine;
-  Format format = Format::Text;
+  RecordFormat format = RecordFormat::Text;
   ColourChoice colour = ColourChoice::Auto;  // of text records and the text report
   bool count = false;
   unsigned jobs = 0;  // 0: the machine's cores; see threadsOf
   bool trace = false;
-  ReportForm report = ReportForm::None;
+  ReportFormat report = ReportFormat::None;
   std::string reportOutput;  // -o: the report's file; empty: standard output
 };
 

@@ -50,15 +50,15 @@ ReportSession::ReportSession(const Options& options, std::ostream& out, std::ost
       messageBuffer([this](std::string_view text) { screen.message(text, this->err); }),
       messageStream(&messageBuffer) {}
 
-std::shared_ptr<SessionOutlet> ReportSession::outletOf(ReportForm form, bool colour) {
+std::shared_ptr<SessionOutlet> ReportSession::outletOf(ReportFormat form, bool colour) {
   switch (form) {
-    case ReportForm::Text:
+    case ReportFormat::Text:
       return textSessionOutlet(colour);
-    case ReportForm::Json:
+    case ReportFormat::Json:
       return jsonSessionOutlet();
-    case ReportForm::Html:
+    case ReportFormat::Html:
       return htmlSessionOutlet();
-    case ReportForm::None:
+    case ReportFormat::None:
       break;
   }
   return nullptr;
@@ -178,13 +178,13 @@ bool ReportSession::writeForm(ReportDestination& destination, int status) {
   const unsigned threads = threadsOf(options);
   const bool onTerminal = options.reportOutput.empty() && terminal;
   switch (options.report) {
-    case ReportForm::Text:
+    case ReportFormat::Text:
       return writeTextReport(report, textColour, threads, write, onTerminal);
-    case ReportForm::Json:
+    case ReportFormat::Json:
       return writeJsonReport(report, threads, status, write);
-    case ReportForm::Html:
+    case ReportFormat::Html:
       return writeHtmlReport(report, threads, write);
-    case ReportForm::None:
+    case ReportFormat::None:
       break;
   }
   return true;
@@ -215,7 +215,7 @@ int ReportSession::finish(int classifyStatus) {
   } catch (const std::bad_alloc&) {
     verdict = "not known (out of memory)";
   }
-  if (!destination.close(reportFormName(options.report), verdict) || !whole) {
+  if (!destination.close(reportFormatName(options.report), verdict) || !whole) {
     return ReportExit_Trouble;
   }
   return status;

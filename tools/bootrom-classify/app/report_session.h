@@ -54,7 +54,7 @@ class ReportSession : private RecordFollower {
   int finish(int classifyStatus);
 
  private:
-  static std::shared_ptr<SessionOutlet> outletOf(ReportForm form, bool colour);
+  static std::shared_ptr<SessionOutlet> outletOf(ReportFormat form, bool colour);
   SessionRenderer renderer() const;  // for each piece of the report
   std::unique_ptr<Part> newPart() const override;
   void take(std::unique_ptr<Part> part) override;

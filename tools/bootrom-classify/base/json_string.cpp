@@ -42,10 +42,10 @@ class JsonStrings {
   nlohmann::detail::serializer<Json> serializer{target, ' ', Json::error_handler_t::replace};
 };
 
-}  // namespace
-
-// In what the serializer wrote, the byte C2 can only lead a C1 control or another
-// character of U+00A0 to U+00BF.
+// The C1 controls in what the serializer wrote into out[from...], as \u0080 ... \u009f:
+// as valid and as exact, and no terminal that shows the JSON acts on them. In what the
+// serializer wrote, the byte C2 can only lead a C1 control or another character of
+// U+00A0 to U+00BF.
 void escapeJsonC1Controls(std::string& out, std::size_t from) {
   static const char hex[] = "0123456789abcdef";
   const std::size_t first = out.find('\xc2', from);
@@ -66,8 +66,6 @@ void escapeJsonC1Controls(std::string& out, std::size_t from) {
   out.resize(first);
   out += tail;
 }
-
-namespace {
 
 // What the serializer writes as it stands.
 bool needsNoEscape(char c) {

@@ -6,6 +6,12 @@
 // than the quote and the backslash, which the serializer writes unchanged, goes in as it
 // stands; anything else goes through nlohmann-json's own serializer, one per thread.
 //
+// Every JSON the tool writes (records, counts, the report) writes its strings here. Why
+// not nlohmann-json's public dump(): it builds a value and a string for each call, and
+// JSON Lines must keep up with classification; json_string_bench puts dump() at 2.4 times
+// the time of this routine on the strings of a field capture's records (1.8 on the
+// differential corpus). The serializer of nlohmann::detail is the one dump() uses.
+//
 //   appendJsonString(out, "a\tb");   // "a\tb", the tab escaped
 #pragma once
 
@@ -15,10 +21,5 @@
 namespace bootrom_classify {
 
 void appendJsonString(std::string& out, std::string_view text);
-
-// The C1 controls in JSON that nlohmann-json wrote into out[from...], escaped as
-// appendJsonString escapes them: a terminal that shows the JSON acts on them as written,
-// and \u0080 ... \u009f are as valid and as exact.
-void escapeJsonC1Controls(std::string& out, std::size_t from);
 
 }  // namespace bootrom_classify

@@ -251,7 +251,7 @@ void InputClassifier::reserveForHugeRecord(std::string& output, const ParsedMess
   for (const std::string& s : record.submatches) text += s.size();
   if (text < (1u << 20)) return;
   // At most \xHH for a byte in text, \u00HH in JSON.
-  const std::size_t perByte = settings.format == Format::Text ? 4 : 6;
+  const std::size_t perByte = settings.format == RecordFormat::Text ? 4 : 6;
   output.reserve(output.size() + perByte * text + 4096);
 }
 

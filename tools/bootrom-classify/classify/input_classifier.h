@@ -33,7 +33,7 @@ namespace bootrom_classify {
 // What the classifier needs to know of the run.
 struct ClassifySettings {
   LineMode lines;
-  Format format;
+  RecordFormat format;
   const TimePrefix* prefix;  // null: no time prefix
   std::size_t maxLine;       // for the message of a line left out
   unsigned jobs;             // for a file; 1 for a live input

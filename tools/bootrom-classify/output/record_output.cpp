@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "bootrom.h"
 #include "decimal_text.h"
 #include "json_string.h"
@@ -19,8 +17,6 @@ using zib::telvik::quon::MessageType;
 using zib::telvik::quon::ParsedMessage;
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 const auto typeName = &Bootrom::typeName;
 
@@ -39,14 +35,8 @@ void appendPainted(std::string& out, bool colour, const char* paint, std::string
   if (colour) out += kColourReset;
 }
 
-void appendJson(std::string& out, const Json& object) {
-  const std::size_t from = out.size();
-  out += object.dump(-1, ' ', false, Json::error_handler_t::replace);
-  escapeJsonC1Controls(out, from);
-  out += '\n';
-}
-
-// The same text as appendJson with the record's object, key for key.
+// A record as one JSON object on a line, compact, its keys in a fixed order; every string
+// through appendJsonString, as in every JSON the tool writes.
 void appendJsonRecord(std::string& out, const Origin& origin, const ParsedMessage& record) {
   out += '{';
   if (!origin.file.empty()) {
@@ -78,9 +68,9 @@ void appendJsonRecord(std::string& out, const Origin& origin, const ParsedMessag
 
 }  // namespace
 
-void appendRecord(std::string& out, Format format, const Origin& origin,
+void appendRecord(std::string& out, RecordFormat format, const Origin& origin,
                   const ParsedMessage& record, bool colour) {
-  if (format == Format::Jsonl) {
+  if (format == RecordFormat::Jsonl) {
     appendJsonRecord(out, origin, record);
     return;
   }
@@ -153,19 +143,36 @@ Counts& Counts::operator+=(const Counts& other) {
 
 namespace {
 
-void appendCountsBlock(std::string& out, Format format, const std::string& title, bool total,
+// {"total":true,"file":...,"lines":N,"records":N,"types":{"MessageType_...":N,...}}
+void appendJsonCounts(std::string& out, const std::string& title, bool total,
+                      const Counts& counts) {
+  out += '{';
+  if (total) out += "\"total\":true,";
+  if (!title.empty()) {
+    out += "\"file\":";
+    appendJsonString(out, title);
+    out += ',';
+  }
+  out += "\"lines\":";
+  appendNumber(out, counts.lines);
+  out += ",\"records\":";
+  appendNumber(out, counts.records);
+  out += ",\"types\":{";
+  const char* separator = "";
+  for (const auto& entry : Bootrom::messagePatterns) {
+    out += separator;
+    separator = ",";
+    appendJsonString(out, typeName(entry.first));
+    out += ':';
+    appendNumber(out, counts.byType[static_cast<std::size_t>(entry.first)]);
+  }
+  out += "}}\n";
+}
+
+void appendCountsBlock(std::string& out, RecordFormat format, const std::string& title, bool total,
                        const Counts& counts) {
-  if (format == Format::Jsonl) {
-    Json object;
-    if (total) object["total"] = true;
-    if (!title.empty()) object["file"] = title;
-    object["lines"] = counts.lines;
-    object["records"] = counts.records;
-    Json& types = object["types"] = Json::object();
-    for (const auto& entry : Bootrom::messagePatterns) {
-      types[typeName(entry.first)] = counts.byType[static_cast<std::size_t>(entry.first)];
-    }
-    appendJson(out, object);
+  if (format == RecordFormat::Jsonl) {
+    appendJsonCounts(out, title, total, counts);
     return;
   }
   if (total) out += "=== total ===\n";
@@ -184,17 +191,13 @@ void appendCountsBlock(std::string& out, Format format, const std::string& title
 
 }  // namespace
 
-void appendCounts(std::string& out, Format format, const std::string& title, const Counts& counts) {
+void appendCounts(std::string& out, RecordFormat format, const std::string& title,
+                  const Counts& counts) {
   appendCountsBlock(out, format, title, false, counts);
 }
 
-void appendTotals(std::string& out, Format format, const Counts& counts) {
+void appendTotals(std::string& out, RecordFormat format, const Counts& counts) {
   appendCountsBlock(out, format, std::string(), true, counts);
-}
-
-std::uint64_t countLines(const std::string& text) {
-  const auto feeds = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
-  return feeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
 }  // namespace bootrom_classify

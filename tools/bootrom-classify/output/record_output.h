@@ -24,7 +24,7 @@
 
 namespace bootrom_classify {
 
-enum class Format { Text, Jsonl };
+enum class RecordFormat { Text, Jsonl };
 
 // Where a record was found. `file` is empty when there is only one input, `time` when the
 // line carried no time stamp.
@@ -35,7 +35,7 @@ struct Origin {
 };
 
 // `colour`: ANSI colours in text (JSON never has them).
-void appendRecord(std::string& out, Format format, const Origin& origin,
+void appendRecord(std::string& out, RecordFormat format, const Origin& origin,
                   const zib::telvik::quon::ParsedMessage& record, bool colour = false);
 
 // Appends `text` as the quoted submatches of text records write it, without the quotes:
@@ -55,14 +55,11 @@ struct Counts {
 
 // One block of counts; `title`, when given, heads it ("==> title <==" in text, "file" in
 // JSON).
-void appendCounts(std::string& out, Format format, const std::string& title, const Counts& counts);
+void appendCounts(std::string& out, RecordFormat format, const std::string& title,
+                  const Counts& counts);
 
 // The block of totals over several inputs: "=== total ===" heads it in text (a file's
 // block has "==> FILE <=="), "total": true marks it in JSON.
-void appendTotals(std::string& out, Format format, const Counts& counts);
-
-// The number of lines in `text` as a person counts them: a last line without a line
-// feed counts, the nothing after a final line feed does not.
-std::uint64_t countLines(const std::string& text);
+void appendTotals(std::string& out, RecordFormat format, const Counts& counts);
 
 }  // namespace bootrom_classify

@@ -47,22 +47,6 @@ void appendUtf8(char*& cursor, std::uint32_t codePoint) {
 
 }  // namespace
 
-const char* encodingName(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::Undecided:
-      return "undecided";
-    case Encoding::Bytes:
-      return "bytes";
-    case Encoding::Utf8WithMark:
-      return "UTF-8 with byte-order mark";
-    case Encoding::Utf16LE:
-      return "UTF-16LE";
-    case Encoding::Utf16BE:
-      return "UTF-16BE";
-  }
-  return "unknown";
-}
-
 TextDecoder::TextDecoder(BrokenReport onBroken) : onBroken(std::move(onBroken)) {}
 
 std::size_t TextDecoder::decideFrom(std::string_view bytes) {

@@ -32,9 +32,6 @@ namespace bootrom_classify {
 
 enum class Encoding { Undecided, Bytes, Utf8WithMark, Utf16LE, Utf16BE };
 
-// For messages: "bytes", "UTF-8 with byte-order mark", "UTF-16LE", ...
-const char* encodingName(Encoding encoding);
-
 class TextDecoder {
  public:
   using BrokenReport = std::function<void(std::uint64_t position, const std::string& reason)>;

@@ -51,7 +51,7 @@ std::string dumpedObject(const Origin& origin, const ParsedMessage& record,
 
 std::string jsonRecord(const Origin& origin, const ParsedMessage& record) {
   std::string out;
-  appendRecord(out, Format::Jsonl, origin, record);
+  appendRecord(out, RecordFormat::Jsonl, origin, record);
   return out;
 }
 

@@ -98,7 +98,7 @@ Classified classify(const std::vector<ConsoleLine>& lines) {
     std::list<ParsedMessage> records;
     Bootrom::parseLine(line.text, records, false);
     for (const ParsedMessage& record : records) {
-      appendRecord(classified.printed, Format::Text, Origin{oneInput, line.number, line.time},
+      appendRecord(classified.printed, RecordFormat::Text, Origin{oneInput, line.number, line.time},
                    record);
     }
     classified.records.splice(classified.records.end(), records);
