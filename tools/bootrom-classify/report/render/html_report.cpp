@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "enum_names.h"
 #include "enum_text.h"
 #include "html_assets.h"
 #include "report_phrases.h"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "decimal_text.h"
-#include "enum_text.h"
+#include "enum_names.h"
 #include "json_string.h"
 #include "report_exit.h"
 #include "report_phrases.h"
@@ -169,11 +169,6 @@ void addEvents(PrettyJson& json, const std::vector<Event>& events,
   if (const std::size_t n = unlistedOtherEvents(unlisted)) json.key("events_not_listed").number(n);
 }
 
-const char* endName(SessionEnd end) {
-  static const char* const names[] = {"open", "next_session", "end_of_input"};
-  return textOf(names, end);
-}
-
 // A session's object in the sessions array up to what needs no more than the session
 // itself: its input and number.
 void sessionPlace(PrettyJson& json, const DownloadReport& report, std::size_t input,
@@ -190,7 +185,7 @@ const PrettyJson::Nesting kInSession = {{'}', true}, {']', true}, {'}', true}};
 // The rest of a session's object, from its verdict on, and its end.
 void sessionRest(PrettyJson& json, const Session& session) {
   json.key("verdict").string(verdictName(session.verdict));
-  json.key("ended_by").string(endName(session.ended));
+  json.key("ended_by").string(sessionEndName(session.ended));
   place(json.key("start"), session.start);
   place(json.key("end"), session.end);
   json.key("lines").number(session.lineSpan());

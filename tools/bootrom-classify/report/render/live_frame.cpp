@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "enum_names.h"
 #include "report_phrases.h"
 #include "text_report.h"
 #include "utf8_text.h"
