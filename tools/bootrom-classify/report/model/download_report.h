@@ -10,9 +10,10 @@
 //
 // A long capture's sessions may be built on several threads: see ReportPiece, which
 // add(ReportPiece&&) takes in input order. A report that is written at its end need not
-// keep the sessions that have ended: with a SessionOutlet, each is made into its text
-// when it ends, the text goes to a temporary file (SessionSpill), and only a small
-// summary of it is kept (EndedSession).
+// keep the sessions that have ended: with a SessionOutlet (session_outlet.h), each is
+// made into its text when it ends, the text goes to a temporary file (SessionSpill), and
+// only a small summary of it is kept (EndedSession). What a session is made of is in
+// session.h, the bookkeeping of its files in session_files.h.
 //
 // Several inputs: call beginInput before each; it ends the previous input as finish()
 // does, and every session remembers the input it came from. The model may be read at any
@@ -47,200 +48,26 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include <boost/container/small_vector.hpp>
-
-#include "file_index.h"
-#include "hash_set.h"
+#include "detail_limits.h"
+#include "input_outcome.h"
 #include "parsed_message.h"
 #include "record_view.h"
+#include "session.h"
+#include "session_files.h"
+#include "session_outlet.h"
 #include "session_spill.h"
 #include "time_stamp.h"
 
 namespace bootrom_classify {
 
 class ReportPiece;
-
-// Where something happened: the line number, and the time when the line carried one.
-struct Point {
-  std::uint64_t line = 0;
-  std::string time;               // as the capture wrote it; empty without a time stamp
-  std::optional<double> seconds;  // see TimeStamp::seconds
-  bool daily = false;             // see TimeStamp::daily
-
-  void set(std::uint64_t atLine, const TimeStamp* stamp);
-};
-
-// The enumerations below are named from tables in declaration order (outcomeName, ...).
-enum class Outcome { Ok, Failed, Incomplete };
-
-struct Attempt {
-  Point start;                     // the line that opened it
-  Point end;                       // its last line so far
-  int percent = -1;                // the last "NN%" of its progress lines; -1: none seen
-  std::string lastText;            // the text of its last progress line
-  std::uint64_t lastTextLine = 0;  // and its line; 0: none
-  // Its last flagged line (a record with the succeeded or the failed flag).
-  std::uint64_t flaggedLine = 0;  // 0: none
-  bool succeeded = false;
-  bool failed = false;
-
-  Outcome outcome() const;
-};
-
-enum class FileKind {
-  Upload,       // announced by an upload line
-  Bootrom,      // the boot ROM itself
-  Unannounced,  // only progress lines: a file the boot ROM writes on its own
-};
-
-// How much of a session the model keeps in detail; the rest is counted (see the rules).
-inline constexpr std::size_t kDetailedAttempts = 100;  // of a file: the first ones and the last
-inline constexpr std::size_t kDetailedFiles = 1000;    // of a session, besides those not ok
-inline constexpr std::size_t kRecentFiles = 64;        // the latest files, always in detail
-inline constexpr std::size_t kDetailedEvents = 1000;   // of a session, and outside sessions
-
-struct FileEntry {
-  std::string path;  // as announced; the progress tag for an unannounced file
-  FileKind kind = FileKind::Upload;
-  // Never empty; most files are written at the first attempt, which is kept inline. Past
-  // kDetailedAttempts, the attempts before the last are counted in `unlisted` instead.
-  boost::container::small_vector<Attempt, 1> attempts;
-  std::size_t unlisted = 0;  // attempts not in `attempts`, all before the last
-
-  Outcome outcome() const { return attempts.back().outcome(); }
-  std::size_t tries() const { return attempts.size() + unlisted; }
-  std::size_t retried() const { return tries() - 1; }
-};
-
-enum class EventKind {
-  ErrorCode,
-  Reboot,
-  ResetKeyRequest,
-  PowerSwitchRequest,
-  DeepSleepEnter,
-  DeepSleepLeave,
-};
-
-struct Event {
-  EventKind kind;
-  Point at;
-  std::string code;    // ErrorCode: the number after "E"
-  std::string detail;  // ErrorCode: the number after it
-};
-
-enum class Verdict { Succeeded, Failed, Incomplete, InProgress };
-
-enum class SessionEnd { Open, NextSession, EndOfInput };
-
-struct Session {
-  std::size_t input = 0;         // index into DownloadReport::inputs()
-  std::size_t number = 1;        // 1, 2, ... within its input
-  std::optional<Point> banner;   // the first download-mode banner; empty: before the capture
-  std::optional<Point> shell;    // the download-shell banner
-  Point start;                   // its first record (an error code before the banner, too)
-  Point end;                     // its last record
-  bool timed = true;             // every record carried a time in seconds
-  std::vector<FileEntry> files;  // in the order they first appeared
-  // Files that ended ok past the first kDetailedFiles (the latest kRecentFiles aside), not
-  // in `files`: how many, and their attempts.
-  std::size_t unlistedFiles = 0;
-  std::size_t unlistedAttempts = 0;
-  std::vector<Event> events;  // error codes, reboot and sleep events, in line order
-  // Events past the first kDetailedEvents, not in `events`: how many of each kind.
-  std::array<std::size_t, 6> unlistedEvents{};
-  SessionEnd ended = SessionEnd::Open;
-  Verdict verdict = Verdict::InProgress;
-  // What the boot ROM did last, for a live view: the type of the last record and the file
-  // it concerned (-1: none).
-  zib::telvik::quon::MessageType lastType = zib::telvik::quon::MessageType_Other;
-  int lastFile = -1;
-
-  // From the times when every record had one, else empty (use the line span); never
-  // negative.
-  std::optional<double> durationSeconds() const;
-  // Seconds from the session's start to `point`, from their time stamps; empty unless both
-  // have a figure. A time of day alone (no date) that is more than half a day before the
-  // start's is the next day's: a download that runs past midnight keeps its duration.
-  std::optional<double> secondsFromStart(const Point& point) const;
-  std::uint64_t lineSpan() const { return end.line - start.line + 1; }
-  std::size_t fileCount() const { return files.size() + unlistedFiles; }
-};
-
-// Of events counted but not listed (indexed by EventKind): how many error codes, and how
-// many other events.
-std::size_t unlistedErrorCodes(const std::array<std::size_t, 6>& unlisted);
-std::size_t unlistedOtherEvents(const std::array<std::size_t, 6>& unlisted);
-
-// The text of a session that does not depend on where it is in the report (its input,
-// its number, the sessions before it), which a piece may make on its own thread.
-using SessionRenderer = std::function<std::string(const Session&)>;
-
-// What a report that writes its sessions as they end (see SessionOutlet) keeps of one:
-// its place, its verdict, and where its texts are in the report's spill.
-struct EndedSession {
-  std::size_t input = 0;   // index into DownloadReport::inputs()
-  std::size_t number = 1;  // within its input
-  Verdict verdict = Verdict::InProgress;
-  bool detailed = true;  // `text` was made (the page draws only some sessions in full)
-  SpillExtent text;      // the form's text of it, after what its place gives
-  SpillExtent row;       // the page's row for it in the table of sessions
-};
-
-// How one form of the report writes a session when it ends, so that the report keeps
-// only an EndedSession of it: the text goes to the report's SessionSpill, and the form's
-// writer puts the session's place (title, number, anchor) before it at the end.
-class SessionOutlet {
- public:
-  virtual ~SessionOutlet() = default;
-  // For the pieces of a report (on any thread): the text of a session that needs nothing
-  // of its place; empty: pieces keep their sessions and take() makes their text.
-  virtual SessionRenderer anywhere() const = 0;
-  // On the report's thread, in session order, once the session's place is final: spills
-  // the texts of `session`, or `made` when a piece made the text already (session null),
-  // and sets `ended`'s extents.
-  virtual void take(const Session* session, std::string&& made, EndedSession& ended,
-                    SessionSpill& spill) = 0;
-};
-
-// An outlet whose text of a session is all that is spilled, made by a renderer from
-// `renderers` (called once for each piece, and once for the report's own thread: a
-// renderer may reuse its buffers).
-std::shared_ptr<SessionOutlet> renderingOutlet(std::function<SessionRenderer()> renderers);
-
-// Trouble of the run that every form of the report shows beside the verdict: an input
-// that could not be opened or read, a line skipped, broken text, memory run out.
-struct ReportProblem {
-  std::optional<std::size_t> input;  // index into DownloadReport::inputs(); empty: the run's
-  std::uint64_t line = 0;            // 0: not of one line
-  std::string message;               // as the tool words it, without its name
-};
-
-// How many sessions there are by verdict, the open one with its verdict so far.
-struct VerdictCounts {
-  std::size_t sessions = 0;
-  std::array<std::size_t, 4> byVerdict{};  // indexed by Verdict
-
-  std::size_t of(Verdict verdict) const { return byVerdict[static_cast<std::size_t>(verdict)]; }
-  void add(Verdict verdict);
-  VerdictCounts& operator+=(const VerdictCounts& other);
-};
-
-// What one input came to. Its state, the answer to "is the engine all right now", is the
-// verdict of its last session; the earlier ones are told beside it.
-struct InputOutcome {
-  VerdictCounts sessions;       // the open session with its verdict so far
-  std::optional<Verdict> last;  // empty: no download session
-  std::size_t problems = 0;     // of the run's problems, those of this input
-};
 
 class DownloadReport {
  public:
@@ -298,6 +125,13 @@ class DownloadReport {
  private:
   using Record = zib::telvik::quon::RecordView;
   void ensureInput();
+  // The parts of add(): each of the first three says whether the record goes on into the
+  // current session, which addToSession then updates for it.
+  void addBanner(zib::telvik::quon::MessageType type, std::uint64_t line, const TimeStamp* time);
+  bool addErrorCode(const Record& record, std::uint64_t line, const TimeStamp* time);
+  bool enterSession(zib::telvik::quon::MessageType type, std::uint64_t line, const TimeStamp* time);
+  void addToSession(Session& session, const Record& record, std::uint64_t line,
+                    const TimeStamp* time);
   void openSession(std::uint64_t line, const TimeStamp* time);
   // Takes over the sessions of `later`, which was fed the records from a banner that
   // opened a session whatever came before it, and first the error codes just before that
@@ -315,22 +149,7 @@ class DownloadReport {
   void addStray(Event&& event);
   void closeSession(SessionEnd how);
   bool continuesBanner(zib::telvik::quon::MessageType type) const;
-  int fileByPath(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
-  int newFile(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
-  void newAttempt(FileEntry& file, std::uint64_t line, const TimeStamp* time);
-  void flag(Attempt& attempt, std::uint64_t line, const Record& record);
-  void progress(std::string_view tag, const Record& record, std::uint64_t line,
-                const TimeStamp* time);
   Session* current() { return building.open ? &allSessions.back() : nullptr; }
-  // The current session's files by path and by tag (the indexes read the names from the
-  // files).
-  int fileWithPath(std::string_view path) const;
-  int fileWithTag(std::string_view tag) const;
-  void indexPath(int file);
-  void indexTag(int file);
-  void foldFiles();
-  // The file that a line about a file no longer in detail is about, back in detail.
-  int revive(std::string_view path, FileKind kind, std::uint64_t line, const TimeStamp* time);
   static void addEvent(Session& session, Event&& event);
 
   void endSession(Session& session);
@@ -354,9 +173,7 @@ class DownloadReport {
   // The session being built, and how to find its files: what append() takes over.
   struct Building {
     bool open = false;
-    FileIndex byPath;          // upload path -> file
-    FileIndex byTag;           // progress tag -> latest file with that last component
-    int failedFiles = 0;       // its files whose last attempt failed
+    SessionFiles files;
     unsigned bannerTypes = 0;  // bit per banner type seen while nothing else happened
     bool onlyBanners = false;  // since its banner, only banners and error codes
     // Error codes at the end of what was read, waiting for the banner they may precede:
@@ -365,29 +182,9 @@ class DownloadReport {
     std::size_t trailingErrors = 0;
     std::size_t trailingUnlisted = 0;  // of them, those counted in unlistedEvents
     Point beforeTrailing;              // the session's end before those error codes
-    // Files no longer in detail: the hashes of their paths, and of the tags whose latest
-    // file is one of them; foldFiles() runs when `files` reaches foldAt.
-    HashSet unlistedPaths;
-    HashSet unlistedTags;
-    std::size_t foldAt = kDetailedFiles + kDetailedFiles;
   } building;
   std::vector<Event> pending;  // error codes before any session
   std::size_t pendingUnlisted = 0;
 };
-
-// Whether `type` is a download-mode banner (either kind).
-bool isBanner(zib::telvik::quon::MessageType type);
-
-// Names as the text, JSON and HTML reports write them ("ok", "failed", ...).
-const char* outcomeName(Outcome outcome);
-const char* verdictName(Verdict verdict);
-const char* fileKindName(FileKind kind);
-const char* eventKindName(EventKind kind);
-// How a person reads an event ("error code E1203,7", "reboot", "deep sleep in").
-std::string describeEvent(const Event& event);
-
-// The first whole percentage "NN%" in `text` (0 to 100), or -1. A number that is only the
-// end of another ("12.5%", "-5%", "12345%") is no progress: the text shows as written.
-int percentIn(std::string_view text);
 
 }  // namespace bootrom_classify

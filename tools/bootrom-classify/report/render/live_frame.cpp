@@ -4,91 +4,17 @@
 #include <chrono>
 #include <utility>
 
+#include "enum_names.h"
+#include "frame_columns.h"
+#include "overall_verdict.h"
 #include "report_phrases.h"
 #include "text_report.h"
-#include "utf8_text.h"
 
 namespace bootrom_classify {
 
 using namespace zib::telvik::quon;
 
 namespace {
-
-// Measures and cuts rows in terminal columns: an escape sequence takes none, a character
-// what the terminal gives it (a byte of broken UTF-8 shows as one replacement character).
-class Columns {
- public:
-  explicit Columns(const LiveStyle& style) : columnsOf(style.columnsOf) {}
-
-  std::size_t of(const std::string& text) const {
-    std::size_t count = 0;
-    eachPiece(text, [&](std::size_t, std::size_t, std::size_t columns, bool) {
-      count += columns;
-      return true;
-    });
-    return count;
-  }
-
-  // `text` cut to `width` columns (escape sequences kept whole, colours reset when cut).
-  std::string fit(const std::string& text, std::size_t width) const {
-    if (of(text) <= width) return text;
-    std::string out;
-    std::size_t count = 0;
-    bool painted = false;
-    eachPiece(text, [&](std::size_t from, std::size_t bytes, std::size_t columns, bool escape) {
-      if (count + columns > width) return false;
-      count += columns;
-      painted = painted || escape;
-      out.append(text, from, bytes);
-      return true;
-    });
-    if (painted) out += kColourReset;
-    return out;
-  }
-
-  // The last characters of `text` (which holds no escape sequence) that fit in `width`.
-  std::string tail(const std::string& text, std::size_t width) const {
-    std::vector<std::pair<std::size_t, std::size_t>> pieces;  // where each starts, its columns
-    eachPiece(text, [&](std::size_t from, std::size_t, std::size_t columns, bool) {
-      pieces.emplace_back(from, columns);
-      return true;
-    });
-    std::size_t start = text.size(), used = 0;
-    for (auto it = pieces.rbegin(); it != pieces.rend() && used + it->second <= width; ++it) {
-      used += it->second;
-      start = it->first;
-    }
-    return text.substr(start);
-  }
-
- private:
-  // Calls visit(from, bytes, columns, escape) for each escape sequence and character of
-  // `text` until it returns false.
-  template <typename Visit>
-  void eachPiece(const std::string& text, Visit&& visit) const {
-    for (std::size_t i = 0; i < text.size();) {
-      if (text[i] == '\x1b') {
-        std::size_t end = i;
-        while (end < text.size() && !(text[end] >= '@' && text[end] <= '~' && text[end] != '[')) {
-          ++end;
-        }
-        end = std::min(end + 1, text.size());
-        if (!visit(i, end - i, 0, true)) return;
-        i = end;
-        continue;
-      }
-      const Utf8Character character = utf8CharacterAt(text, i);
-      const std::size_t columns =
-          character.wellFormed && columnsOf
-              ? static_cast<std::size_t>(std::max(0, columnsOf(character.codePoint)))
-              : 1;
-      if (!visit(i, character.length, columns, false)) return;
-      i += character.length;
-    }
-  }
-
-  int (*columnsOf)(char32_t);
-};
 
 std::string paint(const LiveStyle& style, const char* colour, const std::string& text) {
   return style.colour ? colour + text + kColourReset : text;
@@ -121,11 +47,48 @@ std::string status(const FileEntry& file, bool sessionOpen) {
 }
 
 // The path in `width` columns: its end, which says the most, when it is longer.
-std::string fileName(const FileEntry& file, std::size_t width, const Columns& columns) {
+std::string fileName(const FileEntry& file, std::size_t width, const FrameColumns& columns) {
   std::string name = printable(file.path);
   if (columns.of(name) > width) name = "..." + columns.tail(name, width - 3);
   name.append(width - columns.of(name), ' ');
   return name;
+}
+
+// A file's row: its name, its bar, its state ("35%", "ok (try 2)") and its last text
+// when that says more than the percentage.
+std::string fileRow(const FileEntry& file, std::size_t nameWidth, std::size_t cells,
+                    bool sessionOpen, const LiveStyle& style, const FrameColumns& columns) {
+  std::string row = "  " + fileName(file, nameWidth, columns) + " " + bar(file, cells, style) + " ";
+  std::string state = status(file, sessionOpen);
+  if (state.size() < 4) state.insert(0, 4 - state.size(), ' ');
+  row += paint(style, outcomeColour(file.outcome()), state);
+  const Attempt& attempt = file.attempts.back();
+  if (!attempt.lastText.empty() && attempt.lastText != std::to_string(attempt.percent) + "%") {
+    row += "  " + printable(attempt.lastText);
+  }
+  return row;
+}
+
+// The columns of the files' names: the longest name's, at least 8, at most a third of the
+// width.
+std::size_t nameColumns(const Session& session, const FrameColumns& columns, std::size_t width) {
+  std::size_t nameWidth = 8;
+  for (const FileEntry& file : session.files) {
+    nameWidth = std::max(nameWidth, columns.of(printable(file.path)));
+  }
+  return std::min(nameWidth, width / 3);
+}
+
+// The session's error codes as they came: "E1203,7 (line 14), E1204,0 (line 20)".
+std::string errorCodes(const Session& session) {
+  std::string errors;
+  for (const Event& event : session.events) {
+    if (event.kind != EventKind::ErrorCode) continue;
+    errors += (errors.empty() ? "" : ", ") +
+              ("E" + printable(event.code) + "," + printable(event.detail)) + " (line " +
+              std::to_string(event.at.line) + ")";
+  }
+  return errors;
 }
 
 // The sessions before the current one: each in order in one row while they fit in it,
@@ -143,8 +106,7 @@ std::vector<std::string> earlierSessions(const DownloadReport& report, std::size
   --counts.byVerdict[static_cast<std::size_t>(report.sessionVerdict(count))];
   std::string summary = "Earlier: " + std::to_string(count) + " sessions:";
   const char* separator = " ";
-  for (const Verdict verdict :
-       {Verdict::Failed, Verdict::Incomplete, Verdict::InProgress, Verdict::Succeeded}) {
+  for (const Verdict verdict : kVerdictsWorstFirst) {
     if (counts.of(verdict) == 0) continue;
     summary += separator + std::to_string(counts.of(verdict)) + " " + verdictName(verdict);
     separator = ", ";
@@ -219,7 +181,7 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
                                    const InputProgress& read,
                                    InputProgress::Clock::time_point now) {
   const std::size_t width = std::max<std::size_t>(style.width, 20);
-  const Columns columns(style);
+  const FrameColumns columns(style);
   const auto fit = [&columns](const std::string& text, std::size_t limit) {
     return columns.fit(text, limit);
   };
@@ -242,11 +204,7 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
           width));
   rows.push_back(fit("Now: " + currentStep(session), width));
 
-  std::size_t nameWidth = 8;
-  for (const FileEntry& file : session.files) {
-    nameWidth = std::max(nameWidth, columns.of(printable(file.path)));
-  }
-  nameWidth = std::min(nameWidth, width / 3);
+  const std::size_t nameWidth = nameColumns(session, columns, width);
   // Room for the name, the bar, its state ("100% (try 2)") and some of the last text.
   const std::size_t cells =
       std::clamp<std::size_t>(width > nameWidth + 32 ? width - nameWidth - 32 : 10, 10, 40);
@@ -271,24 +229,9 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   }
   for (std::size_t i = first; i < session.files.size(); ++i) {
     const FileEntry& file = session.files[i];
-    std::string row =
-        "  " + fileName(file, nameWidth, columns) + " " + bar(file, cells, style) + " ";
-    std::string state = status(file, sessionOpen);
-    if (state.size() < 4) state.insert(0, 4 - state.size(), ' ');
-    row += paint(style, outcomeColour(file.outcome()), state);
-    const Attempt& attempt = file.attempts.back();
-    if (!attempt.lastText.empty() && attempt.lastText != std::to_string(attempt.percent) + "%") {
-      row += "  " + printable(attempt.lastText);
-    }
-    rows.push_back(fit(row, width));
+    rows.push_back(fit(fileRow(file, nameWidth, cells, sessionOpen, style, columns), width));
   }
-  std::string errors;
-  for (const Event& event : session.events) {
-    if (event.kind != EventKind::ErrorCode) continue;
-    errors += (errors.empty() ? "" : ", ") +
-              ("E" + printable(event.code) + "," + printable(event.detail)) + " (line " +
-              std::to_string(event.at.line) + ")";
-  }
+  const std::string errors = errorCodes(session);
   if (!errors.empty())
     rows.push_back(fit("Error codes: " + paint(style, kColourFailed, errors), width));
   for (const std::string& row : earlier) rows.push_back(fit(row, width));

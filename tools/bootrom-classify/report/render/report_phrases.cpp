@@ -1,6 +1,7 @@
 #include "report_phrases.h"
 
 #include "decimal_text.h"
+#include "enum_names.h"
 #include "shown_text.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decimal_text.h"
+#include "enum_names.h"
 #include "enum_text.h"
 #include "report_phrases.h"
 #include "session_runs.h"

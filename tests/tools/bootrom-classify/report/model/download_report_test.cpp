@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "progress_percent.h"
 #include "report_exit.h"
 #include "report_test_support.h"
 

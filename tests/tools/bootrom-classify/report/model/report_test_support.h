@@ -11,6 +11,7 @@
 
 #include "bootrom.h"
 #include "download_report.h"
+#include "enum_names.h"
 
 namespace bootrom_classify::testing {
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "console_corpus.h"
+#include "enum_names.h"
 #include "enum_text.h"
 #include "html_report.h"
 #include "json_report.h"

@@ -1,0 +1,64 @@
+#include "session.h"
+
+#include <algorithm>
+
+namespace bootrom_classify {
+
+using namespace zib::telvik::quon;
+
+void Point::set(std::uint64_t atLine, const TimeStamp* stamp) {
+  // The text first: when it cannot be had, the point stays as it was.
+  if (stamp) {
+    time.assign(stamp->text);
+    line = atLine;
+    seconds = stamp->seconds;
+    daily = stamp->daily;
+  } else {
+    line = atLine;
+    time.clear();
+    seconds.reset();
+    daily = false;
+  }
+}
+
+Point pointAt(std::uint64_t line, const TimeStamp* time) {
+  Point point;
+  point.set(line, time);
+  return point;
+}
+
+Outcome Attempt::outcome() const {
+  if (flaggedLine == 0) return Outcome::Incomplete;
+  return succeeded ? Outcome::Ok : Outcome::Failed;
+}
+
+std::optional<double> Session::durationSeconds() const {
+  if (!timed) return std::nullopt;
+  const std::optional<double> seconds = secondsFromStart(end);
+  if (!seconds) return std::nullopt;
+  return std::max(0.0, *seconds);
+}
+
+std::optional<double> Session::secondsFromStart(const Point& point) const {
+  if (!start.seconds || !point.seconds) return std::nullopt;
+  constexpr double kDay = 86400;
+  double seconds = *point.seconds - *start.seconds;
+  if (start.daily && point.daily && seconds < -kDay / 2) seconds += kDay;
+  return seconds;
+}
+
+std::size_t unlistedErrorCodes(const std::array<std::size_t, 6>& unlisted) {
+  return unlisted[static_cast<std::size_t>(EventKind::ErrorCode)];
+}
+
+std::size_t unlistedOtherEvents(const std::array<std::size_t, 6>& unlisted) {
+  std::size_t others = 0;
+  for (const std::size_t n : unlisted) others += n;
+  return others - unlistedErrorCodes(unlisted);
+}
+
+bool isBanner(MessageType type) {
+  return type == MessageType_DownloadModeOrange || type == MessageType_DownloadMode;
+}
+
+}  // namespace bootrom_classify

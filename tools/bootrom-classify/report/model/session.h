@@ -1,0 +1,143 @@
+// What one download session is made of, as DownloadReport builds it and every form of
+// the report reads it: its places in the capture (Point), its files (FileEntry) and their
+// attempts (Attempt), its error codes and other events (Event), how it ended and its
+// verdict.
+//
+//   for (const FileEntry& file : session.files) ... file.outcome() ... file.tries() ...
+//   for (const Event& event : session.events) ... event.kind ... event.at.line ...
+//
+// Past the limits of detail_limits.h, what is not listed is counted: a file's `unlisted`
+// attempts, a session's unlistedFiles and unlistedEvents. The enumerations' names are in
+// enum_names.h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/container/small_vector.hpp>
+
+#include "parsed_message.h"
+#include "time_stamp.h"
+
+namespace bootrom_classify {
+
+// Where something happened: the line number, and the time when the line carried one.
+struct Point {
+  std::uint64_t line = 0;
+  std::string time;               // as the capture wrote it; empty without a time stamp
+  std::optional<double> seconds;  // see TimeStamp::seconds
+  bool daily = false;             // see TimeStamp::daily
+
+  void set(std::uint64_t atLine, const TimeStamp* stamp);
+};
+
+// The place of `line`, with the time of `time` when it is not null.
+Point pointAt(std::uint64_t line, const TimeStamp* time);
+
+// The enumerations below are named from tables in declaration order (enum_names.h).
+enum class Outcome { Ok, Failed, Incomplete };
+
+struct Attempt {
+  Point start;                     // the line that opened it
+  Point end;                       // its last line so far
+  int percent = -1;                // the last "NN%" of its progress lines; -1: none seen
+  std::string lastText;            // the text of its last progress line
+  std::uint64_t lastTextLine = 0;  // and its line; 0: none
+  // Its last flagged line (a record with the succeeded or the failed flag).
+  std::uint64_t flaggedLine = 0;  // 0: none
+  bool succeeded = false;
+  bool failed = false;
+
+  Outcome outcome() const;
+};
+
+enum class FileKind {
+  Upload,       // announced by an upload line
+  Bootrom,      // the boot ROM itself
+  Unannounced,  // only progress lines: a file the boot ROM writes on its own
+};
+
+// The path of the boot ROM's own file, and the progress tag of its writing.
+inline constexpr std::string_view kBootromTag = "BOOTROM";
+
+struct FileEntry {
+  std::string path;  // as announced; the progress tag for an unannounced file
+  FileKind kind = FileKind::Upload;
+  // Never empty; most files are written at the first attempt, which is kept inline. Past
+  // kDetailedAttempts, the attempts before the last are counted in `unlisted` instead.
+  boost::container::small_vector<Attempt, 1> attempts;
+  std::size_t unlisted = 0;  // attempts not in `attempts`, all before the last
+
+  Outcome outcome() const { return attempts.back().outcome(); }
+  std::size_t tries() const { return attempts.size() + unlisted; }
+  std::size_t retried() const { return tries() - 1; }
+};
+
+enum class EventKind {
+  ErrorCode,
+  Reboot,
+  ResetKeyRequest,
+  PowerSwitchRequest,
+  DeepSleepEnter,
+  DeepSleepLeave,
+};
+
+struct Event {
+  EventKind kind;
+  Point at;
+  std::string code;    // ErrorCode: the number after "E"
+  std::string detail;  // ErrorCode: the number after it
+};
+
+enum class Verdict { Succeeded, Failed, Incomplete, InProgress };
+
+enum class SessionEnd { Open, NextSession, EndOfInput };
+
+struct Session {
+  std::size_t input = 0;         // index into DownloadReport::inputs()
+  std::size_t number = 1;        // 1, 2, ... within its input
+  std::optional<Point> banner;   // the first download-mode banner; empty: before the capture
+  std::optional<Point> shell;    // the download-shell banner
+  Point start;                   // its first record (an error code before the banner, too)
+  Point end;                     // its last record
+  bool timed = true;             // every record carried a time in seconds
+  std::vector<FileEntry> files;  // in the order they first appeared
+  // Files that ended ok past the first kDetailedFiles (the latest kRecentFiles aside), not
+  // in `files`: how many, and their attempts.
+  std::size_t unlistedFiles = 0;
+  std::size_t unlistedAttempts = 0;
+  std::vector<Event> events;  // error codes, reboot and sleep events, in line order
+  // Events past the first kDetailedEvents, not in `events`: how many of each kind.
+  std::array<std::size_t, 6> unlistedEvents{};
+  SessionEnd ended = SessionEnd::Open;
+  Verdict verdict = Verdict::InProgress;
+  // What the boot ROM did last, for a live view: the type of the last record and the file
+  // it concerned (-1: none).
+  zib::telvik::quon::MessageType lastType = zib::telvik::quon::MessageType_Other;
+  int lastFile = -1;
+
+  // From the times when every record had one, else empty (use the line span); never
+  // negative.
+  std::optional<double> durationSeconds() const;
+  // Seconds from the session's start to `point`, from their time stamps; empty unless both
+  // have a figure. A time of day alone (no date) that is more than half a day before the
+  // start's is the next day's: a download that runs past midnight keeps its duration.
+  std::optional<double> secondsFromStart(const Point& point) const;
+  std::uint64_t lineSpan() const { return end.line - start.line + 1; }
+  std::size_t fileCount() const { return files.size() + unlistedFiles; }
+};
+
+// Of events counted but not listed (indexed by EventKind): how many error codes, and how
+// many other events.
+std::size_t unlistedErrorCodes(const std::array<std::size_t, 6>& unlisted);
+std::size_t unlistedOtherEvents(const std::array<std::size_t, 6>& unlisted);
+
+// Whether `type` is a download-mode banner (either kind).
+bool isBanner(zib::telvik::quon::MessageType type);
+
+}  // namespace bootrom_classify
