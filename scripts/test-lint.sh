@@ -88,7 +88,10 @@ for field in (patterns(enforced), header_filter(enforced_dirs),
 EOF
 }
 mapfile -d '' plan < <(tidy_plan)
-[ ${#plan[@]} -eq 4 ] || { echo "lint: cannot read build/default/compile_commands.json" >&2; exit 1; }
+if [ ${#plan[@]} -ne 4 ]; then
+  echo "lint: cannot read build/default/compile_commands.json" >&2
+  exit 1
+fi
 
 # tidy HEADER_FILTER OUTPUT PATTERN...: clang-tidy over the files, JOBS at a time; what
 # it says, without colour codes and progress lines, goes to OUTPUT. Fails when any file
