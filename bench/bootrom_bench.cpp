@@ -247,10 +247,9 @@ bool succeeded(const std::vector<std::string>& arguments, int status) {
   return status == 0 || (report && status != 2);
 }
 
-// Starts every command at once (argv[0] looked up on PATH, standard output to the file
-// beside it, removed afterwards; LC_ALL=C) and waits for all, reading their peak memory every
-// millisecond meanwhile (the peak of a run is held while its batches are in work, not at its end).
-Finished runAtOnce(const std::vector<std::pair<std::vector<std::string>, std::string>>& commands) {
+// This process's environment with LC_ALL=C in place of any LC_ALL, as execve takes it
+// (the strings live as long as the process).
+std::vector<char*> childEnvironment() {
   static const std::vector<std::string> environment = [] {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -262,10 +261,16 @@ Finished runAtOnce(const std::vector<std::pair<std::vector<std::string>, std::st
   std::vector<char*> envp;
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  return envp;
+}
 
-  Finished finished;
+// Starts each command (argv[0] looked up on PATH, standard output to the file beside it)
+// with `envp`, and gives the children started; at the first that cannot start it stops
+// and says why in `failure`.
+std::vector<pid_t> spawnAll(
+    const std::vector<std::pair<std::vector<std::string>, std::string>>& commands,
+    std::vector<char*>& envp, std::string& failure) {
   std::vector<pid_t> children;
-  const auto start = std::chrono::steady_clock::now();
   for (const auto& [arguments, output] : commands) {
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -278,11 +283,22 @@ Finished runAtOnce(const std::vector<std::pair<std::vector<std::string>, std::st
     const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
-      finished.failure = "cannot start " + arguments[0] + ": " + std::strerror(error);
+      failure = "cannot start " + arguments[0] + ": " + std::strerror(error);
       break;
     }
     children.push_back(pid);
   }
+  return children;
+}
+
+// Starts every command at once (see spawnAll; LC_ALL=C, outputs removed afterwards) and
+// waits for all, reading their peak memory every millisecond meanwhile (the peak of a run
+// is held while its batches are in work, not at its end).
+Finished runAtOnce(const std::vector<std::pair<std::vector<std::string>, std::string>>& commands) {
+  std::vector<char*> envp = childEnvironment();
+  Finished finished;
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<pid_t> children = spawnAll(commands, envp, finished.failure);
   std::vector<double> peaks(children.size(), 0.0);
   std::atomic<bool> allEnded{false};
   std::thread sampler([&] {

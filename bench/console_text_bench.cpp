@@ -77,6 +77,7 @@ void BM_RemoveClean(benchmark::State& state) {
 
 void BM_MemchrClean(benchmark::State& state) {
   overLines(state, cleanLines(), [](std::string& line) {
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): memchr searches bytes, no string
     benchmark::DoNotOptimize(std::memchr(line.data(), 0x1b, line.size()));
   });
 }
@@ -123,7 +124,10 @@ void BM_RemoveFromLinesClean(benchmark::State& state) {
 
 void BM_MemchrBatchClean(benchmark::State& state) {
   const std::string& batch = capture();
-  for (auto _ : state) benchmark::DoNotOptimize(std::memchr(batch.data(), 0x1b, batch.size()));
+  for (auto _ : state) {
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): memchr searches bytes, no string
+    benchmark::DoNotOptimize(std::memchr(batch.data(), 0x1b, batch.size()));
+  }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kLines));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(batch.size()));
 }

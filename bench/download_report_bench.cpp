@@ -201,7 +201,7 @@ namespace {
 // A capture gzipped into the temporary folder once per run of the benchmark.
 std::string gzipped(const std::string& name, const std::function<void(std::string&)>& chunk,
                     std::size_t chunks) {
-  const std::string path = "/tmp/download_report_bench_" + name + ".log.gz";
+  std::string path = "/tmp/download_report_bench_" + name + ".log.gz";
   if (FILE* existing = std::fopen(path.c_str(), "rb")) {
     std::fclose(existing);
     return path;

@@ -1,6 +1,7 @@
 #include "engine_client.h"
 
 #include <string>
+#include <utility>
 
 #include "kels_diagnostic.h"
 #include "module_name.h"
@@ -23,10 +24,10 @@ std::function<void(Args...)> whileAlive(std::weak_ptr<EngineClient> client,
 
 EngineClient::EngineClient(std::shared_ptr<zib::iface::ao::IActiveObject> activeObject,
                            std::shared_ptr<State> state)
-    : activeObject(activeObject), inner(activeObject) {
+    : activeObject(std::move(activeObject)), inner(this->activeObject) {
   auto& d = inner.get();
   d.state = std::move(state);
-  d.client = std::make_shared<QuonClient>(activeObject);
+  d.client = std::make_shared<QuonClient>(this->activeObject);
 }
 
 // Releases client, state, the guard's owner, activeObject; no disconnect here.

@@ -2,6 +2,11 @@
 // maintenance state: a connection mode or status report sets it to true, a lost
 // connection to false. Owns the link client; lives on the module's active object, where
 // every operation and every handler runs.
+//
+//   auto client = std::make_shared<EngineClient>(activeObject, state);  // shared: the
+//   client->connect();      // handlers hold it weakly, and end with it
+//   ...
+//   client->disconnect();   // for good: a later connect or disconnect only reports
 #pragma once
 
 #include <memory>

@@ -94,7 +94,7 @@ void Module::runPhase(const PhaseStep& step) {
   auto trace = [&] {
     if (trace_enabled(1)) {
       mav_trc_log(__FILE__, __LINE__, "zib::telvik::kels::maintenance::Module::runPhase", "KELS",
-                  mav_trc_msg(step.name));
+                  mav_trc_msg("%s", step.name));
     }
   };
   if (step.order == Order::TraceThenData) trace();

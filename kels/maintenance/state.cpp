@@ -1,11 +1,13 @@
 #include "state.h"
 
+#include <utility>
+
 #include "kels_diagnostic.h"
 
 namespace zib::telvik::kels::maintenance {
 
 State::State(std::shared_ptr<zib::iface::ao::IActiveObject> activeObject)
-    : activeObject(activeObject), inner(activeObject) {}
+    : activeObject(std::move(activeObject)), inner(this->activeObject) {}
 
 State::~State() = default;
 

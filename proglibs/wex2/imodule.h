@@ -25,7 +25,10 @@ enum class Phase { ZIB_WEX2_PHASES(ZIB_WEX2_ENUMERATOR_OWN, ZIB_WEX2_ENUMERATOR_
 #undef ZIB_WEX2_ENUMERATOR_OWN
 #undef ZIB_WEX2_ENUMERATOR_BASE
 
+// Each phase adds a bare "+1" to the sum; parentheses would make "0 (+1)(+1)".
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a term of the sum, not an expression
 #define ZIB_WEX2_COUNT_OWN(name, Name) +1
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a term of the sum, not an expression
 #define ZIB_WEX2_COUNT_BASE(name) +1
 inline constexpr std::size_t kPhaseCount =
     0 ZIB_WEX2_PHASES(ZIB_WEX2_COUNT_OWN, ZIB_WEX2_COUNT_BASE);

@@ -138,6 +138,9 @@ int openModule(ModuleLibrary& library, const Options& options, zib::iface::wex2:
 
 }  // namespace
 
+// Anything thrown through main ends the host by std::terminate (abort). That is kept as
+// it is: a catch here would change the exit status a failing run ends with.
+// NOLINTNEXTLINE(bugprone-exception-escape): see above
 int main(int argc, char** argv) {
   Options options;
   if (int code = parseCommandLine(argc, argv, options); code != -1) return code < 0 ? -code : code;

@@ -122,7 +122,7 @@ TEST(Wex2Host, AnUnconfirmedPhaseInAScenarioEndsTheRunWithExitThree) {
 
 // A scenario written to a file of the test's own, for texts too long to keep as files.
 std::string scenarioFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  std::string path = ::testing::TempDir() + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

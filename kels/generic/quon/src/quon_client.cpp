@@ -10,7 +10,7 @@ namespace zib::telvik::kels {
 using zib::iface::quoni::IQuon;
 
 QuonClient::QuonClient(std::shared_ptr<zib::iface::ao::IActiveObject> activeObject)
-    : activeObject(activeObject), inner(activeObject) {}
+    : activeObject(std::move(activeObject)), inner(this->activeObject) {}
 
 // The record goes in reverse field order: the sinks, the handle, the session. No close
 // here: the owner disconnects before it lets go.
@@ -103,7 +103,7 @@ void QuonClient::setStartupEvent8Handler(FlagHandler h) {
   subscribe(&InnerData::engineStartupClient, &Startup::startupEvent8Handler, std::move(h));
 }
 
-void QuonClient::trigger(StartupAction action) {
+void QuonClient::trigger(const StartupAction& action) {
   requireAoThread("zib::telvik::kels::QuonClient::trigger");
   auto handle = inner.get().engineStartup;
   action(handle);  // an empty action throws std::bad_function_call to the caller

@@ -52,7 +52,7 @@ class QuonClient : public std::enable_shared_from_this<QuonClient> {
 
   // Calls `action` at once, on this thread, with the start-up handle (empty while
   // disconnected).
-  void trigger(StartupAction action);
+  void trigger(const StartupAction& action);
 
   struct InnerData {
     std::shared_ptr<zib::iface::quoni::ISession> session;

@@ -1,12 +1,14 @@
 #include "quon_engine_startup_client.h"
 
+#include <utility>
+
 #include "sink_delivery.h"
 
 namespace zib::telvik::kels {
 
 QuonEngineStartupClient::QuonEngineStartupClient(
     std::shared_ptr<zib::iface::ao::IActiveObject> activeObject)
-    : activeObject(activeObject), inner(activeObject) {}
+    : activeObject(std::move(activeObject)), inner(this->activeObject) {}
 
 QuonEngineStartupClient::~QuonEngineStartupClient() = default;
 

@@ -1,5 +1,12 @@
 // Receives the engine link's eight start-up callbacks, on any thread, and turns each
 // into a task on the active object that calls the subscribed handler.
+//
+// QuonClient makes one at each connect, registers it with the session and fills its
+// handler slots through setEventHandler; it and the library share the sink until the
+// disconnect. A callback only posts (see sink_delivery.h), with copies of its arguments (the
+// text of event 6 too); its task holds the sink, so a late callback still finds it.
+// `inner`, the handlers, is read and written only on the active object's thread;
+// `activeObject` never changes.
 #pragma once
 
 #include <functional>

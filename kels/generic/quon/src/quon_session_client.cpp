@@ -1,5 +1,7 @@
 #include "quon_session_client.h"
 
+#include <utility>
+
 #include "sink_delivery.h"
 
 namespace zib::telvik::kels {
@@ -8,7 +10,7 @@ using zib::iface::quoni::ConnectionMode;
 using zib::iface::quoni::ConnectionStatus;
 
 QuonSessionClient::QuonSessionClient(std::shared_ptr<zib::iface::ao::IActiveObject> activeObject)
-    : activeObject(activeObject), inner(activeObject) {}
+    : activeObject(std::move(activeObject)), inner(this->activeObject) {}
 
 QuonSessionClient::~QuonSessionClient() = default;
 

@@ -32,9 +32,10 @@ RecordView makeView(MessageType type, const boost::cmatch& match) {
   // CompiledPatterns refuses a pattern with more groups than a view holds.
   view.submatchCount = match.size() - 1;
   for (std::size_t i = 1; i < match.size(); ++i) {
-    if (match[i].matched) {
-      view.submatches[i - 1] = std::string_view(
-          match[i].first, static_cast<std::size_t>(match[i].second - match[i].first));
+    const auto& group = match[static_cast<int>(i)];  // Boost numbers the groups by int
+    if (group.matched) {
+      view.submatches[i - 1] =
+          std::string_view(group.first, static_cast<std::size_t>(group.second - group.first));
     }
   }
   setOutcome(view);
@@ -82,6 +83,7 @@ void traceMessage(const std::string& message) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the published signature takes a copy
 std::list<ParsedMessage> Bootrom::parse(std::string message) {
   traceMessage(message);
   std::list<ParsedMessage> result;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 
 namespace zib::telvik::quon::testing {
@@ -281,7 +282,8 @@ std::string ConsoleCorpus::downloadCapture(std::size_t lines) {
     const std::size_t from = text.size();
     appendChatter(text, below(2000));
     appendDownloadSession(text);
-    written += static_cast<std::size_t>(std::count(text.begin() + from, text.end(), '\n'));
+    written += static_cast<std::size_t>(
+        std::count(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\n'));
   }
   return text;
 }

@@ -32,6 +32,7 @@ void setFlags(ParsedMessage& record) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the signature of Bootrom::parse, copied
 std::list<ParsedMessage> literalParse(std::string message) {
   if (trace_enabled(2)) {
     mav_trc_log(__FILE__, __LINE__, kFunction, "RALOS",
@@ -57,7 +58,8 @@ std::list<ParsedMessage> literalParse(std::string message) {
                     mav_trc_msg("[MessageType=%s]", typeName.c_str()));
       }
       for (std::size_t i = 1; i < match.size(); ++i) {
-        const std::string submatch = match[i].matched ? std::string(match[i]) : std::string();
+        const auto& group = match[static_cast<int>(i)];  // Boost numbers the groups by int
+        const std::string submatch = group.matched ? std::string(group) : std::string();
         if (trace_enabled(2)) {
           mav_trc_log(__FILE__, __LINE__, kFunction, "RALOS",
                       mav_trc_msg("[Submatch[%d]=%s]", static_cast<int>(i), submatch.c_str()));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine_simulator.h"
@@ -40,7 +41,7 @@ struct Subscription {
 };
 
 std::function<void(bool)> noteFlag(Heard& h, std::string name) {
-  return [&h, name](bool v) { h.push_back(name + (v ? "(1)" : "(0)")); };
+  return [&h, name = std::move(name)](bool v) { h.push_back(name + (v ? "(1)" : "(0)")); };
 }
 
 const std::vector<Subscription>& subscriptions() {
@@ -322,7 +323,7 @@ TEST_F(QuonClientTest, TriggerHandsTheActionTheRegistrationsOwnHandleAtOnce) {
 
 TEST_F(QuonClientTest, TriggerWhileDisconnectedHandsAnEmptyHandle) {
   bool called = false;
-  client->trigger([&](std::shared_ptr<IEngineStartup> h) {
+  client->trigger([&](const std::shared_ptr<IEngineStartup>& h) {
     called = true;
     EXPECT_EQ(h, nullptr);
   });
@@ -344,7 +345,7 @@ const ThreadBound kThreadBound[] = {
      [](QuonClient& c) { c.wex2_connect("TESTER"); }},
     {"zib::telvik::kels::QuonClient::wex2_disconnect", [](QuonClient& c) { c.wex2_disconnect(); }},
     {"zib::telvik::kels::QuonClient::trigger",
-     [](QuonClient& c) { c.trigger([](std::shared_ptr<IEngineStartup>) {}); }},
+     [](QuonClient& c) { c.trigger([](const std::shared_ptr<IEngineStartup>&) {}); }},
 };
 
 TEST_F(QuonClientTest, OffTheActiveObjectsThreadEachOperationReportsFirstAndGoesOn) {

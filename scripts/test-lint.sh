@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The lint leg: clang-format (--dry-run -Werror) on every C/C++ source and header of the
+# project, clang-tidy with the root .clang-tidy over the sources the "default" preset
+# compiles (its compile_commands.json; warnings are errors), then the layer check
+# scripts/check_layers.py where it exists. Fails on the first step that finds anything.
+#
+#   scripts/test-lint.sh       (or ./test.sh lint)
+#   KELS_JOBS=4 scripts/test-lint.sh
+#
+# clang-tidy sees only what the default preset compiles: the Windows-only and fuzzing
+# sources are formatted here but tidied nowhere. No source is generated at build time, so
+# configuring is enough; should one ever be, build the default preset before tidying.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# TEMPORARY: trees whose clang-tidy findings are printed but do not fail the leg, while
+# they are being moved. Remove each once its findings are fixed; then the list is empty.
+tidy_report_only=(tools/bootrom-classify tests/tools/bootrom-classify)
+
+jobs=${KELS_JOBS:-$(nproc)}
+python=/usr/bin/python3
+root=$PWD
+leg_start=$SECONDS
+
+step() { echo "=== lint: $1"; }
+
+# --- clang-format ---------------------------------------------------------------------
+step "clang-format"
+mapfile -d '' sources < <(find . \( -path ./build -o -path ./out -o -path ./.git \) -prune \
+  -o -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.cxx' \
+  -o -name '*.h' -o -name '*.hh' -o -name '*.hpp' \) -print0 | sort -z)
+if ! clang-format --dry-run -Werror "${sources[@]}"; then
+  echo "lint: clang-format would change the files above; run clang-format -i on them" >&2
+  exit 1
+fi
+echo "${#sources[@]} files formatted as .clang-format says"
+
+# --- clang-tidy -----------------------------------------------------------------------
+step "clang-tidy (configure build/default)"
+cmake --preset default >/dev/null
+
+# Splits the compiled sources of the project into the two runs, and gives each run the
+# regular expression of the project's header folders it reports on: a header is checked
+# in the run whose folder it lives in, so nothing is reported twice.
+# Prints four NUL-terminated fields: the enforced files, their header filter, the
+# report-only files, theirs. Files are given one a line, as run-clang-tidy's patterns
+# (Python regular expressions that match the one path).
+tidy_plan() {
+  "$python" - "$root" "${tidy_report_only[@]}" <<'EOF'
+import json, os, re, sys
+
+root, report_only = sys.argv[1], sys.argv[2:]
+
+def under(path, trees):
+    rel = os.path.relpath(path, root)
+    return any(rel == t or rel.startswith(t.rstrip("/") + "/") for t in trees)
+
+def ere(text):
+    return "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in text)
+
+def header_filter(dirs):
+    # A filter that matches nothing when a run has no folder of its own.
+    if not dirs:
+        return "^$"
+    return "^" + ere(root) + "/(" + "|".join(ere(d) for d in sorted(dirs)) + ")/[^/]+$"
+
+with open(os.path.join(root, "build/default/compile_commands.json")) as f:
+    entries = json.load(f)
+files = sorted({os.path.normpath(os.path.join(e["directory"], e["file"])) for e in entries})
+files = [p for p in files if not under(p, ["build"]) and p.startswith(root + "/")]
+
+header_dirs = set()
+for top, dirs, names in os.walk(root):
+    dirs[:] = [d for d in dirs if not (top == root and d in ("build", "out", ".git"))]
+    if any(n.endswith((".h", ".hh", ".hpp")) for n in names):
+        header_dirs.add(os.path.relpath(top, root))
+
+enforced = [p for p in files if not under(p, report_only)]
+reported = [p for p in files if under(p, report_only)]
+enforced_dirs = {d for d in header_dirs if not under(os.path.join(root, d), report_only)}
+reported_dirs = header_dirs - enforced_dirs
+def patterns(paths):
+    return "\n".join("^" + re.escape(p) + "$" for p in paths)
+
+for field in (patterns(enforced), header_filter(enforced_dirs),
+              patterns(reported), header_filter(reported_dirs)):
+    sys.stdout.write(field + "\0")
+EOF
+}
+mapfile -d '' plan < <(tidy_plan)
+if [ ${#plan[@]} -ne 4 ]; then
+  echo "lint: cannot read build/default/compile_commands.json" >&2
+  exit 1
+fi
+
+# tidy HEADER_FILTER OUTPUT PATTERN...: clang-tidy over the files, JOBS at a time; what
+# it says, without colour codes and progress lines, goes to OUTPUT. Fails when any file
+# had a finding or could not be read, and when run-clang-tidy ran fewer files than asked.
+tidy() {
+  local filter=$1 output=$2
+  shift 2
+  local status=0
+  run-clang-tidy -clang-tidy-binary /usr/bin/clang-tidy -p build/default -j "$jobs" -quiet \
+    -header-filter="$filter" "$@" >"$output.raw" 2>&1 || status=$?
+  local ran
+  ran=$(grep -c '^/usr/bin/clang-tidy ' "$output.raw" || true)
+  sed 's/\x1b\[[0-9;]*m//g' "$output.raw" |
+    grep -vE '^(/usr/bin/clang-tidy |[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$)' \
+      >"$output" || true
+  if [ "$ran" -ne $# ]; then
+    echo "lint: run-clang-tidy ran $ran of the $# files (see $output.raw)" >&2
+    return 1
+  fi
+  return $status
+}
+
+mapfile -t enforced <<<"${plan[0]}"
+mapfile -t reported <<<"${plan[2]}"
+[ -n "${plan[2]}" ] || reported=()
+tidy_out=build/default/lint
+mkdir -p "$tidy_out"
+
+step "clang-tidy: ${#enforced[@]} sources, $jobs at a time"
+tidy_start=$SECONDS
+if ! tidy "${plan[1]}" "$tidy_out/clang-tidy.txt" "${enforced[@]}" ||
+  grep -qE '^/.+:[0-9]+:[0-9]+: (warning|error): ' "$tidy_out/clang-tidy.txt"; then
+  cat "$tidy_out/clang-tidy.txt"
+  echo "lint: clang-tidy findings above (fix, or suppress with // NOLINT(check): reason)" >&2
+  exit 1
+fi
+echo "no finding ($((SECONDS - tidy_start)) s)"
+
+if [ ${#reported[@]} -gt 0 ]; then
+  step "clang-tidy, report only: ${tidy_report_only[*]} (${#reported[@]} sources)"
+  tidy_start=$SECONDS
+  tidy "${plan[3]}" "$tidy_out/clang-tidy-report-only.txt" "${reported[@]}" || true
+  findings=$(grep -E '^/.+:[0-9]+:[0-9]+: (warning|error): ' \
+    "$tidy_out/clang-tidy-report-only.txt" | sed "s|^$root/||" | sort -u || true)
+  if [ -n "$findings" ]; then
+    echo "$findings"
+    echo "$(wc -l <<<"$findings") findings, not failing the leg while these trees are listed" \
+      "in tidy_report_only; details in $tidy_out/clang-tidy-report-only.txt"
+  else
+    echo "no finding: these trees can leave tidy_report_only"
+  fi
+  echo "($((SECONDS - tidy_start)) s)"
+fi
+
+# --- layers ---------------------------------------------------------------------------
+step "layer check"
+if [ -f scripts/check_layers.py ]; then
+  "$python" scripts/check_layers.py
+else
+  echo "skipped: scripts/check_layers.py is not in this tree yet"
+fi
+
+echo "=== lint: passed in $((SECONDS - leg_start)) s"
