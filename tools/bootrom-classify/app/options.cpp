@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "exit_status.h"
 #include "help_text.h"
+#include "messages.h"
 #include "record_output.h"
 
 #ifndef BOOTROM_CLASSIFY_VERSION
@@ -177,10 +179,10 @@ struct Given {
   std::string baud, lines, prefix, maxLine, format, jobs, report, colour;
 };
 
-// The options from the values CLI11 read; a usage error for a bad value or for options
-// that do nothing together.
-Options checked(Options options, const Given& given, const CLI::App& app) {
-  const auto set = [&app](const char* name) { return app.count(name) > 0; };
+using IsSet = std::function<bool(const char*)>;
+
+// The values CLI11 read as text, read as what they choose; a usage error for a bad one.
+void readChoices(Options& options, const Given& given, const IsSet& set) {
   if (!given.report.empty()) {
     options.report = chosen<ReportFormat>("--report", given.report, kReportFormats, 1);
     if (options.count || set("--format")) {
@@ -217,6 +219,10 @@ Options checked(Options options, const Given& given, const CLI::App& app) {
     }
     options.prefix.mode = PrefixSetting::Mode::Custom;
   }
+}
+
+// A usage error for options that do nothing together.
+void refuseClashes(const Options& options, const IsSet& set) {
   const bool named = !options.inputs.empty() || !options.recursive.empty();
   if (!options.serial.empty() && (named || options.follow)) {
     throw UsageError{"--serial reads the port alone: no FILE, -r or --follow with it"};
@@ -240,25 +246,21 @@ Options checked(Options options, const Given& given, const CLI::App& app) {
         "--color=always colours text records and the text report: not --count or "
         "--format jsonl"};
   }
+}
+
+// The options from the values CLI11 read; with no input named, standard input.
+Options checked(Options options, const Given& given, const CLI::App& app) {
+  const IsSet set = [&app](const char* name) { return app.count(name) > 0; };
+  readChoices(options, given, set);
+  refuseClashes(options, set);
+  const bool named = !options.inputs.empty() || !options.recursive.empty();
   if (!named && options.serial.empty()) options.inputs.push_back("-");
   return options;
 }
 
-}  // namespace
-
-std::optional<Options> parseOptions(int argc, const char* const argv[], std::ostream& out,
-                                    std::ostream& err, int& exitCode) {
-  Options options;
-  Given given;
-  CLI::App app("", "bootrom-classify");
-  // Same options on every platform: on Windows CLI11 would also take "/x" for an option,
-  // and so refuse an absolute path such as Wine's "/home/.../console.log".
-  app.allow_windows_style_options(false);
-  // A repeated option takes its last value, as in most tools.
-  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  // The report's list of codes without its heading line.
-  app.footer(helpFooter());
-  app.set_version_flag("--version", std::string("bootrom-classify ") + BOOTROM_CLASSIFY_VERSION);
+// Every option with its help line, bound to where its value goes.
+void declareOptions(CLI::App& app, Options& options, Given& given) {
+  app.set_version_flag("--version", std::string(kToolName) + " " + BOOTROM_CLASSIFY_VERSION);
   app.add_option("FILE", options.inputs, "Console captures to classify (- for standard input)")
       ->type_name("")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -304,8 +306,25 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
       ->type_name("[FORM]");
   app.add_option("-o,--output", options.reportOutput, "Write the --report to FILE")
       ->type_name("FILE");
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(int argc, const char* const argv[], std::ostream& out,
+                                    std::ostream& err, int& exitCode) {
+  Options options;
+  Given given;
+  CLI::App app("", kToolName);
+  // Same options on every platform: on Windows CLI11 would also take "/x" for an option,
+  // and so refuse an absolute path such as Wine's "/home/.../console.log".
+  app.allow_windows_style_options(false);
+  // A repeated option takes its last value, as in most tools.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // The report's list of codes without its heading line.
+  app.footer(helpFooter());
+  declareOptions(app, options, given);
   const auto usageError = [&](const std::string& what) {
-    err << "bootrom-classify: " << what << "\nRun 'bootrom-classify --help' for usage.\n";
+    err << messageLine(what) << "Run '" << kToolName << " --help' for usage.\n";
     exitCode = ExitStatus_Trouble;
     return std::nullopt;
   };

@@ -23,7 +23,11 @@ bool BatchReader::next(Batch& batch) {
   }
 }
 
-void BatchReader::fill(Batch& batch) {
+// Reads until the batch holds whole lines. One loop with its scan state (what was searched
+// for line feeds, where the unfinished line begins, whether an overlong line is being
+// skipped) in locals: the path of every byte, kept in one piece so that a line that spans
+// reads is followed in one place.
+void BatchReader::fill(Batch& batch) {  // NOLINT(readability-function-size)
   std::string& text = batch.text;
   text.clear();
   text.swap(carry);
