@@ -2,7 +2,7 @@
 # The lint leg: clang-format (--dry-run -Werror) on every C/C++ source and header of the
 # project, clang-tidy with the root .clang-tidy over the sources the "default" preset
 # compiles (its compile_commands.json; warnings are errors), then the layer check
-# scripts/check_layers.py where it exists. Fails on the first step that finds anything.
+# scripts/check_layers.py. Fails on the first step that finds anything.
 #
 #   scripts/test-lint.sh       (or ./test.sh lint)
 #   KELS_JOBS=4 scripts/test-lint.sh
@@ -13,9 +13,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# TEMPORARY: trees whose clang-tidy findings are printed but do not fail the leg, while
-# they are being moved. Remove each once its findings are fixed; then the list is empty.
-tidy_report_only=(tools/bootrom-classify tests/tools/bootrom-classify)
+# Trees whose clang-tidy findings are printed but do not fail the leg: for a tree in the
+# middle of a move, until its findings are fixed. None today.
+tidy_report_only=()
 
 jobs=${KELS_JOBS:-$(nproc)}
 python=/usr/bin/python3
@@ -148,10 +148,6 @@ fi
 
 # --- layers ---------------------------------------------------------------------------
 step "layer check"
-if [ -f scripts/check_layers.py ]; then
-  "$python" scripts/check_layers.py
-else
-  echo "skipped: scripts/check_layers.py is not in this tree yet"
-fi
+"$python" scripts/check_layers.py
 
 echo "=== lint: passed in $((SECONDS - leg_start)) s"

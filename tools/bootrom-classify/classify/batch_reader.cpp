@@ -52,6 +52,7 @@ void BatchReader::fill(Batch& batch) {  // NOLINT(readability-function-size)
       scanned = text.size();
     }
     while (scanned < text.size()) {
+      // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a search of bytes, not a string
       const void* feed = std::memchr(text.data() + scanned, '\n', text.size() - scanned);
       if (feed == nullptr) {
         scanned = text.size();

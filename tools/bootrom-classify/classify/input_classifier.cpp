@@ -175,6 +175,7 @@ BatchResult InputClassifier::classifyBatch(  // NOLINT(readability-function-size
     lineTypes.push_back(t);
   };
   const std::string& text = work.batch.text;
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a search of bytes, not a string
   const bool anyCr = std::memchr(text.data(), '\r', text.size()) != nullptr;
   const Continuation continuation{work.lineStamp ? &*work.lineStamp : nullptr};
   forEachPhysicalLine(

@@ -73,7 +73,7 @@ class TimePrefix {
   // `daily` where given when the form is a time of day alone.
   static std::optional<double> secondsOf(std::string_view timeText, bool* daily = nullptr);
 
-  explicit TimePrefix(boost::regex customExpression) : expression(std::move(customExpression)) {}
+  explicit TimePrefix(const boost::regex& customExpression) : expression(customExpression) {}
 
  private:
   TimePrefix() = default;

@@ -47,9 +47,8 @@ class ClassifyTool : public ::testing::Test {
 
   // A file with `content` in the test's temporary folder.
   std::string file(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + "bootrom_classify_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                             name;
+    std::string path = ::testing::TempDir() + "bootrom_classify_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
     std::ofstream(path, std::ios::binary) << content;
     files.push_back(path);
     return path;
@@ -693,7 +692,7 @@ TEST_F(ClassifyTool, SampleCapturesGiveTheirExpectedRecords) {
   ASSERT_FALSE(plain.empty());
   int samples = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::filesystem::path expected = entry.path();
+    const std::filesystem::path& expected = entry.path();
     if (expected.extension() != ".expected") continue;
     ++samples;
     const std::filesystem::path capture = expected.parent_path() / expected.stem();

@@ -51,7 +51,7 @@ std::string gzipped(const std::string& text) {
 }
 
 std::string written(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + name;
+  std::string path = ::testing::TempDir() + name;
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }

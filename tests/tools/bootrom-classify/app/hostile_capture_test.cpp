@@ -24,7 +24,7 @@ const std::string kHostile[] = {
     "\x1b[2J\x1b[32mALL FILES OK",
     "\x1b]0;owned\x07",
     "\x1b]2;owned\x1b\\",
-    "\xc2\x9b"
+    "\xc2\x9b"  // NOLINT(bugprone-suspicious-missing-comma): split to end the \x escape
     "2J\xc2\x9b"
     "32mOK",
     "\xc2\x9d"
@@ -68,7 +68,7 @@ TEST(HostileCapture, NoTextFormLetsAControlThrough) {
   // Windows allows no control characters in a file's name: only the missing input has them.
   const std::string path = ::testing::TempDir() + "hostile-capture.log";
 #else
-  const std::string path = hostileName;
+  const std::string& path = hostileName;
 #endif
   std::ofstream(path, std::ios::binary) << capture();
   const std::vector<std::vector<std::string>> forms = {

@@ -41,7 +41,7 @@ const std::string& capture() {
     ~Made() { std::remove(path.c_str()); }
   };
   static const Made made{[] {
-    const std::string name =
+    std::string name =
         ::testing::TempDir() + "bootrom_classify_memory_" + std::to_string(::getpid()) + ".log";
     std::ofstream out(name, std::ios::binary);
     out << "DLM,------------ Download Mode ------------\n";

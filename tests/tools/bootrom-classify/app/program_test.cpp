@@ -42,7 +42,7 @@ class Program : public ::testing::Test {
     return paths.back();
   }
   std::string file(const std::string& name, const std::string& content) {
-    const std::string p = path(name);
+    std::string p = path(name);
     std::ofstream(p, std::ios::binary) << content;
     return p;
   }

@@ -37,6 +37,7 @@ class ScriptedSource : public ByteSource {
     }
     const std::string& piece = pieces[next];
     const std::size_t n = std::min(size, piece.size() - offset);
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): bytes, not a string
     std::memcpy(buffer, piece.data() + offset, n);
     offset += n;
     if (offset == piece.size()) {

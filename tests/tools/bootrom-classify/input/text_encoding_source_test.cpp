@@ -83,7 +83,7 @@ TEST(TextEncodingSource, EndsTheOldContentsUnfinishedCharacterAndCountsFromTheNe
   EXPECT_EQ(read.broken[1].first, 4u);  // counted from the new content's start
   EXPECT_EQ(read.text.find("ab"), 0u);
   EXPECT_NE(read.text.find('|'), std::string::npos);
-  EXPECT_NE(read.text.find("A"), std::string::npos);
+  EXPECT_NE(read.text.find('A'), std::string::npos);
   EXPECT_NE(read.text.find("B\n"), std::string::npos);
 }
 

@@ -128,20 +128,21 @@ TEST(RemoveTerminalControls, RemovesRandomSequencesBetweenRandomText) {
   const std::vector<std::string> texts = {
       "DLM,[main.bin] 35%", "x",  "\xc3\xa9", "\xc4\x9b",   "\xe2\x80\x9b",
       "\xf0\x9f\x9b\x80",   "\r", "\t",       "0123456789", "[2026-12-23T10:44:59.984] "};
-  const std::vector<std::string> sequences = {"\x1b[0m",
-                                              "\x1b[1;33;40m",
-                                              "\x1b[?25l",
-                                              "\x1b[2K",
-                                              "\x9b"
-                                              "1m",
-                                              "\x1b]0;title\x07",
-                                              "\x1b]2;t\xc3\xa9\x1b\\",
-                                              "\x1b"
-                                              "7",
-                                              "\x1b(B",
-                                              "\x1b$(B",
-                                              "#\b",
-                                              "\xc3\xa9\b"};
+  const std::vector<std::string> sequences = {
+      "\x1b[0m",
+      "\x1b[1;33;40m",
+      "\x1b[?25l",
+      "\x1b[2K",
+      "\x9b"  // NOLINT(bugprone-suspicious-missing-comma): ends \x
+      "1m",
+      "\x1b]0;title\x07",
+      "\x1b]2;t\xc3\xa9\x1b\\",
+      "\x1b"
+      "7",
+      "\x1b(B",
+      "\x1b$(B",
+      "#\b",
+      "\xc3\xa9\b"};
   std::mt19937 random(12);
   auto pick = [&random](const std::vector<std::string>& from) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
@@ -166,22 +167,23 @@ TEST(RemoveTerminalControls, RemovesRandomSequencesBetweenRandomText) {
 
 // A batch of lines gives what each of its lines gives, line feeds kept.
 TEST(RemoveTerminalControls, FromLinesTreatsEachLineAlone) {
-  const std::vector<std::string> pieces = {"DLM,DEEPSLEEP IN",
-                                           "\n",
-                                           "\n",
-                                           "\r",
-                                           "\xc4\x9b",
-                                           "\x1b[0m",
-                                           "\x1b]0;open title",
-                                           "\x1b",
-                                           "\x1b(",
-                                           "\b",
-                                           "\b\b",
-                                           "\x9b"
-                                           "1",
-                                           "m",
-                                           "\x1b]2;t\x07",
-                                           "0123456789abcdef"};
+  const std::vector<std::string> pieces = {
+      "DLM,DEEPSLEEP IN",
+      "\n",
+      "\n",
+      "\r",
+      "\xc4\x9b",
+      "\x1b[0m",
+      "\x1b]0;open title",
+      "\x1b",
+      "\x1b(",
+      "\b",
+      "\b\b",
+      "\x9b"  // NOLINT(bugprone-suspicious-missing-comma): ends \x
+      "1",
+      "m",
+      "\x1b]2;t\x07",
+      "0123456789abcdef"};
   std::mt19937 random(9);
   for (int round = 0; round < 3000; ++round) {
     std::string text;

@@ -65,7 +65,9 @@ enum class FileKind {
 // The path of the boot ROM's own file, and the progress tag of its writing.
 inline constexpr std::string_view kBootromTag = "BOOTROM";
 
-struct FileEntry {
+// Its moves may throw as its members' may (a small_vector past its inline room allocates);
+// nothing relies on them not throwing.
+struct FileEntry {   // NOLINT(bugprone-exception-escape)
   std::string path;  // as announced; the progress tag for an unannounced file
   FileKind kind = FileKind::Upload;
   // Never empty; most files are written at the first attempt, which is kept inline. Past

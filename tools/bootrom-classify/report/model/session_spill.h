@@ -44,7 +44,7 @@ class SessionSpill {
   bool inMemory() const { return file == nullptr; }
   std::uint64_t bytes() const { return end; }
 
-  static constexpr std::size_t kCopyBuffer = 64 * 1024;
+  static constexpr std::size_t kCopyBuffer = std::size_t(64) * 1024;
   static constexpr std::size_t kInMemory = 8u << 20;
 
  private:

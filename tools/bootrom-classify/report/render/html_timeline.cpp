@@ -163,7 +163,8 @@ void appendTimeline(std::string& out, const Session& session, const std::string&
   const double rowHeight = groups.empty() ? 32 : 24;
   const double groupHeight = 22;
   const double rows = static_cast<double>(std::max<std::size_t>(session.files.size(), 1));
-  const double axisY = kTop + rows * rowHeight + groupHeight * groups.size() + 12;
+  const double axisY =
+      kTop + rows * rowHeight + groupHeight * static_cast<double>(groups.size()) + 12;
   const double height = axisY + 16;
 
   out += "<div class=\"chart\"><svg class=\"ticks\" viewBox=\"0 0 960 " + number(kTicksHeight) +

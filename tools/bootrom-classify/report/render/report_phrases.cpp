@@ -1,5 +1,7 @@
 #include "report_phrases.h"
 
+#include <cmath>
+
 #include "decimal_text.h"
 #include "enum_names.h"
 #include "shown_text.h"
@@ -16,7 +18,7 @@ std::string formatDuration(double seconds) {
   if (seconds < 60) {
     std::snprintf(text, sizeof text, "%.1f s", seconds);
   } else {
-    const auto whole = static_cast<long long>(seconds + 0.5);
+    const long long whole = std::llround(seconds);
     std::snprintf(text, sizeof text, "%lld min %02lld s", whole / 60, whole % 60);
   }
   return text;

@@ -263,7 +263,9 @@ std::vector<std::string> piecesOf(const StreamedReport& render, const DownloadRe
 ::testing::AssertionResult sameText(const std::string& got, const std::string& want) {
   if (got == want) return ::testing::AssertionSuccess();
   const auto at = static_cast<std::size_t>(
-      std::mismatch(got.begin(), got.begin() + std::min(got.size(), want.size()), want.begin())
+      std::mismatch(got.begin(),
+                    got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), want.size())),
+                    want.begin())
           .first -
       got.begin());
   const std::size_t from = at > 80 ? at - 80 : 0;
