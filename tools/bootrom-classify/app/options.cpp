@@ -249,13 +249,8 @@ void refuseClashes(const Options& options, const IsSet& set) {
   if (options.save.empty() && (options.saveStamps || options.saveAppend)) {
     throw UsageError{"--save-stamps and --save-append say how --save writes: give --save too"};
   }
-  if (!options.save.empty() && options.serial.empty() && !options.follow &&
-      (!options.recursive.empty() ||
-       std::any_of(options.inputs.begin(), options.inputs.end(),
-                   [](const std::string& input) { return input != "-"; }))) {
-    throw UsageError{
-        "--save keeps what a live input sends (--serial, --follow FILE or standard input): a "
-        "FILE or -r is there already"};
+  if (!options.save.empty() && (options.inputs.size() > 1 || !options.recursive.empty())) {
+    throw UsageError{"--save keeps what one live input sends: one FILE at most, no -r"};
   }
   if (options.saveStamps &&
       (options.lines == LineMode::Exact || options.prefix.mode != PrefixSetting::Mode::BuiltIn)) {

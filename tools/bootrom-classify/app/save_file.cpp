@@ -26,10 +26,29 @@ std::optional<std::string> clash(const Options& options) {
   return std::nullopt;
 }
 
+// A FILE that is already a file: --save keeps what arrives (a FIFO, a device, a followed
+// file, standard input), and a copy of a regular file would be nothing the ticket lacks.
+std::optional<std::string> notLive(const Options& options) {
+  if (options.follow || options.inputs.empty() || options.inputs.front() == "-") return {};
+  std::error_code error;
+  const auto type = std::filesystem::status(options.inputs.front(), error).type();
+  if (type != std::filesystem::file_type::regular &&
+      type != std::filesystem::file_type::directory) {
+    return {};
+  }
+  return "--save keeps what a live input sends (--serial, --follow FILE, standard input, a FIFO "
+         "or a device): " +
+         quotedName(options.inputs.front()) + " is a file already; nothing was read";
+}
+
 }  // namespace
 
 SaveFile::SaveFile(const Options& options) : stamps(options.saveStamps) {
   if (options.save.empty()) return;
+  if (const std::optional<std::string> stored = notLive(options)) {
+    refused = shownMessageLine(*stored);
+    return;
+  }
   if (const std::optional<std::string> same = clash(options)) {
     refused = shownMessageLine("--save: " + quotedName(options.save) +
                                " is what the run reads or writes its report to (" +

@@ -92,8 +92,8 @@ std::unique_ptr<ByteSource> openInput(const Input& input, const InputOpening& ho
       return decoded(input, how,
                      withDecompression(saved(how, std::make_unique<DescriptorSource>(
                                                       KELS_FILENO(how.standardInput), false))));
-    case Input::Kind::File:
-      return decoded(input, how, withDecompression(openDescriptorFile(input.path)));
+    case Input::Kind::File:  // live (a FIFO, a device): --save refuses a regular file
+      return decoded(input, how, withDecompression(saved(how, openDescriptorFile(input.path))));
     case Input::Kind::Followed:
       if (startsCompressed(input.path)) {
         how.note(quotedName(input) + " is compressed; read whole, not followed");

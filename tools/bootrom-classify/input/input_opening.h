@@ -59,8 +59,7 @@ struct InputOpening {
   std::function<void(const Input&, std::uint64_t position, const std::string& reason)> brokenText;
   // --save: a live input's bytes as received go to `tap` as they are read (below
   // decompression and decoding); with `stampArrivals`, each line stamped with its arrival
-  // (stamping_source.h), and the stamped bytes are also what is classified. A regular
-  // file named on the command line is never tapped.
+  // (stamping_source.h), and the stamped bytes are also what is classified.
   struct Saving {
     ByteTap tap;  // empty: nothing is saved
     bool stampArrivals = false;

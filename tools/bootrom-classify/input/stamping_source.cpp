@@ -18,7 +18,7 @@ class StampingSource : public LayeredSource {
 
   std::size_t read(char* buffer, std::size_t size) override {
     while (taken == stamped.size()) {
-      raw.resize(std::max<std::size_t>(size, 1));
+      raw.resize(kRawBytes);
       const std::size_t n = below->read(raw.data(), raw.size());
       if (n == 0) return 0;
       if (n == kRestart) {
@@ -35,6 +35,9 @@ class StampingSource : public LayeredSource {
 
  private:
   enum class Where { LineStart, InLine, AfterCr };
+  // What is read from below at once, whatever the caller's buffer: the bytes of one read
+  // share a time, however they are handed out.
+  static constexpr std::size_t kRawBytes = 64 << 10;
 
   // `stamped` becomes the piece with a stamp before the first byte of each line in it.
   void stamp(const char* bytes, std::size_t size) {
