@@ -63,7 +63,7 @@ TEST_F(RawLogFiles, AFolderGetsDatedNamesThatNeverReplaceOneAnother) {
 
 TEST_F(RawLogFiles, AnExistingFileIsRefusedUnlessAppendedTo) {
   const std::string path = (folder / "ticket.log").string();
-  std::ofstream(path) << "before\n";
+  std::ofstream(path, std::ios::binary) << "before\n";
   try {
     RawLog::open(path, false, localMoment());
     FAIL() << "opened an existing file";
