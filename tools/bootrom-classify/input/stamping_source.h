@@ -13,9 +13,9 @@
 //
 //   auto in = withArrivalStamps(openSerialPort(port, baud));
 //
-// Meant for 8-bit text (ASCII, UTF-8, what a boot ROM writes): stamps written into a
-// compressed or UTF-16 stream would break it, so such an input is not decompressed or
-// decoded afterwards.
+// Meant for 8-bit text (ASCII, UTF-8, what a boot ROM writes): a compressed or UTF-16
+// stream with stamps written into it is no longer recognised as one by the layers above,
+// and is read as the bytes it has become.
 #pragma once
 
 #include <chrono>
