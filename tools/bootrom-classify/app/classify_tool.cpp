@@ -21,6 +21,7 @@
 #include "report_exit.h"
 #include "report_file_check.h"
 #include "report_session.h"
+#include "save_file.h"
 #include "stdout_terminal.h"
 
 namespace bootrom_classify {
@@ -35,18 +36,21 @@ struct WriteFailed {};
 class Tool {
  public:
   Tool(const Options& options, std::FILE* standardInput, std::ostream& out, std::ostream& err,
-       const ToolHooks& hooks)
+       const ToolHooks& hooks, SaveFile& save)
       : options(options),
         out(out),
         err(err),
         hooks(hooks),
-        opening{standardInput, options.lines == LineMode::Console, options.baud,
+        opening{standardInput,
+                options.lines == LineMode::Console,
+                options.baud,
                 [this](const std::string& text) { note(text); },
                 [this](const Input& input, std::uint64_t position, const std::string& reason) {
                   problem(input.name, quotedName(input) + ": broken text at byte " +
                                           std::to_string(position) + ": " + reason +
                                           "; written as U+FFFD");
-                }},
+                },
+                save.saving([this](const std::string& what) { problem({}, what); })},
         classifier(settingsOf(options, out), hooks) {}
 
   int run() {
@@ -203,16 +207,22 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
   int exitCode = 0;
   const std::optional<Options> options = parseOptions(argc, argv, out, err, exitCode);
   if (!options) return exitCode;
-  if (options->report == ReportFormat::None) {
-    return Tool(*options, standardInput, out, err, hooks).run();
-  }
   if (const auto clash = reportFileIsAnInput(*options)) {
     err << shownMessageLine(*clash);
     return ReportExit_Trouble;
   }
+  SaveFile save(*options);
+  if (save.refusal()) {
+    err << *save.refusal();
+    return ExitStatus_Trouble;
+  }
+  if (!save.note().empty()) err << shownMessageLine(save.note());
+  if (options->report == ReportFormat::None) {
+    return Tool(*options, standardInput, out, err, hooks, save).run();
+  }
   ReportSession report(*options, out, err);
   const int classified =
-      Tool(*options, standardInput, out, report.messages(), report.hooks(hooks)).run();
+      Tool(*options, standardInput, out, report.messages(), report.hooks(hooks), save).run();
   return report.finish(classified);
 }
 

@@ -246,6 +246,18 @@ void refuseClashes(const Options& options, const IsSet& set) {
         "--color=always colours text records and the text report: not --count or "
         "--format jsonl"};
   }
+  if (options.save.empty() && (options.saveStamps || options.saveAppend)) {
+    throw UsageError{"--save-stamps and --save-append say how --save writes: give --save too"};
+  }
+  if (!options.save.empty() && (options.inputs.size() > 1 || !options.recursive.empty())) {
+    throw UsageError{"--save keeps what one live input sends: one FILE at most, no -r"};
+  }
+  if (options.saveStamps &&
+      (options.lines == LineMode::Exact || options.prefix.mode != PrefixSetting::Mode::BuiltIn)) {
+    throw UsageError{
+        "--save-stamps writes stamps that the console mode's own detection takes off: no "
+        "--lines exact or --prefix with it"};
+  }
 }
 
 // The options from the values CLI11 read; with no input named, standard input.
@@ -306,6 +318,15 @@ void declareOptions(CLI::App& app, Options& options, Given& given) {
       ->type_name("[FORM]");
   app.add_option("-o,--output", options.reportOutput, "Write the --report to FILE")
       ->type_name("FILE");
+  app.add_option("--save", options.save,
+                 "Write every byte of the live input, unchanged, to FILE as it arrives (a "
+                 "folder: a new file named with the date and time); an existing FILE is refused")
+      ->type_name("FILE");
+  app.add_flag("--save-stamps", options.saveStamps,
+               "Stamp each line with its arrival (ISO 8601, UTC) in what --save writes and in "
+               "what is classified, so that the saved file classifies the same");
+  app.add_flag("--save-append", options.saveAppend,
+               "Add to the end of an existing --save FILE instead of refusing it");
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ struct Options {
   bool trace = false;
   ReportFormat report = ReportFormat::None;
   std::string reportOutput;  // -o: the report's file; empty: standard output
+  std::string save;          // --save: the raw log's file or folder; empty: none
+  bool saveStamps = false;   // --save-stamps: each line stamped with its arrival
+  bool saveAppend = false;   // --save-append: an existing file is added to
 };
 
 // The options, or nothing when the program is done: --help or --version was written to

@@ -9,6 +9,7 @@
 #include "gzip_source.h"
 #include "quoted_name.h"
 #include "serial_source.h"
+#include "stamping_source.h"
 #include "text_encoding_source.h"
 
 #if defined(_WIN32)
@@ -49,6 +50,13 @@ std::unique_ptr<ByteSource> decoded(const Input& input, const InputOpening& how,
       });
 }
 
+// A live input's own bytes, tapped for --save (stamped first with --save-stamps).
+std::unique_ptr<ByteSource> saved(const InputOpening& how, std::unique_ptr<ByteSource> source) {
+  if (!how.saving.tap) return source;
+  if (how.saving.stampArrivals) source = withArrivalStamps(std::move(source));
+  return withTap(std::move(source), how.saving.tap);
+}
+
 }  // namespace
 
 std::vector<Input> listInputs(const InputChoice& choice,
@@ -82,18 +90,18 @@ std::unique_ptr<ByteSource> openInput(const Input& input, const InputOpening& ho
   switch (input.kind) {
     case Input::Kind::StandardInput:
       return decoded(input, how,
-                     withDecompression(std::make_unique<DescriptorSource>(
-                         KELS_FILENO(how.standardInput), false)));
-    case Input::Kind::File:
-      return decoded(input, how, withDecompression(openDescriptorFile(input.path)));
+                     withDecompression(saved(how, std::make_unique<DescriptorSource>(
+                                                      KELS_FILENO(how.standardInput), false))));
+    case Input::Kind::File:  // live (a FIFO, a device): --save refuses a regular file
+      return decoded(input, how, withDecompression(saved(how, openDescriptorFile(input.path))));
     case Input::Kind::Followed:
       if (startsCompressed(input.path)) {
         how.note(quotedName(input) + " is compressed; read whole, not followed");
-        return decoded(input, how, withDecompression(openDescriptorFile(input.path)));
+        return decoded(input, how, withDecompression(saved(how, openDescriptorFile(input.path))));
       }
-      return decoded(input, how, openFollowed(input.path, how.note));
+      return decoded(input, how, saved(how, openFollowed(input.path, how.note)));
     case Input::Kind::Serial:
-      return decoded(input, how, openSerialPort(input.path, how.baud));
+      return decoded(input, how, saved(how, openSerialPort(input.path, how.baud)));
   }
   return nullptr;
 }

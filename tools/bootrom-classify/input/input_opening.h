@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "tapped_source.h"
 
 namespace bootrom_classify {
 
@@ -56,6 +57,13 @@ struct InputOpening {
   unsigned baud;
   std::function<void(const std::string&)> note;
   std::function<void(const Input&, std::uint64_t position, const std::string& reason)> brokenText;
+  // --save: a live input's bytes as received go to `tap` as they are read (below
+  // decompression and decoding); with `stampArrivals`, each line stamped with its arrival
+  // (stamping_source.h), and the stamped bytes are also what is classified.
+  struct Saving {
+    ByteTap tap;  // empty: nothing is saved
+    bool stampArrivals = false;
+  } saving;
 };
 
 std::unique_ptr<ByteSource> openInput(const Input& input, const InputOpening& how);
