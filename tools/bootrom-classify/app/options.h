@@ -37,6 +37,8 @@ struct Options {
   bool trace = false;
   ReportFormat report = ReportFormat::None;
   std::string reportOutput;  // -o: the report's file; empty: standard output
+  // --list-ports: the serial ports are listed in place of any input.
+  bool listPorts = false;
 };
 
 // The options, or nothing when the program is done: --help or --version was written to
