@@ -1,5 +1,6 @@
 // The serial ports as Windows lists them: the names from the registry's SERIALCOMM map
-// (what every program that opens COM ports reads), what is known of each from SetupAPI's
+// (what every program that opens COM ports reads) and the COMn names of the DOS device
+// namespace, what is known of each from SetupAPI's
 // Ports class (friendly name, maker, driver service, USB ids and serial number).
 #if defined(_WIN32)
 
@@ -8,6 +9,8 @@
 #include <setupapi.h>
 // clang-format on
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -41,6 +44,27 @@ std::vector<std::string> registryPortNames() {
     names.emplace_back(data);
   }
   RegCloseKey(key);
+  return names;
+}
+
+// The COMn names of the DOS device namespace, where every port that opens by name is,
+// also one whose driver did not enter it in the map.
+std::vector<std::string> dosDevicePortNames() {
+  std::vector<std::string> names;
+  std::vector<char> all(1 << 16);
+  DWORD got = 0;
+  while ((got = QueryDosDeviceA(nullptr, all.data(), static_cast<DWORD>(all.size()))) == 0 &&
+         GetLastError() == ERROR_INSUFFICIENT_BUFFER && all.size() < (1u << 24)) {
+    all.resize(all.size() * 2);
+  }
+  for (const char* name = all.data(); got > 0 && *name != '\0'; name += std::strlen(name) + 1) {
+    const std::size_t size = std::strlen(name);
+    const bool com = size > 3 && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name, 3, "COM",
+                                                3) == CSTR_EQUAL;
+    if (com && std::all_of(name + 3, name + size, [](char c) { return c >= '0' && c <= '9'; })) {
+      names.push_back("COM" + std::string(name + 3));
+    }
+  }
   return names;
 }
 
@@ -115,7 +139,9 @@ std::vector<SerialPort> windowsSerialPorts() {
   std::map<std::string, SerialPort> known = setupApiPorts();
   std::vector<SerialPort> ports;
   std::set<std::string> listed;
-  for (const std::string& name : registryPortNames()) {
+  std::vector<std::string> names = registryPortNames();
+  for (std::string& name : dosDevicePortNames()) names.push_back(std::move(name));
+  for (const std::string& name : names) {
     if (!listed.insert(name).second) continue;
     const auto found = known.find(name);
     SerialPort port;
