@@ -43,7 +43,7 @@ class SerialPorts : public ::testing::Test {
   }
   // A device folder below sys/devices on `bus`, served by `driver` ("" for none).
   fs::path device(const std::string& path, const std::string& bus, const std::string& driver) {
-    const fs::path folder = sys() / "devices" / path;
+    fs::path folder = sys() / "devices" / path;
     fs::create_directories(folder);
     link(folder / "subsystem", sys() / "bus" / bus);
     if (!driver.empty()) link(folder / "driver", sys() / "bus" / bus / "drivers" / driver);
@@ -51,7 +51,7 @@ class SerialPorts : public ::testing::Test {
   }
   // A tty of class/tty with its device (none when empty) and, if asked, its device node.
   fs::path tty(const std::string& name, const fs::path& device, bool node = true) {
-    const fs::path folder = sys() / "class" / "tty" / name;
+    fs::path folder = sys() / "class" / "tty" / name;
     fs::create_directories(folder);
     if (!device.empty()) link(folder / "device", device);
     if (node) attribute(dev() / name, "");
