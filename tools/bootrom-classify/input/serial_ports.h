@@ -9,8 +9,9 @@
 // that resolves), less the UARTs that the kernel found no chip for (`type` 0: the ttyS
 // placeholders of the 8250 driver), plus Bluetooth's rfcomm ttys, which may have no
 // device; and only where the device node exists. The stable names of /dev/serial/by-id
-// are matched to their targets. Windows: the ports of the registry's SERIALCOMM map, with
-// what SetupAPI's Ports class knows of each (friendly name, maker, USB ids).
+// are matched to their targets. Windows: the ports of the registry's SERIALCOMM map and
+// the COMn names of the DOS device namespace, with what SetupAPI's Ports class knows of
+// each (friendly name, maker, USB ids).
 #pragma once
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // The serial ports as Windows lists them: the names from the registry's SERIALCOMM map
 // (what every program that opens COM ports reads) and the COMn names of the DOS device
-// namespace, what is known of each from SetupAPI's
-// Ports class (friendly name, maker, driver service, USB ids and serial number).
+// namespace, and what SetupAPI's Ports class knows of each (friendly name, maker, driver
+// service, USB ids and serial number).
 #if defined(_WIN32)
 
 #include <windows.h>
