@@ -16,6 +16,7 @@
 #include "mav_control.h"
 #include "messages.h"
 #include "options.h"
+#include "port_listing.h"
 #include "prefix_hint.h"
 #include "record_output.h"
 #include "report_exit.h"
@@ -207,6 +208,7 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
   int exitCode = 0;
   const std::optional<Options> options = parseOptions(argc, argv, out, err, exitCode);
   if (!options) return exitCode;
+  if (options->listPorts) return listPorts(listSystemSerialPorts, options->format, out, err);
   if (const auto clash = reportFileIsAnInput(*options)) {
     err << shownMessageLine(*clash);
     return ReportExit_Trouble;

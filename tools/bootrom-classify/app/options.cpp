@@ -258,6 +258,18 @@ void refuseClashes(const Options& options, const IsSet& set) {
         "--save-stamps writes stamps that the console mode's own detection takes off: no "
         "--lines exact or --prefix with it"};
   }
+  if (options.listPorts) {
+    const bool reads = named || options.follow || !options.serial.empty() || options.count ||
+                       options.trace || options.report != ReportFormat::None;
+    const bool shapesRecords = set("--lines") || set("--prefix") || set("--max-line") ||
+                               set("--jobs") || options.colour == ColourChoice::Always;
+    if (reads || shapesRecords) {
+      throw UsageError{
+          "--list-ports lists the ports and reads none: no FILE, -r, --follow, --serial, "
+          "--report, --count, --trace, --lines, --prefix, --max-line, --jobs or --color=always "
+          "with it"};
+    }
+  }
 }
 
 // The options from the values CLI11 read; with no input named, standard input.
@@ -266,7 +278,7 @@ Options checked(Options options, const Given& given, const CLI::App& app) {
   readChoices(options, given, set);
   refuseClashes(options, set);
   const bool named = !options.inputs.empty() || !options.recursive.empty();
-  if (!named && options.serial.empty()) options.inputs.push_back("-");
+  if (!named && options.serial.empty() && !options.listPorts) options.inputs.push_back("-");
   return options;
 }
 
@@ -327,6 +339,9 @@ void declareOptions(CLI::App& app, Options& options, Given& given) {
                "what is classified, so that the saved file classifies the same");
   app.add_flag("--save-append", options.saveAppend,
                "Add to the end of an existing --save FILE instead of refusing it");
+  app.add_flag("--list-ports", options.listPorts,
+               "List the serial ports, one a line (--format jsonl: JSON Lines): the name to give "
+               "--serial and what is known of it");
 }
 
 }  // namespace

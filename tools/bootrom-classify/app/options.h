@@ -40,6 +40,8 @@ struct Options {
   std::string save;          // --save: the raw log's file or folder; empty: none
   bool saveStamps = false;   // --save-stamps: each line stamped with its arrival
   bool saveAppend = false;   // --save-append: an existing file is added to
+  // --list-ports: the serial ports are listed in place of any input.
+  bool listPorts = false;
 };
 
 // The options, or nothing when the program is done: --help or --version was written to

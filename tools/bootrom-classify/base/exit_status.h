@@ -8,7 +8,7 @@ namespace bootrom_classify {
 
 enum ExitStatus : int {
   ExitStatus_Ok = 0,        // records were found and written; or --help, --version
-  ExitStatus_NoRecord = 1,  // no line was recognised at all
+  ExitStatus_NoRecord = 1,  // no line was recognised at all; --list-ports: no port
   ExitStatus_Trouble = 2,   // bad command line, unreadable input, write error
 };
 
