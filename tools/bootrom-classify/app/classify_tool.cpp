@@ -16,6 +16,7 @@
 #include "mav_control.h"
 #include "messages.h"
 #include "options.h"
+#include "port_watch.h"
 #include "prefix_hint.h"
 #include "record_output.h"
 #include "report_exit.h"
@@ -40,13 +41,18 @@ class Tool {
         out(out),
         err(err),
         hooks(hooks),
-        opening{standardInput, options.lines == LineMode::Console, options.baud,
+        watch(portWatch(
+            options.serial, [this](const std::string& text) { note(text); }, hooks.onGap)),
+        opening{standardInput,
+                options.lines == LineMode::Console,
+                options.baud,
                 [this](const std::string& text) { note(text); },
                 [this](const Input& input, std::uint64_t position, const std::string& reason) {
                   problem(input.name, quotedName(input) + ": broken text at byte " +
                                           std::to_string(position) + ": " + reason +
                                           "; written as U+FFFD");
-                }},
+                },
+                options.reconnect ? &watch : nullptr},
         classifier(settingsOf(options, out), hooks) {}
 
   int run() {
@@ -189,6 +195,7 @@ class Tool {
   std::ostream& out;
   std::ostream& err;
   const ToolHooks hooks;
+  const PortWatch watch;  // of --reconnect
   const InputOpening opening;
   const InputClassifier classifier;
   bool trouble = false;

@@ -37,6 +37,8 @@ struct Options {
   bool trace = false;
   ReportFormat report = ReportFormat::None;
   std::string reportOutput;  // -o: the report's file; empty: standard output
+  // --reconnect: a --serial port that goes away is waited for and read on, in one capture.
+  bool reconnect = false;
 };
 
 // The options, or nothing when the program is done: --help or --version was written to

@@ -93,7 +93,10 @@ std::unique_ptr<ByteSource> openInput(const Input& input, const InputOpening& ho
       }
       return decoded(input, how, openFollowed(input.path, how.note));
     case Input::Kind::Serial:
-      return decoded(input, how, openSerialPort(input.path, how.baud));
+      return decoded(input, how,
+                     how.reconnect
+                         ? openReconnectingSerialPort(input.path, how.baud, *how.reconnect)
+                         : openSerialPort(input.path, how.baud));
   }
   return nullptr;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "reconnecting_source.h"
 
 namespace bootrom_classify {
 
@@ -56,6 +57,9 @@ struct InputOpening {
   unsigned baud;
   std::function<void(const std::string&)> note;
   std::function<void(const Input&, std::uint64_t position, const std::string& reason)> brokenText;
+  // --reconnect: a serial port that goes away is waited for, and this hears of it; null:
+  // its going away is a ReadError.
+  const PortWatch* reconnect = nullptr;
 };
 
 std::unique_ptr<ByteSource> openInput(const Input& input, const InputOpening& how);
