@@ -21,9 +21,10 @@ PortWatch portWatch(const std::string& device, std::function<void(const std::str
                     GapHook onGap) {
   PortWatch watch;
   const std::string port = "port " + quotedName(device);
-  watch.away = [port, note, poll = watch.poll](const PortAway& away) {
+  watch.away = [port, device, note, onGap, poll = watch.poll](const PortAway& away) {
     note(port + " went away at line " + std::to_string(away.line) +
          ", waiting for it (looking every " + std::to_string(poll.count()) + " ms)");
+    if (onGap) onGap(InputGap{device, away.line, away.went, away.went, 0, false, false});
   };
   watch.over = [port, device, note = std::move(note),
                 onGap = std::move(onGap)](const PortAway& away) {
@@ -31,7 +32,9 @@ PortWatch portWatch(const std::string& device, std::function<void(const std::str
              ? port + " is back after " + secondsText(away.seconds) + ", reading on at line " +
                    std::to_string(away.line)
              : port + " was not back after " + secondsText(away.seconds) + "; stopped waiting");
-    if (onGap) onGap(InputGap{device, away.line, away.went, away.until, away.seconds, away.back});
+    if (onGap) {
+      onGap(InputGap{device, away.line, away.went, away.until, away.seconds, away.back, true});
+    }
   };
   return watch;
 }

@@ -139,8 +139,12 @@ void ReportSession::addGap(const InputGap& gap) {
   if (!report.complete()) return;  // after memory ran out, the report ends where it did
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
   if (screen.on()) guard.lock();
-  Absence absence{utcTimeText(gap.went), utcTimeText(gap.until), gap.seconds, gap.back, {}};
-  report.addAbsence(gap.line, std::move(absence));
+  if (gap.over) {
+    report.addAbsence(gap.line,
+                      {utcTimeText(gap.went), utcTimeText(gap.until), gap.seconds, gap.back, {}});
+  } else {
+    report.beginAbsence(gap.line);
+  }
   changed();
 }
 

@@ -7,7 +7,7 @@
 // order, what each batch of a live input added to what has been read of it (after
 // decoding: UTF-16 counts as its UTF-8). onGap hears, on the writing thread in input order
 // (after every record read before it), of a time that a live input was away (a serial
-// port with --reconnect).
+// port with --reconnect): once when it goes, once when it is back.
 //
 //   ToolHooks hooks;
 //   hooks.onRecord = [&](const std::string& input, std::uint64_t line, const TimeStamp*,
@@ -62,7 +62,8 @@ using ProblemHook = std::function<void(const ProblemInfo&)>;
 
 // A time that the input was away: from `went` to `until` by the wall clock, `seconds` long;
 // `line` is the line its next byte has. `back` is false when the run was stopped while
-// the input was waited for.
+// the input was waited for. With `over` false the input has just gone: `until`,
+// `seconds` and `back` are not known yet.
 struct InputGap {
   std::string_view input;
   std::uint64_t line;
@@ -70,6 +71,7 @@ struct InputGap {
   std::chrono::system_clock::time_point until;
   double seconds;
   bool back;
+  bool over;
 };
 using GapHook = std::function<void(const InputGap&)>;
 

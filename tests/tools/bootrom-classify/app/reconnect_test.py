@@ -12,7 +12,8 @@ socat (the name goes away) and starts a new one on the same name after a pause.
   standard error with the line the next byte has, the exit status as for an end.
 - Without --reconnect: exit 2 when the port goes away, what came before in the report.
 - The live view on a pseudo-terminal (pyte reads the screen): the notes stand above the
-  frame, which is drawn again below them, and above the final report.
+  frame, which is drawn again below them and says that it waits for the port, and above
+  the final report.
 - Usage errors: --reconnect without --serial, and with --trace.
 """
 import atexit
@@ -241,8 +242,9 @@ def live_view(tool, capture, folder):
     port.go_away()
     # The note is longer than a row: both of its ends above the frame.
     gone = "went away at line 17"
-    view.wait_for("the note above the frame",
-                  lambda rows: above_frame(rows, gone) and above_frame(rows, "200 ms)"))
+    view.wait_for("the note above the frame, the frame waiting for the port",
+                  lambda rows: above_frame(rows, gone) and above_frame(rows, "200 ms)")
+                  and row_of(rows, "Now: waiting for the port, gone before line 17") is not None)
     time.sleep(PAUSE)
     port = Port(folder)
     view.wait_for("the note of the return above the frame",

@@ -147,6 +147,7 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Record
 
 void DownloadReport::addAbsence(std::uint64_t line, Absence absence) {
   ensureInput();
+  awayBefore.reset();
   Session* session = current();
   if (session) absence.after = session->end;
   Event event{EventKind::PortGone,

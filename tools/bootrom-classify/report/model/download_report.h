@@ -55,6 +55,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,10 @@ class DownloadReport {
   // The input was away before `line` (the line its next byte has), between the records
   // added so far and those that follow.
   void addAbsence(std::uint64_t line, Absence absence);
+  // The input has gone away before `line` and is waited for, until addAbsence (for a live
+  // view); the line, or empty.
+  void beginAbsence(std::uint64_t line) { awayBefore = line; }
+  std::optional<std::uint64_t> absentBefore() const { return awayBefore; }
   // The current input has ended: its last session gets its final verdict.
   void finish();
 
@@ -175,6 +180,7 @@ class DownloadReport {
   EventCounts straysUnlisted{};
   std::uint64_t recordCount = 0;
   std::uint64_t outsideCount = 0;
+  std::optional<std::uint64_t> awayBefore;  // see beginAbsence
   bool whole = true;
 
   // The session being built, and how to find its files: what append() takes over.

@@ -202,7 +202,11 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
       fit(paint(style, kColourBold, sessionTitle(report, session.number, session.input)) + ": " +
               paint(style, verdictColour(session.verdict), verdict) + ", " + sessionSpan(session),
           width));
-  rows.push_back(fit("Now: " + currentStep(session), width));
+  const std::optional<std::uint64_t> away = report.absentBefore();
+  rows.push_back(
+      fit("Now: " + (away ? "waiting for the port, gone before line " + std::to_string(*away)
+                          : currentStep(session)),
+          width));
 
   const std::size_t nameWidth = nameColumns(session, columns, width);
   // Room for the name, the bar, its state ("100% (try 2)") and some of the last text.

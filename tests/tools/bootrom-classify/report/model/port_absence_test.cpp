@@ -10,6 +10,7 @@
 
 #include "html_report.h"
 #include "json_report.h"
+#include "live_frame.h"
 #include "report_test_support.h"
 #include "text_report.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 using testing::digest;
 using testing::feedLines;
-using testing::splitLines;
 using ::testing::HasSubstr;
+using testing::splitLines;
 
 Absence gapOf(double seconds, bool back = true) {
   return {"2026-12-25T06:53:05.120Z", "2026-12-25T06:53:06.620Z", seconds, back, {}};
@@ -156,6 +157,19 @@ TEST(PortAbsence, EachFormShowsTheGap) {
   text.clear();
   appendTextReport(text, stopped, false);
   EXPECT_THAT(text, HasSubstr("port gone, not back after 7.0 s"));
+}
+
+// While the port is waited for, the live view says so in place of the step before it, and
+// says what the boot ROM does again once it is back.
+TEST(PortAbsence, LiveViewWaitsForThePort) {
+  const std::vector<testing::StampedLine> lines = splitLines(sample());
+  DownloadReport report;
+  report.beginInput("/dev/ttyUSB0");
+  feedLines(report, {lines.begin(), lines.begin() + 16});
+  report.beginAbsence(17);
+  EXPECT_EQ(liveFrame(report, {}).at(1), "Now: waiting for the port, gone before line 17");
+  report.addAbsence(17, gapOf(1.5));
+  EXPECT_EQ(liveFrame(report, {}).at(1), "Now: /fw/engine/panel/ui.bin failed");
 }
 
 }  // namespace
