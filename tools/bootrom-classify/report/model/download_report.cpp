@@ -145,26 +145,6 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Record
   session.verdict = building.files.anyFailed() ? Verdict::Failed : Verdict::InProgress;
 }
 
-void DownloadReport::addAbsence(std::uint64_t line, Absence absence) {
-  ensureInput();
-  awayBefore.reset();
-  Session* session = current();
-  if (session) absence.after = session->end;
-  Event event{EventKind::PortGone,
-              pointAt(line, nullptr),
-              {},
-              {},
-              std::make_shared<const Absence>(std::move(absence))};
-  if (!session) {
-    pendingToStrays();
-    addStray(std::move(event));
-    return;
-  }
-  building.errorsTrailing = false;
-  building.onlyBanners = false;
-  addEvent(*session, std::move(event));
-}
-
 void DownloadReport::addBanner(MessageType type, std::uint64_t line, const TimeStamp* time) {
   const unsigned bannerBit = 1u << static_cast<unsigned>(type);
   if (continuesBanner(type)) {
