@@ -17,6 +17,7 @@
 #include "messages.h"
 #include "options.h"
 #include "port_listing.h"
+#include "port_watch.h"
 #include "prefix_hint.h"
 #include "record_output.h"
 #include "report_exit.h"
@@ -42,6 +43,8 @@ class Tool {
         out(out),
         err(err),
         hooks(hooks),
+        watch(portWatch(
+            options.serial, [this](const std::string& text) { note(text); }, hooks.onGap)),
         opening{standardInput,
                 options.lines == LineMode::Console,
                 options.baud,
@@ -51,7 +54,8 @@ class Tool {
                                           std::to_string(position) + ": " + reason +
                                           "; written as U+FFFD");
                 },
-                save.saving([this](const std::string& what) { problem({}, what); })},
+                save.saving([this](const std::string& what) { problem({}, what); }),
+                options.reconnect ? &watch : nullptr},
         classifier(settingsOf(options, out), hooks) {}
 
   int run() {
@@ -194,6 +198,7 @@ class Tool {
   std::ostream& out;
   std::ostream& err;
   const ToolHooks hooks;
+  const PortWatch watch;  // of --reconnect
   const InputOpening opening;
   const InputClassifier classifier;
   bool trouble = false;

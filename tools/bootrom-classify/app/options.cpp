@@ -13,6 +13,7 @@
 #include "exit_status.h"
 #include "help_text.h"
 #include "messages.h"
+#include "reconnecting_source.h"
 #include "record_output.h"
 
 #ifndef BOOTROM_CLASSIFY_VERSION
@@ -270,6 +271,13 @@ void refuseClashes(const Options& options, const IsSet& set) {
           "with it"};
     }
   }
+  if (options.reconnect && options.serial.empty()) {
+    throw UsageError{"--reconnect waits for the port of --serial: give --serial too"};
+  }
+  if (options.reconnect && options.trace) {
+    // --trace writes the records at the end: the gap would reach the report before them.
+    throw UsageError{"--reconnect reads on across gaps as it goes: no --trace with it"};
+  }
 }
 
 // The options from the values CLI11 read; with no input named, standard input.
@@ -342,6 +350,10 @@ void declareOptions(CLI::App& app, Options& options, Given& given) {
   app.add_flag("--list-ports", options.listPorts,
                "List the serial ports, one a line (--format jsonl: JSON Lines): the name to give "
                "--serial and what is known of it");
+  app.add_flag("--reconnect", options.reconnect,
+               "When the --serial port goes away, wait for it (looking every " +
+                   std::to_string(kPortPoll.count()) +
+                   " ms) and read on in the same capture; end with Ctrl-C");
 }
 
 }  // namespace

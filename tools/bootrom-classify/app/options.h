@@ -42,6 +42,8 @@ struct Options {
   bool saveAppend = false;   // --save-append: an existing file is added to
   // --list-ports: the serial ports are listed in place of any input.
   bool listPorts = false;
+  // --reconnect: a --serial port that goes away is waited for and read on, in one capture.
+  bool reconnect = false;
 };
 
 // The options, or nothing when the program is done: --help or --version was written to

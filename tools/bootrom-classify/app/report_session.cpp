@@ -15,6 +15,7 @@
 #include "report_piece.h"
 #include "stdout_terminal.h"
 #include "text_report.h"
+#include "utc_time.h"
 
 namespace bootrom_classify {
 
@@ -84,6 +85,10 @@ ToolHooks ReportSession::hooks(const ToolHooks& also) {
     addProgress(batch);
     if (next) next(batch);
   };
+  hooks.onGap = [this, next = also.onGap](const InputGap& gap) {
+    addGap(gap);
+    if (next) next(gap);
+  };
   hooks.follower = this;
   return hooks;
 }
@@ -127,6 +132,20 @@ void ReportSession::addProgress(const InputProgress& batch) {
   std::lock_guard<std::mutex> guard(lock);
   read += batch;
   if (report.sessions().empty()) changed();
+}
+
+// On the writing thread, after the records read before the gap (a live input has one job).
+void ReportSession::addGap(const InputGap& gap) {
+  if (!report.complete()) return;  // after memory ran out, the report ends where it did
+  std::unique_lock<std::mutex> guard(lock, std::defer_lock);
+  if (screen.on()) guard.lock();
+  if (gap.over) {
+    report.addAbsence(gap.line,
+                      {utcTimeText(gap.went), utcTimeText(gap.until), gap.seconds, gap.back, {}});
+  } else {
+    report.beginAbsence(gap.line);
+  }
+  changed();
 }
 
 std::unique_ptr<RecordFollower::Part> ReportSession::newPart() const {

@@ -61,6 +61,7 @@ class ReportSession : private RecordFollower {
   void beginInput(const std::string& name, bool live);
   void addProblem(const ProblemInfo& problem);
   void addProgress(const InputProgress& batch);
+  void addGap(const InputGap& gap);
   std::vector<std::string> frame() const;  // under the lock
   void changed();                          // under the lock, with the screen on
   // Memory ran out while the report was made (`where`): the reserve goes, the report is

@@ -5,7 +5,9 @@
 // written to standard error. Work on the records that is worth sharing across the threads
 // goes to a RecordFollower instead. onProgress hears, on the writing thread in input
 // order, what each batch of a live input added to what has been read of it (after
-// decoding: UTF-16 counts as its UTF-8).
+// decoding: UTF-16 counts as its UTF-8). onGap hears, on the writing thread in input order
+// (after every record read before it), of a time that a live input was away (a serial
+// port with --reconnect): once when it goes, once when it is back.
 //
 //   ToolHooks hooks;
 //   hooks.onRecord = [&](const std::string& input, std::uint64_t line, const TimeStamp*,
@@ -13,6 +15,7 @@
 //   runClassifyTool(argc, argv, stdin, out, err, hooks);
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -57,6 +60,21 @@ struct ProblemInfo {
 };
 using ProblemHook = std::function<void(const ProblemInfo&)>;
 
+// A time that the input was away: from `went` to `until` by the wall clock, `seconds` long;
+// `line` is the line its next byte has. `back` is false when the run was stopped while
+// the input was waited for. With `over` false the input has just gone: `until`,
+// `seconds` and `back` are not known yet.
+struct InputGap {
+  std::string_view input;
+  std::uint64_t line;
+  std::chrono::system_clock::time_point went;
+  std::chrono::system_clock::time_point until;
+  double seconds;
+  bool back;
+  bool over;
+};
+using GapHook = std::function<void(const InputGap&)>;
+
 // Follows the records batch by batch: the records of each batch go, in order, to a part
 // of their own on the thread that classifies the batch, and the parts reach take() on the
 // writing thread in input order (a part per batch, also for a batch without records). A
@@ -82,6 +100,7 @@ struct ToolHooks {
   InputHook onInput;
   ProblemHook onProblem;
   ProgressHook onProgress;             // live inputs only
+  GapHook onGap;                       // live inputs only
   RecordFollower* follower = nullptr;  // not owned
 };
 

@@ -101,7 +101,10 @@ std::unique_ptr<ByteSource> openInput(const Input& input, const InputOpening& ho
       }
       return decoded(input, how, saved(how, openFollowed(input.path, how.note)));
     case Input::Kind::Serial:
-      return decoded(input, how, saved(how, openSerialPort(input.path, how.baud)));
+      return decoded(input, how,
+                     saved(how, how.reconnect ? openReconnectingSerialPort(input.path, how.baud,
+                                                                           *how.reconnect)
+                                              : openSerialPort(input.path, how.baud)));
   }
   return nullptr;
 }

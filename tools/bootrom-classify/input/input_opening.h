@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "reconnecting_source.h"
 #include "tapped_source.h"
 
 namespace bootrom_classify {
@@ -64,6 +65,9 @@ struct InputOpening {
     ByteTap tap;  // empty: nothing is saved
     bool stampArrivals = false;
   } saving;
+  // --reconnect: a serial port that goes away is waited for, and this hears of it; null:
+  // its going away is a ReadError.
+  const PortWatch* reconnect = nullptr;
 };
 
 std::unique_ptr<ByteSource> openInput(const Input& input, const InputOpening& how);

@@ -86,10 +86,20 @@ class SerialSource : public ByteSource {
         throw ReadError(gone(device, systemText(GetLastError())));
       }
       if (got > 0) return got;
+      // A removed port may only time out (Wine's do when their terminal hangs up); its
+      // name then no longer names a device.
+      if (!nameStillThere()) throw ReadError(gone(device, "no such device any more"));
     }
   }
 
  private:
+  bool nameStillThere() const {
+    const std::string name = device.rfind("\\\\.\\", 0) == 0 ? device.substr(4) : device;
+    char target[1024];
+    return QueryDosDeviceA(name.c_str(), target, sizeof target) != 0 ||
+           GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+  }
+
   [[noreturn]] void fail(DWORD error) {
     if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
     port = INVALID_HANDLE_VALUE;

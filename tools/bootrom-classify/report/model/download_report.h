@@ -45,12 +45,17 @@
 //   far (its earlier ones counted). Of a file's attempts, the first kDetailedAttempts and
 //   the last; of events, the first kDetailedEvents of a session (and outside sessions),
 //   the rest counted by kind. The verdicts are those of every line.
+// - A time that the input was away (a serial port gone, --reconnect) is an event of the
+//   session open then, which stays open: what comes after the gap goes on in it, and its
+//   verdict is that of the whole download. Outside sessions it is an event of its own.
+//   It counts as something that happened: error codes before it stay where they were.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +95,13 @@ class DownloadReport {
   void add(std::uint64_t line, const TimeStamp* time, const zib::telvik::quon::RecordView& record);
   // The records of a piece, as if each had been added here in turn.
   void add(ReportPiece&& piece);
+  // The input was away before `line` (the line its next byte has), between the records
+  // added so far and those that follow.
+  void addAbsence(std::uint64_t line, Absence absence);
+  // The input has gone away before `line` and is waited for, until addAbsence (for a live
+  // view); the line, or empty.
+  void beginAbsence(std::uint64_t line) { awayBefore = line; }
+  std::optional<std::uint64_t> absentBefore() const { return awayBefore; }
   // The current input has ended: its last session gets its final verdict.
   void finish();
 
@@ -120,7 +132,7 @@ class DownloadReport {
   std::uint64_t recordsOutsideSessions() const { return outsideCount; }
   const std::vector<Event>& strayEvents() const { return strays; }
   // Events outside sessions past kDetailedEvents, by kind.
-  const std::array<std::size_t, 6>& unlistedStrayEvents() const { return straysUnlisted; }
+  const EventCounts& unlistedStrayEvents() const { return straysUnlisted; }
 
  private:
   using Record = zib::telvik::quon::RecordView;
@@ -165,9 +177,10 @@ class DownloadReport {
   std::vector<EndedSession> ended;
   VerdictCounts endedCounts;  // of the sessions that ended, kept or not
   std::vector<Event> strays;
-  std::array<std::size_t, 6> straysUnlisted{};
+  EventCounts straysUnlisted{};
   std::uint64_t recordCount = 0;
   std::uint64_t outsideCount = 0;
+  std::optional<std::uint64_t> awayBefore;  // see beginAbsence
   bool whole = true;
 
   // The session being built, and how to find its files: what append() takes over.

@@ -17,11 +17,12 @@ namespace bootrom_classify {
 const char* outcomeName(Outcome outcome);   // "ok", "failed", "incomplete"
 const char* verdictName(Verdict verdict);   // "succeeded", "failed", "incomplete", "in progress"
 const char* fileKindName(FileKind kind);    // "upload", "bootrom", "unannounced"
-const char* eventKindName(EventKind kind);  // "error_code", "reboot", ... "deep_sleep_out"
+const char* eventKindName(EventKind kind);  // "error_code", "reboot", ... "port_gone"
 // How a session ended, as the JSON report's "ended_by" says it: "open", "next_session",
 // "end_of_input".
 const char* sessionEndName(SessionEnd end);
-// How a person reads an event ("error code E1203,7", "reboot", "deep sleep in").
+// How a person reads an event ("error code E1203,7", "reboot", "deep sleep in",
+// "port gone for 12.3 s (from 2026-12-25T06:53:05.120Z)").
 std::string describeEvent(const Event& event);
 
 }  // namespace bootrom_classify

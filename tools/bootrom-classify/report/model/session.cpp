@@ -47,11 +47,11 @@ std::optional<double> Session::secondsFromStart(const Point& point) const {
   return seconds;
 }
 
-std::size_t unlistedErrorCodes(const std::array<std::size_t, 6>& unlisted) {
+std::size_t unlistedErrorCodes(const EventCounts& unlisted) {
   return unlisted[static_cast<std::size_t>(EventKind::ErrorCode)];
 }
 
-std::size_t unlistedOtherEvents(const std::array<std::size_t, 6>& unlisted) {
+std::size_t unlistedOtherEvents(const EventCounts& unlisted) {
   std::size_t others = 0;
   for (const std::size_t n : unlisted) others += n;
   return others - unlistedErrorCodes(unlisted);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,13 +88,30 @@ enum class EventKind {
   PowerSwitchRequest,
   DeepSleepEnter,
   DeepSleepLeave,
+  PortGone,  // the serial port went away and was waited for (--reconnect)
+};
+inline constexpr std::size_t kEventKinds = 7;
+// A count for each kind, indexed by EventKind.
+using EventCounts = std::array<std::size_t, kEventKinds>;
+
+// A time that the input was away (PortGone), by the wall clock of the run: the capture has
+// no lines of it, so its times are not the capture's.
+struct Absence {
+  std::string went;   // UTC, ISO 8601 with milliseconds ("2026-12-25T06:53:05.120Z")
+  std::string until;  // when it was back, or when the run stopped waiting
+  double seconds = 0;
+  bool back = true;  // false: the run ended while it was waited for
+  // The session's last record before it (its place on a chart of the capture's times);
+  // empty outside sessions.
+  std::optional<Point> after;
 };
 
 struct Event {
   EventKind kind;
-  Point at;
+  Point at;            // PortGone: the line its next byte has, with no time
   std::string code;    // ErrorCode: the number after "E"
   std::string detail;  // ErrorCode: the number after it
+  std::shared_ptr<const Absence> absence = nullptr;  // PortGone only
 };
 
 enum class Verdict { Succeeded, Failed, Incomplete, InProgress };
@@ -115,7 +133,7 @@ struct Session {
   std::size_t unlistedAttempts = 0;
   std::vector<Event> events;  // error codes, reboot and sleep events, in line order
   // Events past the first kDetailedEvents, not in `events`: how many of each kind.
-  std::array<std::size_t, 6> unlistedEvents{};
+  EventCounts unlistedEvents{};
   SessionEnd ended = SessionEnd::Open;
   Verdict verdict = Verdict::InProgress;
   // What the boot ROM did last, for a live view: the type of the last record and the file
@@ -136,8 +154,8 @@ struct Session {
 
 // Of events counted but not listed (indexed by EventKind): how many error codes, and how
 // many other events.
-std::size_t unlistedErrorCodes(const std::array<std::size_t, 6>& unlisted);
-std::size_t unlistedOtherEvents(const std::array<std::size_t, 6>& unlisted);
+std::size_t unlistedErrorCodes(const EventCounts& unlisted);
+std::size_t unlistedOtherEvents(const EventCounts& unlisted);
 
 // Whether `type` is a download-mode banner (either kind).
 bool isBanner(zib::telvik::quon::MessageType type);

@@ -98,6 +98,8 @@ rect.bar:hover, .marker:hover { filter: brightness(1.12); cursor: default; }
 .marker[data-kind="power_switch_request"] { fill: var(--reboot); stroke: var(--reboot); }
 .marker[data-kind="deep_sleep_in"], .marker[data-kind="deep_sleep_out"] {
   fill: var(--sleep); stroke: var(--sleep); }
+.marker[data-kind="port_gone"] { fill: var(--paper); stroke: var(--trouble); }
+.marker[data-kind="port_gone"] line { stroke-width: 3; stroke-dasharray: 6 3; }
 .legend { display: flex; flex-wrap: wrap; gap: 16px; color: var(--muted); font-size: 13px;
   margin: 2px 0 14px; }
 .legend span::before { content: ""; display: inline-block; width: 14px; height: 10px;

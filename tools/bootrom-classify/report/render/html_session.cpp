@@ -91,7 +91,7 @@ void appendSectionHead(std::string& out, const DownloadReport& report, const Pla
 }  // namespace
 
 void appendEventTable(std::string& out, const std::vector<Event>& events,
-                      const std::array<std::size_t, 6>& unlisted) {
+                      const EventCounts& unlisted) {
   out += "<h3>Error codes and events</h3>";
   if (events.empty()) {
     out += "<p class=\"none\">None.</p>";

@@ -32,6 +32,6 @@ void writeSection(const DownloadReport& report, std::size_t index, const PagePla
 
 // "Error codes and events": a table of `events`, and how many more are not listed.
 void appendEventTable(std::string& out, const std::vector<Event>& events,
-                      const std::array<std::size_t, 6>& unlisted);
+                      const EventCounts& unlisted);
 
 }  // namespace bootrom_classify::html

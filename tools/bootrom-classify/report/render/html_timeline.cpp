@@ -95,7 +95,7 @@ std::string tipMarkup(const std::string& tip) {
 
 void appendMarker(std::string& out, const Axis& axis, const Event& event, double top,
                   double axisY) {
-  const double x = axis.begin(event.at) + 3;
+  const double x = axis.at(event) + 3;
   const std::string tip = tipMarkup(eventTip(event));
   out += "<g class=\"marker\" data-kind=\"" + std::string(eventKindName(event.kind)) +
          "\" data-line=\"" + std::to_string(event.at.line) + "\" data-tip=\"" + tip + "\">";
@@ -110,6 +110,10 @@ void appendMarker(std::string& out, const Axis& axis, const Event& event, double
     case EventKind::DeepSleepEnter:
     case EventKind::DeepSleepLeave:
       out += "<circle cx=\"" + cx + "\" cy=\"" + cy + "\" r=\"6\"/>";
+      break;
+    case EventKind::PortGone:  // a gap in the capture: a square standing across the axis
+      out += "<rect x=\"" + number(x - 6) + "\" y=\"" + number(axisY - 6) +
+             "\" width=\"12\" height=\"12\"/>";
       break;
     default:
       out += "<path d=\"M" + cx + " " + number(axisY - 7) + " l7 13 l-14 0 z\"/>";

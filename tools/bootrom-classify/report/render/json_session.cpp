@@ -22,6 +22,19 @@ void optionalPlace(PrettyJson& json, const std::optional<Point>& point) {
   }
 }
 
+// A time that the port was away: where in the capture (the same line at both ends, as
+// nothing was read meanwhile) and when by the run's clock.
+void absenceJson(PrettyJson& json, std::uint64_t line, const Absence& absence) {
+  for (const bool start : {true, false}) {
+    json.key(start ? "start" : "end").object();
+    json.key("line").number(line);
+    json.key("time").string(start ? absence.went : absence.until);
+    json.close();
+  }
+  json.key("duration_seconds").real(absence.seconds);
+  json.key("came_back").boolean(absence.back);
+}
+
 void percent(PrettyJson& json, int value) {
   if (value >= 0) {
     json.number(value);
@@ -62,8 +75,7 @@ void fileJson(PrettyJson& json, const FileEntry& file) {
 
 }  // namespace
 
-void addEvents(PrettyJson& json, const std::vector<Event>& events,
-               const std::array<std::size_t, 6>& unlisted) {
+void addEvents(PrettyJson& json, const std::vector<Event>& events, const EventCounts& unlisted) {
   for (const bool errors : {true, false}) {
     json.key(errors ? "error_codes" : "events").array();
     for (const Event& event : events) {
@@ -76,6 +88,7 @@ void addEvents(PrettyJson& json, const std::vector<Event>& events,
         json.key("code").string(event.code);
         json.key("detail").string(event.detail);
       }
+      if (event.absence) absenceJson(json, event.at.line, *event.absence);
       json.close();
     }
     json.close();

@@ -33,7 +33,6 @@ void sessionJson(PrettyJson& json, const DownloadReport& report, const Session& 
 
 // "error_codes" and "events": the error codes, then the other events, each in line order;
 // past kDetailedEvents, how many of each are not listed.
-void addEvents(PrettyJson& json, const std::vector<Event>& events,
-               const std::array<std::size_t, 6>& unlisted);
+void addEvents(PrettyJson& json, const std::vector<Event>& events, const EventCounts& unlisted);
 
 }  // namespace bootrom_classify::report_json

@@ -177,6 +177,18 @@ std::string currentStep(const Session& session) {
   return "";
 }
 
+namespace {
+
+// What the boot ROM does now, or that its port is away and waited for (--reconnect).
+std::string nowText(const DownloadReport& report, const Session& session) {
+  if (const std::optional<std::uint64_t> away = report.absentBefore()) {
+    return "waiting for the port, gone before line " + std::to_string(*away);
+  }
+  return currentStep(session);
+}
+
+}  // namespace
+
 std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle& style,
                                    const InputProgress& read,
                                    InputProgress::Clock::time_point now) {
@@ -202,7 +214,7 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
       fit(paint(style, kColourBold, sessionTitle(report, session.number, session.input)) + ": " +
               paint(style, verdictColour(session.verdict), verdict) + ", " + sessionSpan(session),
           width));
-  rows.push_back(fit("Now: " + currentStep(session), width));
+  rows.push_back(fit("Now: " + nowText(report, session), width));
 
   const std::size_t nameWidth = nameColumns(session, columns, width);
   // Room for the name, the bar, its state ("100% (try 2)") and some of the last text.

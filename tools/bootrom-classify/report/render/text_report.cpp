@@ -124,7 +124,7 @@ void appendFiles(std::string& out, const Session& session, bool colour, FileTabl
 }
 
 void appendEvents(std::string& out, const std::vector<Event>& events, bool errors,
-                  const char* title, const std::array<std::size_t, 6>& unlisted) {
+                  const char* title, const EventCounts& unlisted) {
   std::string list;
   for (const Event& event : events) {
     if ((event.kind == EventKind::ErrorCode) != errors) continue;

@@ -56,6 +56,11 @@ std::string Axis::label(double value, double step, int decimals) const {
   return text;
 }
 
+double Axis::at(const Event& event) const {
+  if (timed && event.absence && event.absence->after) return end(*event.absence->after);
+  return begin(event.at);
+}
+
 double Axis::offset(const Point& point, bool atEnd) const {
   if (timed) return session.secondsFromStart(point).value_or(0);
   return static_cast<double>(point.line - session.start.line) + (atEnd ? 1 : 0);

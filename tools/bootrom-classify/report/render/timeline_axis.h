@@ -27,6 +27,9 @@ class Axis {
   double x(double offset) const { return kLeft + offset / span * kWidth; }
   double begin(const Point& point) const { return x(offset(point, false)); }
   double end(const Point& point) const { return x(offset(point, true)); }
+  // Where an event stands: at its line, or on a time axis at its time; a time that the
+  // input was away, which has none of the capture's, right after the record before it.
+  double at(const Event& event) const;
 
   // About six ticks at a round step: 1, 2 or 5 times a power of ten (whole minutes for a
   // timed session of minutes to days, whole lines for lines), each label with the
