@@ -1,0 +1,98 @@
+#include "option_declarations.h"
+
+#include <string>
+
+#include "batch_reader.h"
+#include "messages.h"
+#include "reconnecting_source.h"
+
+namespace bootrom_classify {
+
+namespace {
+
+void declareInputs(CLI::App& app, Options& options, GivenOptions& given) {
+  app.add_option("FILE", options.inputs, "Console captures to classify (- for standard input)")
+      ->type_name("")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("-r,--recursive", options.recursive,
+                 "Classify every regular file below DIR, in name order (may be repeated)")
+      ->type_name("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false);
+  app.add_flag("-f,--follow", options.follow,
+               "Follow the one FILE as it grows, across truncation and rotation, waiting for "
+               "it if it is not there yet; end with Ctrl-C");
+  app.add_option("--serial", options.serial, "Read the serial port DEVICE (raw, 8N1)")
+      ->type_name("DEVICE");
+  app.add_option("--baud", given.baud, "Speed of --serial (default 115200)")->type_name("N");
+}
+
+void declareLines(CLI::App& app, GivenOptions& given) {
+  app.add_option("--lines", given.lines,
+                 "Where lines end: console (LF, CRLF, CR; default) or exact (LF)")
+      ->type_name("MODE");
+  app.add_option("--prefix", given.prefix,
+                 "Time prefix: a regular expression, or none (default: detected in console mode)")
+      ->type_name("REGEX|none");
+  app.add_option("--max-line", given.maxLine,
+                 "Skip (and report) lines longer than SIZE (default " +
+                     std::to_string(BatchReader::kDefaultMaxLine >> 20) + "M)")
+      ->type_name("SIZE");
+}
+
+void declareOutputs(CLI::App& app, Options& options, GivenOptions& given) {
+  app.add_option("--format", given.format, "Output format: text (default) or jsonl")
+      ->type_name("FORMAT");
+  app.add_option("--color,--colour", given.colour,
+                 "Colours in text records and the text report: auto (default: on a terminal, "
+                 "unless NO_COLOR is set), always or never")
+      ->type_name("WHEN");
+  app.add_flag("-c,--count", options.count,
+               "Write the number of records of each type and in all, and of lines read");
+  app.add_option("--jobs", given.jobs,
+                 "Classify in N threads, 0 for all cores (default); the output is the same for "
+                 "any N (an input splits into batches of " +
+                     std::to_string(BatchReader::kBatchBytes >> 20) + " MiB)")
+      ->type_name("N");
+  app.add_flag("--trace", options.trace,
+               "Turn on trace level 2 and classify each input as one message");
+  app.add_option("--report", given.report,
+                 "Write the download report in place of the records: text (default), json or "
+                 "html")
+      ->type_name("[FORM]");
+  app.add_option("-o,--output", options.reportOutput, "Write the --report to FILE")
+      ->type_name("FILE");
+}
+
+// What a service visit adds to a serial capture: the raw log, the list of ports, a port
+// that comes back.
+void declareVisitOptions(CLI::App& app, Options& options) {
+  app.add_option("--save", options.save,
+                 "Write every byte of the live input, unchanged, to FILE as it arrives (a "
+                 "folder: a new file named with the date and time); an existing FILE is refused")
+      ->type_name("FILE");
+  app.add_flag("--save-stamps", options.saveStamps,
+               "Stamp each line with its arrival (ISO 8601, UTC) in what --save writes and in "
+               "what is classified, so that the saved file classifies the same");
+  app.add_flag("--save-append", options.saveAppend,
+               "Add to the end of an existing --save FILE instead of refusing it");
+  app.add_flag("--list-ports", options.listPorts,
+               "List the serial ports, one a line (--format jsonl: JSON Lines): the name to give "
+               "--serial and what is known of it");
+  app.add_flag("--reconnect", options.reconnect,
+               "When the --serial port goes away, wait for it (looking every " +
+                   std::to_string(kPortPoll.count()) +
+                   " ms) and read on in the same capture; end with Ctrl-C");
+}
+
+}  // namespace
+
+void declareOptions(CLI::App& app, Options& options, GivenOptions& given) {
+  app.set_version_flag("--version", std::string(kToolName) + " " + BOOTROM_CLASSIFY_VERSION);
+  declareInputs(app, options, given);
+  declareLines(app, given);
+  declareOutputs(app, options, given);
+  declareVisitOptions(app, options);
+}
+
+}  // namespace bootrom_classify
