@@ -3,11 +3,12 @@
 // carrying the time the saved line begins with.
 #include <gtest/gtest.h>
 
+#include <boost/regex.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,12 @@ TEST(SaveOptions, StampedLinesAreClassifiedWithTheirStampTakenOff) {
   in.close();
   fs::remove(log);
   EXPECT_EQ(run.status, 0) << run.err;
-  const std::regex stamped(
+  // Boost.Regex, as the tool has it: GCC's sanitizer builds warn inside std::regex.
+  const boost::regex stamped(
       "(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z) DLM,DEEPSLEEP IN\r\n"
       "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z banner\n");
-  std::smatch stamp;
-  ASSERT_TRUE(std::regex_match(saved, stamp, stamped)) << saved;
+  boost::smatch stamp;
+  ASSERT_TRUE(boost::regex_match(saved, stamp, stamped)) << saved;
   EXPECT_EQ(run.out, "{\"line\":1,\"time\":\"" + stamp[1].str() +
                          "\",\"type\":\"MessageType_DeepSleepEnter\",\"submatches\":[],"
                          "\"succeeded\":false,\"failed\":false}\n");
