@@ -11,6 +11,7 @@ Windows console draws them.
 import json
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -123,6 +124,12 @@ def ctrl_c_on_a_pipe(folder):
     return None
 
 
+def text_of(screen):
+    """The screen's bytes without the console host's escape sequences, which it may put
+    between any two characters."""
+    return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", screen)
+
+
 def console_code_page(folder):
     """On a console: the page is UTF-8 while the tool runs and what it was afterwards, and the
     live view's bars reach the console as U+2588 (in the OEM page its three bytes would be
@@ -137,11 +144,11 @@ def console_code_page(folder):
     os.close(reader)
     screen = b""
 
-    def read_until(wanted):
-        """Reads the screen until it shows `wanted` (None: until the feeder has ended)."""
+    def read_until(shown):
+        """Reads the screen until `shown(its text)` holds or the feeder has ended."""
         nonlocal screen
         deadline = time.monotonic() + TIMEOUT
-        while (wanted is None or wanted not in screen) and time.monotonic() < deadline:
+        while not shown(text_of(screen)) and time.monotonic() < deadline:
             if select.select([master], [], [], 0.1)[0]:
                 try:
                     chunk = os.read(master, 65536)
@@ -154,23 +161,27 @@ def console_code_page(folder):
                 return
 
     try:
-        read_until(b"Waiting for a download-mode banner")
         with open(CAPTURE, "rb") as capture:
-            os.write(writer, capture.read(600))
-        read_until(b"code page 65001")
+            first, rest = capture.read(600), capture.read()
+        # The feeder shows the page after each piece of input; after the first, the tool
+        # may not have started yet. Once the live view shows, it has.
+        os.write(writer, first)
+        read_until(lambda seen: b"Session 1" in seen)
+        os.write(writer, rest)
+        read_until(lambda seen: seen.count(b"code page ") == 3)
         os.close(writer)
         writer = None
-        read_until(None)
+        # The page after the run (the console host may hold the terminal open longer).
+        read_until(lambda seen: seen.count(b"code page ") == 4)
     finally:
         if writer is not None:
             os.close(writer)
         feeder.kill()
         feeder.wait()
         os.close(master)
-    pages = [line.split(b"code page ")[1].split(b"\r")[0]
-             for line in screen.split(b"\n") if b"code page " in line]
-    if len(pages) != 3 or pages[1] != b"65001" or pages[0] == b"65001" or pages[2] != pages[0]:
-        return f"code pages before, during, after: {pages}"
+    pages = re.findall(rb"code page ([0-9]+)", text_of(screen))
+    if len(pages) != 4 or pages[0] == b"65001" or pages[2] != b"65001" or pages[3] != pages[0]:
+        return f"code pages before, during (twice), after: {pages}"
     if "\u2588".encode() not in screen:
         return f"no UTF-8 bar on the console: {screen[-2000:]!r}"
     return None
