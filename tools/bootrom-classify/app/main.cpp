@@ -57,9 +57,10 @@ int main(int argc, char* argv[]) {
 
   std::ios::sync_with_stdio(false);
   bootrom_classify::installStopHandlers();
+  // Made before the output, so that the page is put back only after its last flush.
+  const bootrom_classify::Utf8Console console(1);
   // Standard output through a buffer of our own, which keeps the reason of a failed write.
   bootrom_classify::DescriptorOutput output(1);
-  const bootrom_classify::Utf8Console console(1);
   std::ostream out(&output);
   return bootrom_classify::runClassifyTool(static_cast<int>(arguments.size()), pointers.data(),
                                            stdin, out, std::cerr);
