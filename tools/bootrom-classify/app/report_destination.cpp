@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "descriptor_output.h"
+#include "file_names.h"
 #include "messages.h"
 #include "quoted_name.h"
 
@@ -12,7 +13,7 @@ namespace bootrom_classify {
 ReportDestination::ReportDestination(const std::string& path, std::ostream& out, std::ostream& err)
     : path(path), out(out), err(err) {
   if (path.empty()) return;
-  file = std::fopen(path.c_str(), "wb");
+  file = openFile(path, "wb");
   if (!file) error = errno;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "file_names.h"
 #include "quoted_name.h"
 #include "stop_signal.h"
 
@@ -73,16 +74,12 @@ std::unique_ptr<ByteSource> openDescriptorFile(const std::string& path) {
   // A folder is never an input. Some systems open it and fail at the first read, others
   // (Windows) refuse to open it with "Permission denied": name it the same everywhere.
   std::error_code notAFolder;
-  if (std::filesystem::is_directory(path, notAFolder)) {
+  if (std::filesystem::is_directory(std::filesystem::u8path(path), notAFolder)) {
     throw OpenError("cannot read " + quotedName(path) + ": " + errorText(EISDIR));
   }
   for (;;) {
-#if defined(_WIN32)
-    const int descriptor = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
-#else
     // A FIFO's open waits for its writer; Ctrl-C ends that wait (EINTR).
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-#endif
+    const int descriptor = openToRead(path);
     if (descriptor >= 0) return std::make_unique<DescriptorSource>(descriptor, true);
     if (errno == EINTR) {
       if (stopRequested()) return std::make_unique<EndedSource>();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "descriptor_source.h"
+#include "file_names.h"
 #include "quoted_name.h"
 #include "stop_signal.h"
 
@@ -24,10 +25,7 @@ namespace bootrom_classify {
 namespace {
 
 #if defined(_WIN32)
-using FileStatus = struct _stat64;
-int statusOf(const std::string& path, FileStatus& s) { return ::_stat64(path.c_str(), &s); }
 int statusOf(int fd, FileStatus& s) { return ::_fstat64(fd, &s); }
-int openForReading(const std::string& path) { return ::_open(path.c_str(), _O_RDONLY | _O_BINARY); }
 long long readSome(int fd, char* buffer, std::size_t size) {
   return ::_read(fd, buffer, static_cast<unsigned>(size));
 }
@@ -45,10 +43,7 @@ bool regularFile(const FileStatus& s) { return (s.st_mode & _S_IFMT) == _S_IFREG
 // Windows has no inode numbers: a replaced file is told by its creation time.
 bool sameFile(const FileStatus& a, const FileStatus& b) { return a.st_ctime == b.st_ctime; }
 #else
-using FileStatus = struct stat;
-int statusOf(const std::string& path, FileStatus& s) { return ::stat(path.c_str(), &s); }
 int statusOf(int fd, FileStatus& s) { return ::fstat(fd, &s); }
-int openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 long long readSome(int fd, char* buffer, std::size_t size) { return ::read(fd, buffer, size); }
 void closeFile(int fd) { ::close(fd); }
 void rewind(int fd) { ::lseek(fd, 0, SEEK_SET); }
@@ -65,7 +60,7 @@ class FollowSource : public ByteSource {
  public:
   FollowSource(std::string path, std::function<void(const std::string&)> note)
       : path(std::move(path)), note(std::move(note)) {
-    descriptor = openForReading(this->path);
+    descriptor = openToRead(this->path);
     if (descriptor >= 0) {
       statusOf(descriptor, opened);
     } else if (errno == ENOENT) {
@@ -120,7 +115,7 @@ class FollowSource : public ByteSource {
   // What happened to the file, when its content starts anew; null while it goes on.
   const char* lookAgain() {
     FileStatus now;
-    if (statusOf(path, now) != 0) {
+    if (statusOfName(path, now) != 0) {
       if (!missing) note(quotedName(path) + " has gone; waiting for it to come back");
       missing = true;
       return nullptr;
@@ -131,7 +126,7 @@ class FollowSource : public ByteSource {
         ++drainedOld;
         return nullptr;
       }
-      const int fresh = openForReading(path);
+      const int fresh = openToRead(path);
       if (fresh < 0) return nullptr;  // not readable yet: try again later
       const bool appeared = descriptor < 0 && !readAny;
       if (descriptor >= 0) closeFile(descriptor);

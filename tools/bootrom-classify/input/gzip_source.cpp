@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_names.h"
 #include "stop_signal.h"
 
 namespace bootrom_classify {
@@ -135,8 +136,8 @@ std::unique_ptr<ByteSource> withDecompression(std::unique_ptr<ByteSource> source
 bool startsCompressed(const std::string& path) {
   // Only a regular file is looked into: a FIFO's first bytes would be taken from it.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), error)) return false;
+  std::FILE* file = openFile(path, "rb");
   if (file == nullptr) return false;
   unsigned char start[sizeof kMagic] = {};
   const bool magic = std::fread(start, 1, sizeof start, file) == sizeof start &&

@@ -26,14 +26,15 @@ namespace {
 
 void collectFiles(const std::string& folder, std::vector<std::string>& files,
                   const std::function<void(const std::string&)>& folderProblem) {
+  // Names are UTF-8 both ways, whatever the system's own encoding of names.
   std::error_code error;
-  std::filesystem::directory_iterator it(folder, error), end;
+  std::filesystem::directory_iterator it(std::filesystem::u8path(folder), error), end;
   for (; !error && it != end; it.increment(error)) {
     std::error_code unknown;
     if (it->is_directory(unknown) && !it->is_symlink(unknown)) {
-      collectFiles(it->path().string(), files, folderProblem);
+      collectFiles(it->path().u8string(), files, folderProblem);
     } else if (it->is_regular_file(unknown)) {
-      files.push_back(it->path().string());
+      files.push_back(it->path().u8string());
     }
   }
   if (error) folderProblem("cannot read the folder " + quotedName(folder) + ": " + error.message());

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -40,6 +41,26 @@ extern "C" void onStopSignal(int signal) {
   stopFlag.store(true);
   std::signal(signal, onStopSignal);
 }
+
+constexpr int kPipePollMilliseconds = 10;
+
+// A blocking ReadFile on a pipe ends only with bytes or the writer's end, never with a
+// stop. So a pipe's bytes are looked at first (PeekNamedPipe, which does not block) until
+// some are there, the pipe has ended or broken, or a stop comes; the read that follows
+// then returns at once. Polling, unlike cancelling the read from the control handler's
+// thread, cannot miss a read that had not begun when the cancel came.
+Wait waitForPipe(HANDLE pipe, int timeoutMs) {
+  for (int waited = 0;; waited += kPipePollMilliseconds) {
+    DWORD available = 0;
+    // A failure (the writer gone, an error) is for the read to report.
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+      return Wait::Ready;
+    }
+    if (stopRequested()) return Wait::Stopped;
+    if (timeoutMs >= 0 && waited >= timeoutMs) return Wait::TimedOut;
+    ::Sleep(kPipePollMilliseconds);
+  }
+}
 #endif
 
 }  // namespace
@@ -74,8 +95,12 @@ bool stopRequested() { return stopFlag.load(); }
 Wait waitReadable(int descriptor, int timeoutMs) {
   if (stopRequested()) return Wait::Stopped;
 #if defined(_WIN32)
-  (void)descriptor;
-  (void)timeoutMs;
+  // Pipes (and FIFOs, which are named pipes here) are polled; a console or a device is
+  // read as it is.
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+  if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_PIPE) {
+    return waitForPipe(handle, timeoutMs);
+  }
   return Wait::Ready;
 #else
   struct pollfd fds[2] = {{descriptor, POLLIN, 0}, {wakeRead, POLLIN, 0}};

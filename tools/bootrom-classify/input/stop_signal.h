@@ -17,8 +17,8 @@ bool stopRequested();
 enum class Wait { Ready, Stopped, TimedOut };
 
 // Waits until the descriptor has bytes (or an end or error to report), a stop is
-// requested or `timeoutMs` has passed (-1: no limit). On Windows, where descriptors
-// cannot be waited on this way, it returns Ready at once unless a stop is requested.
+// requested or `timeoutMs` has passed (-1: no limit). On Windows a pipe is polled for its
+// bytes; anything else returns Ready at once unless a stop is requested.
 Wait waitReadable(int descriptor, int timeoutMs = -1);
 
 // Sleeps for `milliseconds` unless a stop comes first; true when a stop was requested.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console_code_page.h"
 #include "descriptor_output.h"
 
 #if defined(_WIN32)
@@ -132,6 +133,12 @@ bool writeToDescriptor(int descriptor, std::string_view bytes) {
 #endif
 
 bool utf8Locale() {
+#if defined(_WIN32)
+  // A Windows console shows its output code page, whatever the variables say.
+  if (systemConsole().isConsole(1)) {
+    return systemConsole().outputPage() == kUtf8CodePage;
+  }
+#endif
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
     if (!value || !*value) continue;

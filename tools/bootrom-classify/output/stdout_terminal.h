@@ -36,7 +36,8 @@ struct TerminalSize {
 // From the terminal, else from COLUMNS and LINES, else 80 by 24.
 TerminalSize terminalSize(int descriptor);
 
-// True when the locale (LC_ALL, LC_CTYPE, LANG: the first one set) names UTF-8.
+// True when the locale (LC_ALL, LC_CTYPE, LANG: the first one set) names UTF-8; with a
+// Windows console on standard output, when the console's output code page is UTF-8.
 bool utf8Locale();
 
 // The columns that the code point `c` takes on a terminal: 2 for wide and fullwidth
