@@ -17,14 +17,9 @@
 #include <string>
 #include <string_view>
 
+#include "utf16_text.h"
+
 namespace bootrom_classify {
-
-// UTF-16 of UTF-8 text; nothing when `utf8` is not well-formed UTF-8 (a name with such
-// bytes is refused, not guessed at: a guess could open another file).
-std::optional<std::u16string> utf16FromUtf8(std::string_view utf8);
-
-// UTF-8 of UTF-16 text; a lone surrogate becomes U+FFFD, as Windows converts it.
-std::string utf8FromUtf16(std::u16string_view utf16);
 
 #if defined(_WIN32)
 using FileStatus = struct _stat64;

@@ -1,5 +1,7 @@
 #include "raw_log.h"
 
+#include "utf16_text.h"
+
 #include <fcntl.h>
 
 #include <cerrno>
@@ -24,7 +26,14 @@ namespace {
 int openLogDescriptor(const std::string& path, bool append) {
   const int how = O_WRONLY | O_CREAT | (append ? O_APPEND : O_EXCL);
 #if defined(_WIN32)
-  return ::_open(path.c_str(), how | _O_BINARY, _S_IREAD | _S_IWRITE);
+  // The name is UTF-8, as every name in the tool: opened through the wide-character call.
+  const std::optional<std::u16string> wide = utf16FromUtf8(path);
+  if (!wide) {
+    errno = EILSEQ;
+    return -1;
+  }
+  const std::wstring name(wide->begin(), wide->end());
+  return ::_wopen(name.c_str(), how | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
   return ::open(path.c_str(), how | O_CLOEXEC, 0666);
 #endif
