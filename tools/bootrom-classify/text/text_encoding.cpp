@@ -1,5 +1,7 @@
 #include "text_encoding.h"
 
+#include "utf8_text.h"
+
 #include <utility>
 
 namespace bootrom_classify {
@@ -26,24 +28,7 @@ bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFF
 // high surrogate held from it.
 std::size_t mostUtf8Bytes(std::size_t size) { return 2 * size + 8; }
 
-void appendUtf8(char*& cursor, std::uint32_t codePoint) {
-  auto put = [&cursor](std::uint32_t byte) { *cursor++ = static_cast<char>(byte); };
-  if (codePoint < 0x80) {
-    put(codePoint);
-  } else if (codePoint < 0x800) {
-    put(0xC0 | (codePoint >> 6));
-    put(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    put(0xE0 | (codePoint >> 12));
-    put(0x80 | ((codePoint >> 6) & 0x3F));
-    put(0x80 | (codePoint & 0x3F));
-  } else {
-    put(0xF0 | (codePoint >> 18));
-    put(0x80 | ((codePoint >> 12) & 0x3F));
-    put(0x80 | ((codePoint >> 6) & 0x3F));
-    put(0x80 | (codePoint & 0x3F));
-  }
-}
+void appendUtf8(char*& cursor, std::uint32_t codePoint) { cursor = writeUtf8(cursor, codePoint); }
 
 }  // namespace
 

@@ -12,22 +12,8 @@ bool highSurrogate(char16_t unit) { return unit >= 0xd800 && unit <= 0xdbff; }
 bool lowSurrogate(char16_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
 
 void appendUtf8(std::string& out, char32_t c) {
-  const auto put = [&out](unsigned bits) { out.push_back(static_cast<char>(bits)); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xc0 | (c >> 6));
-    put(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    put(0xe0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3f));
-    put(0x80 | (c & 0x3f));
-  } else {
-    put(0xf0 | (c >> 18));
-    put(0x80 | ((c >> 12) & 0x3f));
-    put(0x80 | ((c >> 6) & 0x3f));
-    put(0x80 | (c & 0x3f));
-  }
+  char bytes[4];
+  out.append(bytes, writeUtf8(bytes, c));
 }
 
 }  // namespace

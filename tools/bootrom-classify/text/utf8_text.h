@@ -29,4 +29,25 @@ struct Utf8Character {
 };
 Utf8Character utf8CharacterAt(std::string_view text, std::size_t at);
 
+// Writes the UTF-8 bytes of `codePoint` (at most four) at `cursor`; returns the end.
+inline char* writeUtf8(char* cursor, char32_t codePoint) {
+  auto put = [&cursor](char32_t byte) { *cursor++ = static_cast<char>(byte); };
+  if (codePoint < 0x80) {
+    put(codePoint);
+  } else if (codePoint < 0x800) {
+    put(0xC0 | (codePoint >> 6));
+    put(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    put(0xE0 | (codePoint >> 12));
+    put(0x80 | ((codePoint >> 6) & 0x3F));
+    put(0x80 | (codePoint & 0x3F));
+  } else {
+    put(0xF0 | (codePoint >> 18));
+    put(0x80 | ((codePoint >> 12) & 0x3F));
+    put(0x80 | ((codePoint >> 6) & 0x3F));
+    put(0x80 | (codePoint & 0x3F));
+  }
+  return cursor;
+}
+
 }  // namespace bootrom_classify
