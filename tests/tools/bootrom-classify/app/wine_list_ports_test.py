@@ -13,12 +13,11 @@ COM8 in the map as a Windows serial driver would, and checks that COM8 is listed
 """
 import json
 import os
-import pty
-import select
 import subprocess
 import sys
-import termios
 import time
+
+from wine_com_port import ComPort, read_until
 
 MAP = r"HKLM\HARDWARE\DEVICEMAP\SERIALCOMM"
 ENTRY = r"\Device\Serial8"
@@ -53,61 +52,48 @@ def listed(tool):
     return in_text, jsonl.stdout.decode()
 
 
-def reads_a_record(tool, port, master):
+def reads_a_record(tool, port):
     """--serial PORT, the name as listed, gets the record of a line written to the pty."""
-    process = subprocess.Popen(["wine", tool, "--serial", port], stdin=subprocess.DEVNULL,
+    process = subprocess.Popen(["wine", tool, "--serial", port.name], stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    output = b""
     try:
         deadline = time.monotonic() + 120
-        while termios.tcgetattr(master)[3] & termios.ICANON:  # set up raw by the tool
-            if time.monotonic() > deadline or process.poll() is not None:
-                return b"(the tool never set the port up)"
-            time.sleep(0.05)
-        os.write(master, b"DLM,DEEPSLEEP IN\r\n")
-        while b"\n" not in output and time.monotonic() < deadline:
-            ready, _, _ = select.select([process.stdout], [], [], 0.1)
-            if ready:
-                chunk = os.read(process.stdout.fileno(), 4096)
-                if not chunk:
-                    break
-                output += chunk
+        if not port.wait_until_raw(process, deadline):
+            return b"(the tool never set the port up)"
+        os.write(port.master, b"DLM,DEEPSLEEP IN\r\n")
+        return read_until(process, b"\n", deadline)
     finally:
         process.kill()
         process.wait()
-    return output
 
 
 def main():
     tool = sys.argv[1]
-    link = os.path.join(os.environ["WINEPREFIX"], "dosdevices", "com8")
-    master, slave = pty.openpty()
-    if os.path.lexists(link):
-        os.remove(link)
-    os.symlink(os.ttyname(slave), link)
-    try:
-        ports, _ = listed(tool)
-        known = wine_map()
-        if not known <= set(ports):
-            print(f"Wine's map holds {sorted(known)}, the tool lists {ports}")
-            return 1
-        print(f"Wine's map: {sorted(known)}; listed: {ports}; the linked COM8 "
-              f"{'is' if 'COM8' in ports else 'is not'} listed before it is in the map")
-        run(["wine", "reg", "add", MAP, "/v", ENTRY, "/t", "REG_SZ", "/d", "COM8", "/f"])
-        ports, lines = listed(tool)
-        if "COM8" not in ports:
-            print("COM8 in the map but not listed:", lines)
-            return 1
-        record = reads_a_record(tool, "COM8", master)
-        if record != b"1: MessageType_DeepSleepEnter\n":
-            print("--serial COM8 gave:", record.decode(errors="replace"))
-            return 1
-        print(lines, end="")
-    finally:
-        run(["wine", "reg", "delete", MAP, "/v", ENTRY, "/f"])
-        os.remove(link)
-        os.close(master)
-        os.close(slave)
+    with ComPort(8) as port:
+        try:
+            return checked(tool, port)
+        finally:
+            run(["wine", "reg", "delete", MAP, "/v", ENTRY, "/f"])
+
+
+def checked(tool, port):
+    ports, _ = listed(tool)
+    known = wine_map()
+    if not known <= set(ports):
+        print(f"Wine's map holds {sorted(known)}, the tool lists {ports}")
+        return 1
+    print(f"Wine's map: {sorted(known)}; listed: {ports}; the linked COM8 "
+          f"{'is' if 'COM8' in ports else 'is not'} listed before it is in the map")
+    run(["wine", "reg", "add", MAP, "/v", ENTRY, "/t", "REG_SZ", "/d", "COM8", "/f"])
+    ports, lines = listed(tool)
+    if "COM8" not in ports:
+        print("COM8 in the map but not listed:", lines)
+        return 1
+    record = reads_a_record(tool, port)
+    if record != b"1: MessageType_DeepSleepEnter\n":
+        print("--serial COM8 gave:", record.decode(errors="replace"))
+        return 1
+    print(lines, end="")
     return 0
 
 

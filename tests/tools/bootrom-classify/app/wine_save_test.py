@@ -9,15 +9,14 @@ Passes when the folder holds one dated file with every byte sent, unchanged, aft
 kill.
 """
 import os
-import pty
 import re
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import termios
 import time
+
+from wine_com_port import ComPort, read_until
 
 SENT = (b"DLM,DEEPSLEEP IN\r\n\x00\xff not text \x1b[2K\r\n"
         b"DLM,[a.bin] 35%\rDLM,[a.bin] OK\r\n")
@@ -26,45 +25,29 @@ LAST_RECORD = b'MessageType_FileProgress "a.bin" "OK" [ok]'
 
 def main():
     tool = sys.argv[1]
-    link = os.path.join(os.environ["WINEPREFIX"], "dosdevices", "com8")
     folder = tempfile.mkdtemp(prefix="bootrom-wine-save-")
-    master, slave = pty.openpty()
-    if os.path.lexists(link):
-        os.remove(link)
-    os.symlink(os.ttyname(slave), link)
-    process = subprocess.Popen(["wine", tool, "--serial", "COM8", "--baud", "9600",
-                                "--save", folder],
-                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
-    output = b""
     saved = b""
-    try:
-        deadline = time.monotonic() + 120
-        while termios.tcgetattr(master)[3] & termios.ICANON:  # set up raw by the tool
-            if time.monotonic() > deadline or process.poll() is not None:
+    with ComPort(8) as port:
+        process = subprocess.Popen(["wine", tool, "--serial", port.name, "--baud", "9600",
+                                    "--save", folder],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        try:
+            deadline = time.monotonic() + 120
+            if not port.wait_until_raw(process, deadline):
                 print("the tool never set the port up:", process.stderr.read())
                 return 1
-            time.sleep(0.05)
-        os.write(master, SENT)
-        while LAST_RECORD not in output and time.monotonic() < deadline:
-            ready, _, _ = select.select([process.stdout], [], [], 0.1)
-            if ready:
-                chunk = os.read(process.stdout.fileno(), 4096)
-                if not chunk:
-                    break
-                output += chunk
-        names = os.listdir(folder)
-        path = os.path.join(folder, names[0]) if len(names) == 1 else None
-        while path and saved != SENT and time.monotonic() < deadline:
-            with open(path, "rb") as f:
-                saved = f.read()
-            time.sleep(0.05)
-    finally:
-        process.kill()
-        process.wait()
-        os.remove(link)
-        os.close(master)
-        os.close(slave)
+            os.write(port.master, SENT)
+            output = read_until(process, LAST_RECORD, deadline)
+            names = os.listdir(folder)
+            path = os.path.join(folder, names[0]) if len(names) == 1 else None
+            while path and saved != SENT and time.monotonic() < deadline:
+                with open(path, "rb") as f:
+                    saved = f.read()
+                time.sleep(0.05)
+        finally:
+            process.kill()
+            process.wait()
     names = os.listdir(folder)
     failed = []
     if LAST_RECORD not in output:
