@@ -18,8 +18,8 @@ DescriptorOutput::DescriptorOutput(int descriptor, std::size_t bufferBytes)
 
 DescriptorOutput::~DescriptorOutput() { drain(); }
 
-bool DescriptorOutput::writeAll(const char* data, std::size_t size) {
-  while (size > 0 && failure == 0) {
+int writeAllBytes(int descriptor, const char* data, std::size_t size) {
+  while (size > 0) {
 #if defined(_WIN32)
     const int wrote = ::_write(descriptor, data, static_cast<unsigned>(size));
 #else
@@ -28,12 +28,15 @@ bool DescriptorOutput::writeAll(const char* data, std::size_t size) {
     if (wrote > 0) {
       data += wrote;
       size -= static_cast<std::size_t>(wrote);
-    } else if (wrote < 0 && errno == EINTR) {
-      continue;
-    } else {
-      failure = wrote < 0 && errno != 0 ? errno : EIO;
+    } else if (!(wrote < 0 && errno == EINTR)) {
+      return wrote < 0 && errno != 0 ? errno : EIO;
     }
   }
+  return 0;
+}
+
+bool DescriptorOutput::writeAll(const char* data, std::size_t size) {
+  if (failure == 0) failure = writeAllBytes(descriptor, data, size);
   return failure == 0;
 }
 

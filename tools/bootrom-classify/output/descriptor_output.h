@@ -39,6 +39,11 @@ class DescriptorOutput : public std::streambuf {
   int failure = 0;
 };
 
+// Writes all `size` bytes to the descriptor, again after an interrupted write: 0, or the
+// errno of the write that failed (EIO when it gave none). Every writer of a descriptor in
+// the tool goes through it.
+int writeAllBytes(int descriptor, const char* data, std::size_t size);
+
 // Why `out` failed: the system's reason when it writes through a DescriptorOutput.
 std::string writeErrorText(const std::ostream& out);
 

@@ -1,5 +1,6 @@
 #include "raw_log.h"
 
+#include "descriptor_output.h"
 #include "utf16_text.h"
 
 #include <fcntl.h>
@@ -93,21 +94,11 @@ RawLog::~RawLog() {
 }
 
 std::optional<std::string> RawLog::write(const char* bytes, std::size_t size) {
-  while (size > 0 && !failed) {
-#if defined(_WIN32)
-    const int wrote = ::_write(descriptor, bytes, static_cast<unsigned>(size));
-#else
-    const ssize_t wrote = ::write(descriptor, bytes, size);
-#endif
-    if (wrote > 0) {
-      bytes += wrote;
-      size -= static_cast<std::size_t>(wrote);
-    } else if (!(wrote < 0 && errno == EINTR)) {
-      failed = true;
-      return std::string(std::strerror(wrote < 0 && errno != 0 ? errno : EIO));
-    }
-  }
-  return std::nullopt;
+  if (failed) return std::nullopt;
+  const int error = writeAllBytes(descriptor, bytes, size);
+  if (error == 0) return std::nullopt;
+  failed = true;
+  return std::string(std::strerror(error));
 }
 
 }  // namespace bootrom_classify

@@ -84,15 +84,6 @@ TerminalSize terminalSize(int descriptor) {
 
 int terminalColumns(char32_t c) { return columnsFromTable(c); }
 
-bool writeToDescriptor(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const int wrote = _write(descriptor, bytes.data(), static_cast<unsigned>(bytes.size()));
-    if (wrote <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return true;
-}
-
 #else
 
 bool ansiTerminal(int descriptor) { return isatty(descriptor) != 0 && !dumbTerminal(); }
@@ -118,16 +109,6 @@ int terminalColumns(char32_t c) {
   const int columns = wcwidth(static_cast<wchar_t>(c));
   uselocale(before);
   return columns < 0 ? 1 : columns;  // a code point it does not know: as most terminals
-}
-
-bool writeToDescriptor(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(descriptor, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return true;
 }
 
 #endif
@@ -164,6 +145,10 @@ bool colourWanted(ColourChoice choice, bool shownOnTerminal) {
 bool showsOnTerminal(const std::ostream& out) {
   const auto* buffer = dynamic_cast<const DescriptorOutput*>(out.rdbuf());
   return buffer != nullptr && ansiTerminal(buffer->descriptorNumber());
+}
+
+bool writeToDescriptor(int descriptor, std::string_view bytes) {
+  return writeAllBytes(descriptor, bytes.data(), bytes.size()) == 0;
 }
 
 }  // namespace bootrom_classify
