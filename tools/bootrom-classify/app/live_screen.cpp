@@ -5,12 +5,6 @@
 
 namespace bootrom_classify {
 
-namespace {
-
-constexpr int kStandardOutput = 1;
-
-}  // namespace
-
 LiveScreen::LiveScreen(std::mutex& lock, Frame frame, Waiting waiting)
     : lock(lock), frame(std::move(frame)), waiting(std::move(waiting)) {}
 

@@ -7,6 +7,7 @@
 #include "classify_tool.h"
 #include "console_code_page.h"
 #include "descriptor_output.h"
+#include "stdout_terminal.h"
 #include "stop_signal.h"
 
 #if defined(_WIN32)
@@ -60,7 +61,7 @@ int main(int argc, char* argv[]) {
   // Made before the output, so that the page is put back only after its last flush.
   const bootrom_classify::Utf8Console console(1);
   // Standard output through a buffer of our own, which keeps the reason of a failed write.
-  bootrom_classify::DescriptorOutput output(1);
+  bootrom_classify::DescriptorOutput output(bootrom_classify::kStandardOutput);
   std::ostream out(&output);
   return bootrom_classify::runClassifyTool(static_cast<int>(arguments.size()), pointers.data(),
                                            stdin, out, std::cerr);

@@ -21,8 +21,6 @@ namespace bootrom_classify {
 
 namespace {
 
-constexpr int kStandardOutput = 1;
-
 class PieceOfReport : public RecordFollower::Part {
  public:
   explicit PieceOfReport(SessionRenderer render) : piece(std::move(render)) {}

@@ -12,6 +12,9 @@
 
 namespace bootrom_classify {
 
+// Standard output's file descriptor, where the records, the report and the live view go.
+inline constexpr int kStandardOutput = 1;
+
 // --color: auto (the default), always or never.
 enum class ColourChoice { Auto, Always, Never };
 
