@@ -25,6 +25,8 @@
 #include "report_session.h"
 #include "save_file.h"
 #include "stdout_terminal.h"
+#include "summary_merge.h"
+#include "summary_session.h"
 
 namespace bootrom_classify {
 
@@ -55,7 +57,8 @@ class Tool {
                                           "; written as U+FFFD");
                 },
                 save.saving([this](const std::string& what) { problem({}, what); }),
-                options.reconnect ? &watch : nullptr},
+                options.reconnect ? &watch : nullptr,
+                hooks.tapEach},
         classifier(settingsOf(options, out), hooks) {}
 
   int run() {
@@ -96,7 +99,8 @@ class Tool {
     return {options.lines, options.format, options.prefix.prefix(), options.maxLine,
             threadsOf(options), options.count,
             // With --report the records only feed the report.
-            !options.count && options.report == ReportFormat::None,
+            !options.count && options.report == ReportFormat::None &&
+                options.summary == ReportFormat::None,
             colourWanted(options.colour, showsOnTerminal(out))};
   }
 
@@ -130,12 +134,14 @@ class Tool {
     } catch (const std::bad_alloc&) {
       problem(input.name, input.name + ": out of memory; what was classified before is written", 0,
               true);
+      if (hooks.onInputEnd) hooks.onInputEnd(InputTotals{input.name, counts.lines, counts.records});
       return true;
     }
     if (reader.failed()) {
       problem(input.name, "cannot read " + quotedName(input) + ": " + reader.error());
     }
     if (counts.records == 0) hintAtPrefix(input);
+    if (hooks.onInputEnd) hooks.onInputEnd(InputTotals{input.name, counts.lines, counts.records});
     return true;
   }
 
@@ -224,6 +230,13 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
     return ExitStatus_Trouble;
   }
   if (!save.note().empty()) err << shownMessageLine(save.note());
+  if (options->merge) return mergeSummaries(*options, standardInput, out, err);
+  if (options->summary != ReportFormat::None) {
+    SummarySession summary(*options, out, err);
+    const int classified =
+        Tool(*options, standardInput, out, summary.messages(), summary.hooks(hooks), save).run();
+    return summary.finish(classified);
+  }
   if (options->report == ReportFormat::None) {
     return Tool(*options, standardInput, out, err, hooks, save).run();
   }
