@@ -38,8 +38,8 @@ std::string barChart(const std::vector<Bar>& bars, const char* strongClass, cons
   for (const Bar& bar : bars) most = std::max(most, bar.strong + bar.weak);
   const double height = kRow * static_cast<double>(bars.size()) + 4;
   std::string out = "<svg id=\"" + std::string(id) + "\" viewBox=\"0 0 " +
-                    number(kLabel + kBars + 50) + " " + number(height) +
-                    "\" width=\"100%\" role=\"img\">";
+                    number(kLabel + kBars + 50) + " " + number(height) + "\" width=\"" +
+                    number(kLabel + kBars + 50) + "\" role=\"img\">";
   double y = 2;
   for (const Bar& bar : bars) {
     const double strong = kBars * static_cast<double>(bar.strong) / static_cast<double>(most);
@@ -92,9 +92,9 @@ std::string daysChart(const std::vector<DayRow>& all) {
   const std::size_t first = all.size() > kChartDays ? all.size() - kChartDays : 0;
   const std::vector<DayRow> rows(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
   constexpr double kHeight = 120, kWidth = 520;
-  const double step = std::min(24.0, kWidth / static_cast<double>(rows.size()));
+  const double step = std::min(40.0, kWidth / static_cast<double>(rows.size()));
   std::string out = "<svg id=\"chart-days\" viewBox=\"0 0 " + number(kWidth + 40) + " " +
-                    number(kHeight + 34) + "\" width=\"100%\" role=\"img\">";
+                    number(kHeight + 34) + "\" width=\"" + number(kWidth + 40) + "\" role=\"img\">";
   double x = 30;
   for (const DayRow& row : rows) {
     const double share = row.stats.sessions == 0 ? 0
@@ -111,9 +111,19 @@ std::string daysChart(const std::vector<DayRow>& all) {
   }
   out += "<text class=\"muted\" x=\"0\" y=\"12\">100%</text>";
   out += "<text class=\"muted\" x=\"0\" y=\"" + number(kHeight + 4) + "\">0%</text>";
-  out += "<text x=\"30\" y=\"" + number(kHeight + 22) + "\">" + rows.front().day + "</text>";
-  out += "<text x=\"" + number(kWidth + 30) + "\" y=\"" + number(kHeight + 22) +
-         "\" text-anchor=\"end\">" + rows.back().day + "</text>";
+  // Few days: each bar its month and day; many: the first and the last date.
+  if (rows.size() <= 14) {
+    double at = 30 + step * 0.4;
+    for (const DayRow& row : rows) {
+      out += "<text x=\"" + number(at) + "\" y=\"" + number(kHeight + 20) +
+             "\" text-anchor=\"middle\">" + row.day.substr(5) + "</text>";
+      at += step;
+    }
+  } else {
+    out += "<text x=\"30\" y=\"" + number(kHeight + 22) + "\">" + rows.front().day + "</text>";
+    out += "<text x=\"" + number(x - step * 0.2) + "\" y=\"" + number(kHeight + 22) +
+           "\" text-anchor=\"end\">" + rows.back().day + "</text>";
+  }
   const std::string legend = first > 0 ? "Green: the share of sessions that succeeded, the "
                                          "latest 120 days (every day is in the table)."
                                        : "Green: the share of sessions that succeeded.";

@@ -21,13 +21,14 @@ header#headline p { margin: 0; opacity: .95; }
   padding: 10px 14px; }
 .totals b { display: block; font-size: 24px; font-variant-numeric: tabular-nums; }
 .totals span { color: var(--muted); font-size: 13px; }
-.charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(340px, 1fr)); gap: 16px;
+.charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(560px, 1fr)); gap: 16px;
   margin-bottom: 22px; }
+figure svg { max-width: 100%; height: auto; display: block; }
 figure { margin: 0; background: var(--paper); border: 1px solid var(--line); border-radius: 10px;
   padding: 12px 14px; break-inside: avoid; }
 figcaption { font-weight: 600; margin-bottom: 6px; }
 figure p.empty { color: var(--muted); margin: 4px 0; }
-svg text { font-size: 11px; fill: var(--ink); }
+svg text { font-size: 12px; fill: var(--ink); }
 svg text.muted { fill: var(--muted); }
 rect.failed { fill: var(--failed); } rect.cut { fill: var(--incomplete); }
 rect.ok { fill: var(--ok); } rect.sessions { fill: #9aa3b3; } rect.back { fill: #eef0f4; }
