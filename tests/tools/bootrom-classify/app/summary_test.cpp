@@ -105,7 +105,8 @@ struct SetCase {
   std::vector<std::pair<std::string, int>> days;  // day, sessions
 };
 
-std::vector<SetCase> setCases() {
+// A table of cases, one a block: longer than a function, on purpose.
+std::vector<SetCase> setCases() {  // NOLINT(readability-function-size)
   return {
       {"one clean download",
        {{"clean.log", Console().banner().upload("/fw/main.bin").ok("main.bin").text()}},
