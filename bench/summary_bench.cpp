@@ -33,7 +33,7 @@ const Folder kFolders[] = {{"many_small", 2000, false, 7000}, {"few_large", 20, 
 // The folder, made when it is not there yet; its size in bytes.
 std::uintmax_t folderOf(const Folder& folder, fs::path& path) {
   path = fs::temp_directory_path() / ("summary_bench_" + std::string(folder.name));
-  const fs::path done = path / ".made";
+  const fs::path done = path.string() + ".made";  // beside it: not an input
   if (!fs::exists(done)) {
     fs::remove_all(path);
     fs::create_directories(path);

@@ -42,6 +42,11 @@ bool DayStats::operator==(const DayStats& other) const {
 }
 
 std::string wellFormedUtf8(std::string_view text) {
+  // Most texts are ASCII, which is well formed as it is.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(text);
+  }
   const nlohmann::json value = std::string(text);
   return nlohmann::json::parse(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
       .get<std::string>();
