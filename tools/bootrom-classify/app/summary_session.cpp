@@ -93,6 +93,10 @@ void SummarySession::addProblem(const ProblemInfo& problem) {
   }
 }
 
+void SummarySession::addRunProblem(const std::string& message) {
+  fleet.addUnreadable({"", wellFormedUtf8(message)});
+}
+
 std::unique_ptr<RecordFollower::Part> SummarySession::newPart() const {
   return std::make_unique<PieceOfSummary>(outlet->anywhere());
 }

@@ -38,6 +38,11 @@ class SummarySession : private RecordFollower {
   // Writes the summary and returns the exit status: 2 when the run had trouble
   // (`classifyStatus` 2) or the summary could not be written, else the summary's own.
   int finish(int classifyStatus);
+  // Trouble of the run that reached no input (a folder that cannot be read), already
+  // written to standard error: the summary names it.
+  void addRunProblem(const std::string& message);
+  // What was summarised, for a run that merges it with others (instead of finish()).
+  FleetSummary& result() { return fleet; }
 
  private:
   std::unique_ptr<Part> newPart() const override;
