@@ -69,7 +69,8 @@ class ManyAtOnce {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       InputResult& result = waitFor(i);
       err << result.messages.str() << std::flush;
-      trouble = trouble || result.status == ExitStatus_Trouble || !mergeInto(fleet, result, err);
+      const bool merged = mergeInto(fleet, result, err);
+      trouble = trouble || !merged || result.status == ExitStatus_Trouble;
       result.fleet = FleetSummary();
     }
     for (std::thread& thread : pool) thread.join();
