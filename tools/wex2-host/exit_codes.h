@@ -21,9 +21,7 @@ struct ExitCodeMeaning {
 
 inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
     {kOk, "the scenario ran, every phase confirmed, every expectation met"},
-    {kScenarioFailed,
-     "the scenario failed: an expectation was not met, or with --strict a fatal diagnostic, "
-     "a module kept loaded or an engine event not delivered"},
+    {kScenarioFailed, "the scenario failed: an expectation was not met, or --strict found a fault"},
     {kUsage, "bad command line, or a scenario with an error (nothing runs)"},
     {kNotConfirmed, "a phase was not confirmed within the time-out (the phase is named)"},
     {kLibraryNotFound, "the module library could not be loaded"},

@@ -1,10 +1,10 @@
 // The engine link's journal lines (what the module did to the link, shown with --verbose)
 // as the fields of a JSON `link` object:
 //
-//   "quoni: session opened by KELS"                    {"action": "session-opened", "client": "KELS"}
-//   "quoni: session of KELS closed"                    session-closed
-//   "quoni: start-up registration of KELS"             registration-made
-//   "quoni: start-up registration of KELS released"    registration-released
+//   "quoni: session opened by KELS"                    {"action": "session-opened", "client":
+//   "KELS"} "quoni: session of KELS closed"                    session-closed "quoni: start-up
+//   registration of KELS"             registration-made "quoni: start-up registration of KELS
+//   released"    registration-released
 //
 // A line of another form keeps its text: {"action": "other", "message": LINE}.
 #pragma once

@@ -47,8 +47,8 @@ int loadScenario(const Options& options, ParsedScenario& scenario) {
   std::string text = options.scenario.empty() ? kDefaultScenario : "";
   std::string reason;
   if (!options.scenario.empty() && !readScenario(options.scenario, text, reason)) {
-    std::cerr << kProgramName << ": cannot read scenario " << sourceName(options) << ": "
-              << reason << "\n";
+    std::cerr << kProgramName << ": cannot read scenario " << sourceName(options) << ": " << reason
+              << "\n";
     return kUsage;
   }
   scenario = parseScenario(text);
@@ -65,8 +65,8 @@ int openModule(ModuleLibrary& library, const Options& options, zib::iface::wex2:
                 << error->detail << "\n";
       return kLibraryNotFound;
     }
-    std::cerr << kProgramName << ": " << options.library << " does not export "
-              << kEntryPointName << ": " << error->detail << "\n";
+    std::cerr << kProgramName << ": " << options.library << " does not export " << kEntryPointName
+              << ": " << error->detail << "\n";
     return kNoEntryPoint;
   }
   module = library.entry()(options.moduleName);

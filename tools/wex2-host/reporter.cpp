@@ -88,8 +88,10 @@ void Reporter::engine(const std::string& callback, const json& args,
                       const std::string& notDelivered) {
   std::string text = "engine " + callback;
   for (const auto& a : args) text += " " + (a.is_string() ? a.get<std::string>() : a.dump());
-  json event = {
-      {"event", "engine"}, {"callback", callback}, {"args", args}, {"delivered", notDelivered.empty()}};
+  json event = {{"event", "engine"},
+                {"callback", callback},
+                {"args", args},
+                {"delivered", notDelivered.empty()}};
   if (!notDelivered.empty()) {
     text += " (not delivered: " + notDelivered + ")";
     event["notDelivered"] = notDelivered;

@@ -66,15 +66,16 @@ std::optional<std::int32_t> parseInt32(const std::string& word) {
 }
 
 // Every command a line may begin with, for the nearest one to a mistyped word.
-const std::vector<std::string> kCommandNames = {"phase",  "phases", "subscribe", "query", "engine",
-                                                "settle", "sleep",  "expect"};
-const std::vector<std::string> kEngineNames = {
-    "status",   "mode",     "lost",     "startup1", "startup2", "startup3",
-    "startup4", "startup5", "startup6", "startup7", "startup8"};
+const std::vector<std::string> kCommandNames = {"phase",  "phases", "subscribe", "query",
+                                                "engine", "settle", "sleep",     "expect"};
+const std::vector<std::string> kEngineNames = {"status",   "mode",     "lost",     "startup1",
+                                               "startup2", "startup3", "startup4", "startup5",
+                                               "startup6", "startup7", "startup8"};
 
 std::vector<std::string> phaseNames() {
   std::vector<std::string> names;
-  for (auto phase : zib::iface::wex2::kPhaseOrder) names.emplace_back(zib::iface::wex2::phaseName(phase));
+  for (auto phase : zib::iface::wex2::kPhaseOrder)
+    names.emplace_back(zib::iface::wex2::phaseName(phase));
   return names;
 }
 
@@ -135,8 +136,9 @@ struct LineParser {
     const auto afterFirst = line.find(words[0]) + words[0].size();
     const auto text = trimmed(line.substr(line.find(words[1], afterFirst) + words[1].size()));
     if (text.size() < 3 || text.front() != '"' || text.back() != '"') {
-      throw std::string("'fatal' takes a text in double quotes, e.g. expect fatal \"Already "
-                        "subscribed\"");
+      throw std::string(
+          "'fatal' takes a text in double quotes, e.g. expect fatal \"Already "
+          "subscribed\"");
     }
     return text.substr(1, text.size() - 2);
   }
@@ -182,7 +184,8 @@ struct LineParser {
     const std::string& what = arg(1);
     if (what == "update") return expectCount(4), ExpectCommand{{K::Update, words[2], flag(3)}};
     if (what == "query") return expectCount(3), ExpectCommand{{K::Query, {}, flag(2)}};
-    if (what == "phase") return expectCount(3), ExpectCommand{{K::Phase, phaseNamed(words[2]), false}};
+    if (what == "phase")
+      return expectCount(3), ExpectCommand{{K::Phase, phaseNamed(words[2]), false}};
     if (what == "fatal") return ExpectCommand{{K::Fatal, quotedText(), false}};
     if (what == "nothing") return expectCount(2), ExpectCommand{{K::Nothing, {}, false}};
     if (what == "unloaded") return expectCount(2), ExpectCommand{{K::Unloaded, {}, false}};
