@@ -70,6 +70,10 @@ ORX_MAV_API void setAllTraceLevels(bool on);
 ORX_MAV_API void setFatalEndsProcess(bool on);
 // Where records are written: a file path, "-" for standard error, "off" for nowhere.
 ORX_MAV_API bool setOutput(const std::string& where);
+// Where records are written now, as setOutput names it: from MAV_LOG until a host sets
+// it. A host that shows the records itself turns off only standard error ("-"), so that
+// a file the settings name still receives them.
+ORX_MAV_API std::string outputSetting();
 // Parses "1,2" or "all"; false for anything else.
 ORX_MAV_API bool parseTraceLevels(const std::string& text, std::vector<int>& levels, bool& all);
 

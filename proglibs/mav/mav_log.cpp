@@ -47,6 +47,7 @@ struct Globals {
   std::mutex mutex;  // guards everything below, and serialises writing
   FILE* out = stderr;
   bool ownsOut = false;
+  std::string where = "-";  // what `out` is, as setOutput names it
   std::vector<std::shared_ptr<Recorder::State>> recorders;
   std::map<std::size_t, Listener> listeners;
   std::size_t nextListener = 1;
@@ -66,10 +67,15 @@ Globals& globals() {
       std::string where = o;
       if (where == "off") {
         made->out = nullptr;
+        made->where = where;
       } else if (where != "-" && !where.empty()) {
         if (FILE* f = std::fopen(where.c_str(), "a")) {
           made->out = f;
           made->ownsOut = true;
+          made->where = where;
+        } else {
+          std::fprintf(stderr, "mav: cannot open MAV_LOG=%s; records go to standard error\n",
+                       where.c_str());
         }
       }
     }
@@ -212,7 +218,14 @@ bool setOutput(const std::string& where) {
   if (g.ownsOut) std::fclose(g.out);
   g.out = next;
   g.ownsOut = owns;
+  g.where = where;
   return true;
+}
+
+std::string outputSetting() {
+  Globals& g = globals();
+  std::lock_guard lock(g.mutex);
+  return g.where;
 }
 
 bool parseTraceLevels(const std::string& text, std::vector<int>& levels, bool& all) {

@@ -41,16 +41,51 @@ nlohmann::json argumentsOf(const sim::Event& e) {
   }
 }
 
+// Why no client receives the event, or nothing when one does: the session callbacks go
+// to every open session, the start-up ones to every start-up registration held.
+std::string noReceiverOf(const sim::Event& event) {
+  const auto& engine = sim::EngineSimulator::instance();
+  if (sim::isSessionCallback(event.callback)) {
+    for (const auto& s : engine.sessions()) {
+      if (s.open) return {};
+    }
+    return "no session is open";
+  }
+  for (const auto& r : engine.registrations()) {
+    if (!r.released) return {};
+  }
+  return "no start-up registration is held";
+}
+
+std::vector<std::string> described(const std::vector<Happening>& window, std::size_t from) {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < window.size(); ++i) out.push_back(describe(window[i]));
+  return out;
+}
+
 }  // namespace
 
 bool Player::play(const std::vector<ScenarioLine>& lines) {
+  bool inExpectations = false;
   for (const auto& line : lines) {
-    if (!run(line.command)) return false;
+    const auto* expect = std::get_if<ExpectCommand>(&line.command);
+    if (!expect) {
+      inExpectations = false;
+      if (!run(line)) return false;
+      continue;
+    }
+    if (!inExpectations) openWindow();
+    inExpectations = true;
+    if (isAboutTheEnd(expect->expectation)) {
+      endExpectations_.push_back(line);
+    } else {
+      check(line.number, expect->expectation);
+    }
   }
   return true;
 }
 
-bool Player::run(const Command& command) {
+bool Player::run(const ScenarioLine& line) {
   return std::visit(
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
@@ -65,7 +100,7 @@ bool Player::run(const Command& command) {
         } else if constexpr (std::is_same_v<C, QueryCommand>) {
           query();
         } else if constexpr (std::is_same_v<C, EngineCommand>) {
-          engine(c.event);
+          engine(line.number, c.event);
         } else if constexpr (std::is_same_v<C, SettleCommand>) {
           settle();
         } else if constexpr (std::is_same_v<C, SleepCommand>) {
@@ -73,12 +108,11 @@ bool Player::run(const Command& command) {
         }
         return true;
       },
-      command);
+      line.command);
 }
-
 bool Player::runPhase(Phase phase) {
   ran_.insert(phase);
-  const auto run = zib::iface::wex2::runPhase(module_, phase, timeout_);
+  const auto run = zib::iface::wex2::runPhase(module_, phase, settings_.timeout);
   reporter_.phase(zib::iface::wex2::phaseName(phase), run.confirmed,
                   static_cast<double>(run.elapsed.count()) / 1000.0);
   if (!run.confirmed) unconfirmed_ = phase;
@@ -107,8 +141,13 @@ void Player::query() {
   reporter_.query(server->query());
 }
 
-void Player::engine(const sim::Event& event) {
-  reporter_.engine(sim::callbackName(event.callback), argumentsOf(event));
+void Player::engine(int line, const sim::Event& event) {
+  const std::string notDelivered = noReceiverOf(event);
+  reporter_.engine(sim::callbackName(event.callback), argumentsOf(event), notDelivered);
+  if (!notDelivered.empty()) {
+    strictFailure(line, std::string("engine ") + sim::callbackName(event.callback) +
+                            " was not delivered: " + notDelivered);
+  }
   sim::EngineSimulator::instance().deliver(event);
 }
 
@@ -118,21 +157,66 @@ void Player::settle() {
 
 bool Player::waitIdle() {
   // Deliveries first: they post to the active object, whose tasks post nothing back.
-  return sim::EngineSimulator::instance().waitDelivered(timeout_) &&
-         zib::iface::ao::control::waitAllIdle(timeout_);
+  return sim::EngineSimulator::instance().waitDelivered(settings_.timeout) &&
+         zib::iface::ao::control::waitAllIdle(settings_.timeout);
 }
 
-bool Player::moduleLetGo() {
+void Player::openWindow() {
+  // What the commands before set off is all reported once the link and the active
+  // objects are idle: the window then holds it, whatever the timing.
+  if (!waitIdle()) reporter_.note("expect: still busy after the time-out");
+  window_ = reporter_.happeningsFrom(seen_);
+  seen_ += window_.size();
+  cursor_ = 0;
+}
+
+void Player::check(int line, const Expectation& expectation) {
+  const auto next = findMet(expectation, window_, cursor_);
+  reporter_.expectation(line, describe(expectation), next.has_value(),
+                        next ? std::vector<std::string>{} : described(window_, cursor_));
+  if (next) {
+    cursor_ = *next;
+  } else {
+    failed_.push_back({line, describe(expectation)});
+  }
+}
+
+void Player::strictFailure(int line, const std::string& what) {
+  if (!settings_.strict) return;
+  strictFailures_.push_back(line > 0 ? "line " + std::to_string(line) + ": " + what : what);
+  reporter_.failure(line, "--strict: " + what);
+}
+
+std::optional<std::string> Player::whyKept() {
   // Idle first, also for a module that stays: what the scenario set off is reported.
-  if (!waitIdle() || module_.confirmationCount(Phase::terminateModule) == 0) return false;
+  if (!waitIdle()) return "still busy after the time-out";
+  if (module_.confirmationCount(Phase::terminateModule) == 0) {
+    return "terminateModule was not confirmed";
+  }
   const auto& engine = sim::EngineSimulator::instance();
   for (const auto& s : engine.sessions()) {
-    if (s.open) return false;
+    if (s.open) return "the engine link holds its session";
   }
   for (const auto& r : engine.registrations()) {
-    if (!r.released) return false;
+    if (!r.released) return "the engine link holds its start-up registration";
   }
-  return zib::iface::kelimaintenance::registeredBroker() == nullptr;
+  if (zib::iface::kelimaintenance::registeredBroker()) return "its broker is still registered";
+  return std::nullopt;
+}
+
+void Player::finish(const std::optional<std::string>& keptBecause) {
+  const std::string end =
+      keptBecause ? "the module was kept loaded: " + *keptBecause : "the module was unloaded";
+  for (const auto& line : endExpectations_) {
+    const auto& expectation = std::get<ExpectCommand>(line.command).expectation;
+    const bool met = (expectation.kind == Expectation::Kind::Unloaded) == !keptBecause;
+    reporter_.expectation(line.number, describe(expectation), met, {end});
+    if (!met) failed_.push_back({line.number, describe(expectation)});
+  }
+  if (const auto fatal = reporter_.fatalDiagnostics()) {
+    strictFailure(0, std::to_string(fatal) + " fatal diagnostics");
+  }
+  if (keptBecause) strictFailure(0, end);
 }
 
 }  // namespace wex2host

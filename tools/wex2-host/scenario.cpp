@@ -1,7 +1,9 @@
 #include "scenario.h"
 
+#include "nearest_name.h"
 #include "shown_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -63,6 +65,26 @@ std::optional<std::int32_t> parseInt32(const std::string& word) {
   return static_cast<std::int32_t>(*v);
 }
 
+// Every command a line may begin with, for the nearest one to a mistyped word.
+const std::vector<std::string> kCommandNames = {"phase",  "phases", "subscribe", "query",
+                                                "engine", "settle", "sleep",     "expect"};
+const std::vector<std::string> kEngineNames = {"status",   "mode",     "lost",     "startup1",
+                                               "startup2", "startup3", "startup4", "startup5",
+                                               "startup6", "startup7", "startup8"};
+
+std::vector<std::string> phaseNames() {
+  std::vector<std::string> names;
+  for (auto phase : zib::iface::wex2::kPhaseOrder)
+    names.emplace_back(zib::iface::wex2::phaseName(phase));
+  return names;
+}
+
+std::string trimmed(const std::string& text) {
+  const auto start = text.find_first_not_of(" \t\r");
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
+}
+
 std::optional<bool> parseBool(const std::string& word) {
   if (word == "true" || word == "1") return true;
   if (word == "false" || word == "0") return false;
@@ -86,6 +108,7 @@ std::string quoted(const std::string& word) {
 
 // Parses one line's words; throws the message of what is wrong.
 struct LineParser {
+  std::string line;  // without its comment
   std::vector<std::string> words;
   std::string rest;  // the text after the first three words, for startupEvent6
 
@@ -96,6 +119,28 @@ struct LineParser {
   void expectCount(std::size_t n) const {
     if (words.size() > n) throw "unexpected " + quoted(words[n]);
     if (words.size() < n) throw quoted(words[0]) + " needs more arguments";
+  }
+  bool flag(std::size_t i) const {
+    auto b = parseBool(arg(i));
+    if (!b) throw "bad flag " + quoted(words[i]) + " (true, false, 1 or 0)";
+    return *b;
+  }
+  std::string phaseNamed(const std::string& word) const {
+    if (!zib::iface::wex2::phaseFromName(word)) {
+      throw "unknown phase " + quoted(word) + didYouMean(word, phaseNames());
+    }
+    return word;
+  }
+  // The text of `expect fatal "TEXT"`: all between the first and the last double quote.
+  std::string quotedText() const {
+    const auto afterFirst = line.find(words[0]) + words[0].size();
+    const auto text = trimmed(line.substr(line.find(words[1], afterFirst) + words[1].size()));
+    if (text.size() < 3 || text.front() != '"' || text.back() != '"') {
+      throw std::string(
+          "'fatal' takes a text in double quotes, e.g. expect fatal \"Already "
+          "subscribed\"");
+    }
+    return text.substr(1, text.size() - 2);
   }
   std::int32_t int32(std::size_t i) const {
     auto v = parseInt32(arg(i));
@@ -128,20 +173,32 @@ struct LineParser {
       }
       if (k == 6) return EngineCommand{{callback, int32(2), rest}};
       expectCount(3);
-      auto b = parseBool(arg(2));
-      if (!b) throw "bad flag " + quoted(words[2]) + " (true, false, 1 or 0)";
-      return EngineCommand{{callback, *b ? 1 : 0, {}}};
+      return EngineCommand{{callback, flag(2) ? 1 : 0, {}}};
     }
-    throw "unknown engine callback " + quoted(what) + " (status, mode, lost, startup1 to startup8)";
+    throw "unknown engine callback " + quoted(what) + didYouMean(what, kEngineNames) +
+        " (status, mode, lost, startup1 to startup8)";
+  }
+
+  Command expect() const {
+    using K = Expectation::Kind;
+    const std::string& what = arg(1);
+    if (what == "update") return expectCount(4), ExpectCommand{{K::Update, words[2], flag(3)}};
+    if (what == "query") return expectCount(3), ExpectCommand{{K::Query, {}, flag(2)}};
+    if (what == "phase")
+      return expectCount(3), ExpectCommand{{K::Phase, phaseNamed(words[2]), false}};
+    if (what == "fatal") return ExpectCommand{{K::Fatal, quotedText(), false}};
+    if (what == "nothing") return expectCount(2), ExpectCommand{{K::Nothing, {}, false}};
+    if (what == "unloaded") return expectCount(2), ExpectCommand{{K::Unloaded, {}, false}};
+    if (what == "kept") return expectCount(2), ExpectCommand{{K::Kept, {}, false}};
+    throw "unknown expectation " + quoted(what) + didYouMean(what, expectationNames()) +
+        " (update, query, fatal, phase, nothing, unloaded, kept)";
   }
 
   Command command() const {
     const std::string& name = words[0];
     if (name == "phase") {
       expectCount(2);
-      auto phase = zib::iface::wex2::phaseFromName(words[1]);
-      if (!phase) throw "unknown phase " + quoted(words[1]);
-      return PhaseCommand{*phase};
+      return PhaseCommand{*zib::iface::wex2::phaseFromName(phaseNamed(words[1]))};
     }
     if (name == "phases") return expectCount(1), Command{AllPhasesCommand{}};
     if (name == "subscribe") return expectCount(2), Command{SubscribeCommand{words[1]}};
@@ -154,22 +211,21 @@ struct LineParser {
       return SleepCommand{ms};
     }
     if (name == "engine") return engine();
-    throw "unknown command " + quoted(name);
+    if (name == "expect") return expect();
+    throw "unknown command " + quoted(name) + didYouMean(name, kCommandNames);
   }
 };
 
 LineParser split(const std::string& line) {
   LineParser p;
+  p.line = line;
   std::istringstream in(line);
   std::string word;
   while (in >> word) {
     p.words.push_back(word);
     if (p.words.size() == 3) {
       std::getline(in, p.rest);
-      const auto start = p.rest.find_first_not_of(" \t");
-      p.rest = start == std::string::npos ? "" : p.rest.substr(start);
-      const auto end = p.rest.find_last_not_of(" \t\r");
-      p.rest = end == std::string::npos ? "" : p.rest.substr(0, end + 1);
+      p.rest = trimmed(p.rest);
       std::istringstream restWords(p.rest);
       while (restWords >> word) p.words.push_back(word);
       break;
@@ -196,6 +252,16 @@ ParsedScenario parseScenario(const std::string& text) {
       out.errors.push_back({number, message});
     }
   }
+  // How the run ended is known only at its end: no command may follow such a line.
+  for (std::size_t i = 0; i + 1 < out.lines.size(); ++i) {
+    const auto* expect = std::get_if<ExpectCommand>(&out.lines[i].command);
+    if (expect && isAboutTheEnd(expect->expectation)) {
+      out.errors.push_back({out.lines[i].number, "'expect " + describe(expect->expectation) +
+                                                     "' must be the last command"});
+    }
+  }
+  std::stable_sort(out.errors.begin(), out.errors.end(),
+                   [](const auto& a, const auto& b) { return a.line < b.line; });
   return out;
 }
 

@@ -3,6 +3,7 @@
 //
 //   phase NAME | phases | subscribe ID | query | settle | sleep MS
 //   engine status N | engine mode N | engine lost | engine startupK ARGS
+//   expect ... (expectation.h)
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine_simulator.h"
+#include "expectation.h"
 #include "imodule.h"
 
 namespace wex2host {
@@ -30,9 +32,12 @@ struct SettleCommand {};
 struct SleepCommand {
   int milliseconds;
 };
+struct ExpectCommand {
+  Expectation expectation;
+};
 
 using Command = std::variant<PhaseCommand, AllPhasesCommand, SubscribeCommand, QueryCommand,
-                             EngineCommand, SettleCommand, SleepCommand>;
+                             EngineCommand, SettleCommand, SleepCommand, ExpectCommand>;
 
 struct ScenarioLine {
   int number;

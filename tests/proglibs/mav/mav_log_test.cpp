@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "mav_control.h"
@@ -81,6 +85,28 @@ TEST(TraceLevelSetting, ParsesListsAndAllAndRefusesTheRest) {
       EXPECT_EQ(all, c.all) << c.text;
     }
   }
+}
+
+// A host asks where records go before it turns standard error off, so that a file the
+// settings name keeps its records.
+TEST(Output, RecordsGoWhereTheSettingSaysAndTheSettingReadsBack) {
+  const std::string before = mav::outputSetting();
+  const std::string file = ::testing::TempDir() + "mav-output-test.log";
+  std::remove(file.c_str());
+  ASSERT_TRUE(mav::setOutput(file));
+  EXPECT_EQ(mav::outputSetting(), file);
+  mav_sds_log("o.cpp", 3, "ns::o", "KELS", mav_sds_fatal(1, 11504, "to the file"));
+  ASSERT_TRUE(mav::setOutput("off"));
+  EXPECT_EQ(mav::outputSetting(), "off");
+  mav_sds_log("o.cpp", 4, "ns::o", "KELS", mav_sds_fatal(1, 11504, "to nowhere"));
+  EXPECT_FALSE(mav::setOutput(::testing::TempDir() + "no-such-folder/x.log"));
+  EXPECT_EQ(mav::outputSetting(), "off");  // a file that cannot be opened changes nothing
+
+  std::ifstream in(file);
+  std::stringstream written;
+  written << in.rdbuf();
+  EXPECT_EQ(written.str(), "mav FATAL(1,11504) KELS ns::o [o.cpp:3] to the file\n");
+  mav::setOutput(before);
 }
 
 }  // namespace

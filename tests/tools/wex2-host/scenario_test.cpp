@@ -70,6 +70,69 @@ TEST(Scenario, NamesTheLineAndTheFaultOfEveryBadCommand) {
   }
 }
 
+TEST(Scenario, ReadsExpectations) {
+  struct Case {
+    const char* line;
+    const char* described;
+  };
+  const Case cases[] = {
+      {"expect update A true", "update A true"},
+      {"expect update A 0", "update A false"},
+      {"expect query true", "query true"},
+      {"expect fatal \"Already subscribed\"", "fatal \"Already subscribed\""},
+      {"expect  fatal   \" two  \"spaced\" \"  ", "fatal \" two  \"spaced\" \""},
+      {"expect phase initModule", "phase initModule confirmed"},
+      {"expect nothing", "nothing"},
+      {"expect unloaded", "unloaded"},
+      {"expect kept   # at the end", "kept"},
+  };
+  for (const auto& c : cases) {
+    const auto s = parseScenario(std::string("settle\n") + c.line + "\n");
+    ASSERT_TRUE(s.errors.empty()) << c.line << ": " << s.errors[0].message;
+    ASSERT_EQ(s.lines.size(), 2u) << c.line;
+    EXPECT_EQ(describe(std::get<ExpectCommand>(s.lines[1].command).expectation), c.described);
+  }
+}
+
+// A mistyped name is answered with the nearest known one; a bad expectation says how to
+// write it.
+TEST(Scenario, NamesTheNearestKnownNameAndTheFaultOfABadExpectation) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"phase initmodule", "unknown phase 'initmodule'; did you mean 'initModule'?"},
+      {"phse initModule", "unknown command 'phse'; did you mean 'phase'?"},
+      {"engine stauts 2", "unknown engine callback 'stauts'; did you mean 'status'?"},
+      {"expect updat A true", "unknown expectation 'updat'; did you mean 'update'?"},
+      {"expect phase stopmodule", "unknown phase 'stopmodule'; did you mean 'stopModule'?"},
+      {"expect update A", "'expect' needs more arguments"},
+      {"expect update A yes", "bad flag 'yes'"},
+      {"expect query", "'expect' needs more arguments"},
+      {"expect nothing now", "unexpected 'now'"},
+      {"expect fatal Already", "'fatal' takes a text in double quotes"},
+      {"expect fatal \"\"", "'fatal' takes a text in double quotes"},
+      {"expect fatal \"Already\" subscribed", "'fatal' takes a text in double quotes"},
+      {"expect", "'expect' needs more arguments"},
+  };
+  for (const auto& c : cases) {
+    const auto s = parseScenario(std::string("settle\n") + c.line + "\n");
+    ASSERT_EQ(s.errors.size(), 1u) << c.line;
+    EXPECT_EQ(s.errors[0].line, 2) << c.line;
+    EXPECT_EQ(s.errors[0].message.rfind(c.message, 0), 0u)
+        << c.line << " gave: " << s.errors[0].message;
+  }
+}
+
+TEST(Scenario, AnExpectationAboutTheEndMustBeTheLastCommand) {
+  const auto s = parseScenario("phase initModule\nexpect unloaded\n# a comment\nexpect kept\n");
+  ASSERT_EQ(s.errors.size(), 1u);
+  EXPECT_EQ(s.errors[0].line, 2);
+  EXPECT_EQ(s.errors[0].message, "'expect unloaded' must be the last command");
+  EXPECT_TRUE(parseScenario("phase initModule\nexpect kept\n\n# done\n").errors.empty());
+}
+
 TEST(Scenario, MessagesShowUnprintableBytesAsEscapesAndCutLongWordsShort) {
   struct Case {
     std::string word;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "run_program.h"
@@ -206,6 +207,50 @@ TEST(RunProgram, ASanitizerReportFailsTheTestWhateverTheExitCode) {
                           "wrote a sanitizer report: ==1==ERROR: AddressSanitizer");
   EXPECT_NONFATAL_FAILURE(runProgram("echo x.cpp:3:5: runtime error: signed integer overflow"),
                           "runtime error: signed integer overflow");
+}
+
+TEST(Wex2Host, UsageErrorsBeginWithTheProgramsNameAndHelpWithTheUsageLine) {
+  for (const std::string& arguments :
+       {std::string(), kModule + " --no-such-option", kModule + " --trace 1,x",
+        kModule + " --timeout 0", kModule + " --scenario /nonexistent.scn", kModule + " extra",
+        std::string("--json")}) {
+    auto r = runProgram(kHost + " " + arguments);
+    EXPECT_EQ(r.exitCode, 2) << arguments;
+    EXPECT_EQ(r.output.rfind("wex2-host: ", 0), 0u) << arguments << "\n" << r.output;
+  }
+  auto help = runProgram(kHost + " --help");
+  EXPECT_EQ(help.output.rfind("Usage: wex2-host [OPTIONS] library\n", 0), 0u) << help.output;
+}
+
+// The exit codes: "  N  meaning" lines after --help's "Exit codes:", "| N | meaning |" rows
+// of the page's table under "## Exit codes".
+std::map<int, std::string> exitCodesListed(const std::string& text, const std::string& heading,
+                                           const std::string& rowPattern) {
+  std::map<int, std::string> codes;
+  const auto from = text.find(heading);
+  if (from == std::string::npos) return codes;
+  std::istringstream lines(text.substr(from + heading.size()));
+  const std::regex row(rowPattern);
+  std::smatch m;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, m, row))
+      codes[std::stoi(m[1])] = m[2];
+    else if (!codes.empty())
+      break;
+  }
+  return codes;
+}
+
+TEST(Wex2Host, HelpAndItsPageListTheSameExitCodes) {
+  auto help = runProgram(kHost + " --help");
+  std::ifstream page(WEX2_HOST_PAGE);
+  std::stringstream pageText;
+  pageText << page.rdbuf();
+  const auto fromHelp = exitCodesListed(help.output, "Exit codes:\n", R"(  (\d+)  (.*))");
+  const auto fromPage =
+      exitCodesListed(pageText.str(), "## Exit codes\n", R"(\| (\d+) \| (.*) \|)");
+  EXPECT_EQ(fromHelp.size(), 7u) << help.output;
+  EXPECT_EQ(fromHelp, fromPage);
 }
 
 TEST(Wex2Host, HelpDescribesTheExitCodes) {
