@@ -1,9 +1,11 @@
 // The fleet summary (--summary json) beside --count on the same inputs, both on all cores,
-// as whole runs of the tool: a folder of 2,000 generated captures of about 300 KB each
-// (download sessions among the engine's chatter, ConsoleCorpus::downloadCapture), and one
-// of 20 captures of about 50 MB each (a flashing station's sessions back to back,
-// ConsoleCorpus::stationCapture). The folders are made once in the temporary folder and
-// kept for later runs.
+// as whole runs of the tool: a folder of 2,000 generated captures of about 300 KB each,
+// and one of 20 captures of about 50 MB each. Each capture is an engine's console as a
+// fleet's would be: the engine's chatter, and download sessions (banner, shell, the boot
+// ROM written, two to four files of a firmware set of twelve uploaded in steps, now and
+// then an upload that fails and is retried or never recovered, error codes before a
+// banner, a reboot), every line stamped with an ISO 8601 time over 30 days. The folders
+// are made once in the temporary folder and kept for later runs.
 //
 // Counters: x_count (the summary's time against --count's, run beside it in every
 // iteration), peak_MiB (the summary's largest resident size, by /usr/bin/time),
@@ -14,7 +16,9 @@
 #include <fstream>
 #include <string>
 
-#include "console_corpus.h"
+#include <cstdio>
+#include <random>
+
 #include "tool_run.h"
 
 namespace {
@@ -24,24 +28,87 @@ namespace fs = std::filesystem;
 struct Folder {
   const char* name;
   int captures;
-  bool station;
-  std::size_t size;  // lines of a download capture, or sessions of a station
+  std::size_t bytes;  // of each capture, about
 };
 
-const Folder kFolders[] = {{"many_small", 2000, false, 7000}, {"few_large", 20, true, 32000}};
+const Folder kFolders[] = {{"many_small", 2000, 300'000}, {"few_large", 20, 50'000'000}};
+
+// One engine's console, as described above.
+class EngineConsole {
+ public:
+  explicit EngineConsole(std::uint32_t seed) : random(seed), clock(86400.0 * (20809 + seed % 30)) {}
+
+  std::string capture(std::size_t bytes) {
+    while (text.size() < bytes) {
+      for (int i = 0, n = below(200); i < n; ++i)
+        line("APP,engine 7 heartbeat " + number(below(100000)));
+      session();
+    }
+    return std::move(text);
+  }
+
+ private:
+  void session() {
+    if (below(4) == 0) line("ECODE,E" + number(1200 + below(8)) + ",7,watchdog expired");
+    line("DLM,Download Mode Version 3.14");
+    line("DLM,<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>");
+    line("DLM,[BOOTROM] Writing... Don't cut power");
+    line("DLM,[BOOTROM] 50%");
+    line("DLM,[BOOTROM] Verify OK");
+    for (int f = 0, n = 2 + below(3); f < n; ++f) upload(below(12));
+    line("EXT,+++ REBOOT +++");
+  }
+
+  void upload(int file) {
+    const std::string name = "fw" + number(file) + ".bin";
+    const std::string path = "/fw/engine/" + name;
+    for (int attempt = 0;; ++attempt) {
+      line("DLM,///Upload '" + path + "'. Do not cut power.///");
+      for (int step = 10; step < 100; step += 10) line("DLM,[" + name + "] " + number(step) + "%");
+      if (below(20) != 0 || attempt == 2) {
+        line("DLM,[" + name + "] Upgrading complete");
+        return;
+      }
+      line("DLM,[" + path + " /Upload] NG!");
+      if (below(4) == 0) {
+        line("ECODE,E4411,2,flash verify");
+        return;
+      }
+    }
+  }
+
+  void line(const std::string& what) {
+    clock += 0.05 + 0.001 * below(300);
+    const auto seconds = static_cast<long long>(clock);
+    const long long day = seconds / 86400, inDay = seconds % 86400;
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "2026-%02lld-%02lld %02lld:%02lld:%02lld.%03d ",
+                  1 + (day % 360) / 30, 1 + day % 30, inDay / 3600, inDay / 60 % 60, inDay % 60,
+                  static_cast<int>((clock - static_cast<double>(seconds)) * 1000));
+    text += stamp;
+    text += what;
+    text += '\n';
+  }
+
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+  static std::string number(int n) { return std::to_string(n); }
+
+  std::mt19937 random;
+  double clock;
+  std::string text;
+};
 
 // The folder, made when it is not there yet; its size in bytes.
 std::uintmax_t folderOf(const Folder& folder, fs::path& path) {
-  path = fs::temp_directory_path() / ("summary_bench_" + std::string(folder.name));
+  path = fs::temp_directory_path() / ("summary_bench_fleet_" + std::string(folder.name));
   const fs::path done = path.string() + ".made";  // beside it: not an input
   if (!fs::exists(done)) {
     fs::remove_all(path);
     fs::create_directories(path);
     for (int i = 0; i < folder.captures; ++i) {
-      zib::telvik::quon::testing::ConsoleCorpus corpus(static_cast<std::uint32_t>(1000 + i));
-      const std::string text =
-          folder.station ? corpus.stationCapture(folder.size) : corpus.downloadCapture(folder.size);
-      std::ofstream(path / ("engine-" + std::to_string(i) + ".log"), std::ios::binary) << text;
+      EngineConsole engine(static_cast<std::uint32_t>(1000 + i));
+      std::ofstream(path / ("engine-" + std::to_string(i) + ".log"), std::ios::binary)
+          << engine.capture(folder.bytes);
     }
     std::ofstream(done) << "made\n";
   }

@@ -57,7 +57,9 @@ class ManyAtOnce {
       : each(options), inputs(inputs), results(inputs.size()) {
     const unsigned threads = threadsOf(options);
     workers = std::min<std::size_t>(threads, inputs.size());
-    each.jobs = std::max(1u, threads / static_cast<unsigned>(workers));
+    // Twice the cores between them, so that the last captures, with no others beside
+    // them, still use the cores the finished ones left.
+    each.jobs = std::max(1u, 2 * threads / static_cast<unsigned>(workers));
   }
 
   // Merges each input's summary into `fleet` in input order, its messages to `err` as

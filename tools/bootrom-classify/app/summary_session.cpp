@@ -10,7 +10,7 @@
 #include "report_piece.h"
 #include "stdout_terminal.h"
 #include "summary_html.h"
-#include "summary_json.h"
+#include "summary_json_writer.h"
 #include "summary_phrases.h"
 #include "summary_text.h"
 
@@ -122,7 +122,7 @@ int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream
       break;
     }
     case ReportFormat::Json:
-      write(summaryJson(fleet));
+      writeSummaryJson(fleet, write);
       break;
     case ReportFormat::Html:
       write(summaryHtml(fleet));

@@ -92,17 +92,6 @@ void CaptureSummary::addOutside(const std::vector<Event>& events, const EventCou
   unnamedErrorCodes += unlistedErrorCodes(unlisted);
 }
 
-void CaptureSummary::append(const CaptureSummary& later) {
-  verdicts.insert(verdicts.end(), later.verdicts.begin(), later.verdicts.end());
-  if (firstTime.empty()) firstTime = later.firstTime;
-  if (!later.lastTime.empty()) lastTime = later.lastTime;
-  for (const auto& [path, stats] : later.files) files[path] += stats;
-  for (const auto& [code, stats] : later.codes) codes[code] += stats;
-  for (const auto& [day, stats] : later.days) days[day] += stats;
-  unnamedFiles += later.unnamedFiles;
-  unnamedErrorCodes += later.unnamedErrorCodes;
-}
-
 std::optional<Verdict> CaptureSummary::last() const {
   if (verdicts.empty()) return std::nullopt;
   return verdicts.back();

@@ -68,8 +68,6 @@ struct CaptureSummary {
   void addSession(const Session& session);
   // Error codes outside every session (before the first banner).
   void addOutside(const std::vector<Event>& events, const EventCounts& unlisted);
-  // The sessions of `later`, a summary of the sessions that follow those here.
-  void append(const CaptureSummary& later);
 
   // The verdict of its last session: did the download in the end work? Empty: no session.
   std::optional<Verdict> last() const;

@@ -1,26 +1,16 @@
 #include "summary_outlet.h"
 
-#include "summary_json.h"
-
 namespace bootrom_classify {
 
-SessionRenderer SummaryOutlet::anywhere() const {
-  return [](const Session& session) {
-    CaptureSummary one;
-    one.addSession(session);
-    return captureJson(one);
-  };
-}
+// Pieces keep their sessions, and the report's thread summarises each: cheaper than
+// handing a summary on as text, and the pieces are a batch's sessions only.
+SessionRenderer SummaryOutlet::anywhere() const { return {}; }
 
-void SummaryOutlet::take(const Session* session, std::string&& made, EndedSession& ended,
+void SummaryOutlet::take(const Session* session, std::string&& /*made*/, EndedSession& ended,
                          SessionSpill& /*spill*/) {
   ended.detailed = false;
-  if (current == nullptr) return;
-  if (session != nullptr) {
-    current->addSession(*session);
-  } else {
-    current->append(captureFromJson(made));
-  }
+  // Without a renderer, every session reaches here itself; `made` stays empty.
+  if (current != nullptr && session != nullptr) current->addSession(*session);
 }
 
 }  // namespace bootrom_classify

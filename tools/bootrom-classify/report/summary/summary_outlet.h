@@ -1,7 +1,6 @@
 // How the sessions of a capture reach its CaptureSummary as the report's model ends them,
-// so that the model keeps none: a session that ends on a worker thread (in a piece) is
-// made into its summary there and handed on as text; one that ends on the report's
-// thread is summarised at once. Nothing is spilled.
+// so that the model keeps none: each is summarised on the report's thread as it ends (a
+// piece keeps the sessions of its batch until the report takes it). Nothing is spilled.
 //
 //   auto outlet = std::make_shared<SummaryOutlet>();
 //   outlet->into(&capture);                 // before the capture's first record

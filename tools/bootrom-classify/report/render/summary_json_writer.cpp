@@ -1,0 +1,263 @@
+#include "summary_json_writer.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "enum_names.h"
+#include "overall_verdict.h"
+#include "pretty_json.h"
+#include "summary_json.h"
+
+namespace bootrom_classify {
+
+namespace {
+
+constexpr Verdict kVerdictsInOrder[] = {Verdict::Succeeded, Verdict::Failed, Verdict::Incomplete,
+                                        Verdict::InProgress};
+
+template <typename Value>
+void histogram(PrettyJson& json, const Histogram<Value>& values) {
+  json.array();
+  for (const auto& [value, count] : values) {
+    json.item().array();
+    json.item().number(value);
+    json.item().number(count);
+    json.close();
+  }
+  json.close();
+}
+
+void stringOrNull(PrettyJson& json, const std::string& text) {
+  if (text.empty()) {
+    json.null();
+  } else {
+    json.string(text);
+  }
+}
+
+void strings(PrettyJson& json, const std::vector<std::string>& texts) {
+  json.array();
+  for (const std::string& text : texts) json.item().string(text);
+  json.close();
+}
+
+// failed / uploads and the like: four decimals, from the counts alone.
+void share(PrettyJson& json, std::uint64_t part, std::uint64_t whole) {
+  if (whole == 0) {
+    json.null();
+    return;
+  }
+  const std::uint64_t tenThousandths = (part * 20000 + whole) / (2 * whole);
+  json.real(static_cast<double>(tenThousandths) / 10000.0);
+}
+
+void seconds(PrettyJson& json, const std::optional<std::int64_t>& ms) {
+  if (ms) {
+    json.real(static_cast<double>(*ms) / 1000.0);
+  } else {
+    json.null();
+  }
+}
+
+void uploadCounts(PrettyJson& json, const UploadStats& stats) {
+  json.key("uploads").number(stats.uploads);
+  json.key("attempts").number(stats.attempts);
+  json.key("first_try").number(stats.firstTry);
+  json.key("after_retry").number(stats.afterRetry);
+  json.key("failed").number(stats.failed);
+  json.key("cut_off").number(stats.cutOff);
+}
+
+void codeCounts(PrettyJson& json, const CodeStats& stats) {
+  json.key("sessions").number(stats.sessions);
+  json.key("failed_sessions").number(stats.failedSessions);
+  json.key("outside_sessions").number(stats.outside);
+}
+
+void totals(PrettyJson& json, const SummaryTotals& totals) {
+  json.object();
+  json.key("captures").number(totals.captures);
+  json.key("sessions").number(totals.sessions);
+  json.key("sessions_by_verdict").object();
+  for (const Verdict v : kVerdictsInOrder) {
+    json.key(verdictName(v)).number(totals.sessionsByVerdict[static_cast<std::size_t>(v)]);
+  }
+  json.close();
+  json.key("captures_not_succeeded").number(totals.lastNotSucceeded);
+  json.key("captures_without_session").number(totals.withoutSession);
+  json.key("lines").number(totals.lines);
+  json.key("records").number(totals.records);
+  json.key("unreadable_inputs").number(totals.unreadable);
+  json.key("problems").number(totals.problems);
+  json.key("unnamed_files").number(totals.unnamedFiles);
+  json.key("unnamed_error_codes").number(totals.unnamedErrorCodes);
+  json.close();
+}
+
+void fileRow(PrettyJson& json, const FileRow& row) {
+  const UploadStats& stats = row.stats;
+  json.object();
+  json.key("path").string(row.path);
+  json.key("captures").number(row.captures);
+  uploadCounts(json, stats);
+  json.key("failure_rate");
+  share(json, stats.failed, stats.uploads);
+  json.key("attempts_of_successes").array();
+  for (const auto& [attempts, successes] : stats.triesOfSuccesses) {
+    json.item().object();
+    json.key("attempts").number(attempts);
+    json.key("successes").number(successes);
+    json.close();
+  }
+  json.close();
+  json.key("duration_seconds").object();
+  json.key("timed").number(histogramCount(stats.durationsMs));
+  json.key("median");
+  seconds(json, quantileMillis(stats.durationsMs, 1, 2));
+  json.key("p90");
+  seconds(json, quantileMillis(stats.durationsMs, 9, 10));
+  json.key("max");
+  seconds(json, quantileMillis(stats.durationsMs, 1, 1));
+  json.close();
+  json.close();
+}
+
+void captureTables(PrettyJson& json, const CaptureSummary& capture) {
+  json.key("files").array();
+  for (const auto& [path, stats] : capture.files) {
+    json.item().object();
+    json.key("path").string(path);
+    uploadCounts(json, stats);
+    json.key("tries_of_successes");
+    histogram(json, stats.triesOfSuccesses);
+    json.key("durations_ms");
+    histogram(json, stats.durationsMs);
+    json.close();
+  }
+  json.close();
+  json.key("error_codes").array();
+  for (const auto& [code, stats] : capture.codes) {
+    json.item().object();
+    json.key("code").string(code);
+    codeCounts(json, stats);
+    json.close();
+  }
+  json.close();
+  json.key("days").array();
+  for (const auto& [day, stats] : capture.days) {
+    json.item().object();
+    json.key("day").string(day);
+    json.key("sessions").number(stats.sessions);
+    json.key("succeeded").number(stats.succeeded);
+    json.close();
+  }
+  json.close();
+}
+
+void capture(PrettyJson& json, const CaptureSummary& capture) {
+  json.object();
+  json.key("name").string(capture.name);
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(capture.content.crc32));
+  json.key("content").object();
+  json.key("bytes").number(capture.content.bytes);
+  json.key("crc32").string(crc);
+  json.close();
+  json.key("lines").number(capture.lines);
+  json.key("records").number(capture.records);
+  json.key("sessions").number(capture.verdicts.size());
+  json.key("last_verdict");
+  if (capture.last()) {
+    json.string(verdictName(*capture.last()));
+  } else {
+    json.null();
+  }
+  json.key("verdicts").array();
+  for (const Verdict v : capture.verdicts) json.item().string(verdictName(v));
+  json.close();
+  json.key("first_time");
+  stringOrNull(json, capture.firstTime);
+  json.key("last_time");
+  stringOrNull(json, capture.lastTime);
+  json.key("failed_files").array();
+  for (const auto& [path, stats] : capture.files) {
+    if (stats.failed > 0) json.item().string(path);
+  }
+  json.close();
+  json.key("problems");
+  strings(json, capture.problems);
+  json.key("unnamed_files").number(capture.unnamedFiles);
+  json.key("unnamed_error_codes").number(capture.unnamedErrorCodes);
+  captureTables(json, capture);
+  json.close();
+}
+
+// Hands on what has been written once it is a piece's worth.
+void handOn(std::string& out, const std::function<void(std::string_view)>& write) {
+  if (out.size() < kJsonPiece) return;
+  write(out);
+  out.clear();
+}
+
+void tables(PrettyJson& json, std::string& out, const FleetSummary& fleet,
+            const std::function<void(std::string_view)>& write) {
+  json.key("files").array();
+  for (const FileRow& row : fleet.fileRows()) {
+    fileRow(json.item(), row);
+    handOn(out, write);
+  }
+  json.close();
+  json.key("error_codes").array();
+  for (const CodeRow& row : fleet.codeRows()) {
+    json.item().object();
+    json.key("code").string(row.code);
+    json.key("captures").number(row.captures);
+    codeCounts(json, row.stats);
+    json.close();
+  }
+  json.close();
+  json.key("days").array();
+  for (const DayRow& row : fleet.dayRows()) {
+    json.item().object();
+    json.key("day").string(row.day);
+    json.key("sessions").number(row.stats.sessions);
+    json.key("succeeded").number(row.stats.succeeded);
+    json.key("success_rate");
+    share(json, row.stats.succeeded, row.stats.sessions);
+    json.close();
+  }
+  json.close();
+}
+
+}  // namespace
+
+void writeSummaryJson(const FleetSummary& fleet,
+                      const std::function<void(std::string_view)>& write) {
+  std::string out;
+  PrettyJson json(out);
+  json.object();
+  json.key("summary").number(kSummaryFormat);
+  json.key("exit_status").number(summaryExitStatus(fleet));
+  json.key("totals");
+  totals(json, fleet.totals());
+  tables(json, out, fleet, write);
+  json.key("captures").array();
+  for (const CaptureSummary* c : fleet.captureRows()) {
+    capture(json.item(), *c);
+    handOn(out, write);
+  }
+  json.close();
+  json.key("unreadable").array();
+  for (const UnreadableInput& input : fleet.unreadable()) {
+    json.item().object();
+    json.key("name").string(input.name);
+    json.key("message").string(input.message);
+    json.close();
+  }
+  json.close();
+  json.close();
+  out += "\n";
+  write(out);
+}
+
+}  // namespace bootrom_classify
