@@ -70,7 +70,9 @@ std::string bytesOf(const py::handle& text) {
     return encoded.cast<std::string>();
   }
   if (PyBytes_Check(text.ptr())) return text.cast<std::string>();
-  return py::bytes(py::reinterpret_borrow<py::object>(text)).cast<std::string>();
+  const py::object copied = py::reinterpret_steal<py::object>(PyBytes_FromObject(text.ptr()));
+  if (!copied) throw py::error_already_set();
+  return copied.cast<std::string>();
 }
 
 void bindRecords(py::module_& m) {
