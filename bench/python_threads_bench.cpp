@@ -9,6 +9,8 @@
 #include <pybind11/embed.h>
 
 #include <cstddef>
+#include <exception>
+#include <iostream>
 #include <string>
 
 #include "console_corpus.h"
@@ -72,16 +74,20 @@ BENCHMARK(BM_PythonThreadsParse)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const py::scoped_interpreter python;
-  capture(0);
-  capture(1);
-  {
+  try {
+    const py::scoped_interpreter python;
+    capture(0);
+    capture(1);
     // The benchmarks take the GIL themselves.
     const py::gil_scoped_release released;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+  } catch (const std::exception& e) {
+    // The package not importable, or Python raised: say so instead of terminating.
+    std::cerr << "python_threads_bench: " << e.what() << "\n";
+    return 1;
   }
   return 0;
 }

@@ -38,7 +38,7 @@ void ConsoleStream::take(std::string_view text, const OnRecord& onRecord) {
     text.remove_prefix(feed + 1);
   }
   append(text);
-  if (settings.lines == LineMode::Console && !skipping &&
+  if (settings.lines == LineMode::Console && !skipping && !text.empty() &&
       std::memchr(text.data(), '\r', text.size()) != nullptr) {
     handOutSteps(onRecord);
   }
