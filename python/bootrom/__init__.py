@@ -1,0 +1,35 @@
+"""The boot-ROM console classifier and bootrom-classify's download report, in Python.
+
+    import bootrom
+    for record in bootrom.parse(open("console.log").read()):
+        print(record.type_name, record.submatches)
+
+    console = bootrom.Console()           # the tool's console mode, fed as bytes arrive
+    records = console.feed(port.read(4096))
+    records += console.close()
+
+    report = bootrom.report(["a.log", "b.log.gz"])   # as bootrom-classify --report json
+    report["verdict"], report.exit_status
+
+Every result comes from the tool's own C++ code, which runs without the GIL, so Python
+threads classify in parallel. Texts are str; bytes of a capture that are not UTF-8 come as
+surrogate escapes (text.encode("utf-8", "surrogateescape") gives them back). The page
+docs/python.md describes it all.
+"""
+
+from ._bootrom import Console, MessageType, Record
+from ._frames import files_frame, records_frame
+from ._runs import CaptureError, Report, classify_file, parse, report
+
+__all__ = [
+    "CaptureError",
+    "Console",
+    "MessageType",
+    "Record",
+    "Report",
+    "classify_file",
+    "files_frame",
+    "parse",
+    "records_frame",
+    "report",
+]

@@ -1,0 +1,47 @@
+#include "in_process_run.h"
+
+#include <cstdio>
+#include <sstream>
+#include <utility>
+
+#include "classify_tool.h"
+#include "messages.h"
+
+namespace bootrom_classify {
+
+namespace {
+
+// The options for `jobs`, then the paths after "--", so that no path is taken for an option.
+std::vector<std::string> withPaths(std::vector<std::string> arguments, unsigned jobs,
+                                   const std::vector<std::string>& paths) {
+  arguments.insert(arguments.end(), {"--jobs", std::to_string(jobs), "--"});
+  arguments.insert(arguments.end(), paths.begin(), paths.end());
+  return arguments;
+}
+
+}  // namespace
+
+InProcessRun runInProcess(const std::vector<std::string>& arguments, const ToolHooks& hooks) {
+  std::vector<const char*> argv{kToolName};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  std::ostringstream out;
+  std::ostringstream err;
+  InProcessRun run;
+  run.status =
+      runClassifyTool(static_cast<int>(argv.size() - 1), argv.data(), stdin, out, err, hooks);
+  run.output = out.str();
+  run.messages = err.str();
+  return run;
+}
+
+InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
+                          const ToolHooks& hooks) {
+  return runInProcess(withPaths({"--report", "json"}, jobs, paths), hooks);
+}
+
+InProcessRun recordsOf(const std::string& path, unsigned jobs, const ToolHooks& hooks) {
+  return runInProcess(withPaths({"--count"}, jobs, {path}), hooks);
+}
+
+}  // namespace bootrom_classify

@@ -1,0 +1,37 @@
+// The tool run inside the calling process, for callers that are not a shell (the Python
+// package): the same options, the same code and the same output as the command line,
+// with what it wrote to standard output and standard error kept as text.
+//
+//   InProcessRun run = jsonReportOf({"a.log", "b.log.gz"}, 0);
+//   if (run.status == 2) ...  // run.output is the report's JSON all the same
+//
+// Each run names its options here and nowhere else outside the command line's own code.
+// The hooks (tool_hooks.h) are called on the calling thread, as the tool's writing thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tool_hooks.h"
+
+namespace bootrom_classify {
+
+struct InProcessRun {
+  std::string output;    // standard output
+  std::string messages;  // standard error, each line opening with the tool's name
+  int status = 0;        // the exit status
+};
+
+// The tool on `arguments` (without the program's name). Standard input is the process's.
+InProcessRun runInProcess(const std::vector<std::string>& arguments,
+                          const ToolHooks& hooks = ToolHooks());
+
+// --report json on `paths` in `jobs` threads (0: the machine's cores).
+InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
+                          const ToolHooks& hooks = ToolHooks());
+
+// The records of `path` for hooks.onRecord, as the tool finds them by default (console
+// lines), in `jobs` threads; the output is only the counts (--count).
+InProcessRun recordsOf(const std::string& path, unsigned jobs, const ToolHooks& hooks);
+
+}  // namespace bootrom_classify
