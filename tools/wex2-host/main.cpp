@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "build_version.h"
 #include "dynamic_library.h"
 #include "engine_simulator.h"
 #include "exit_codes.h"
@@ -88,6 +89,7 @@ int parseCommandLine(int argc, char** argv, Options& options) {
   // Same options on every platform: on Windows CLI11 would also take "/x" for an option,
   // and so swallow an absolute path such as Wine's "/home/.../module.dll".
   app.allow_windows_style_options(false);
+  app.set_version_flag("--version", std::string("wex2-host ") + kels_build::kVersionText);
   app.add_option("library", options.library, "path of the module library to load")->required();
   app.add_option("--scenario", options.scenario, "scenario file to play, - for standard input");
   app.add_flag("--json", options.json, "write JSON Lines, one object per happening");
