@@ -25,9 +25,9 @@ deb=build/default/kels-maintenance_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { echo "package: $deb was not made" >&2; exit 1; }
 echo "made $deb"
 
-# Errors and warnings fail; notes of the information level are shown only.
+# Errors and warnings fail; tags of the information level (I:) are shown only.
 status=0
-lintian --info --fail-on error,warning "$deb" >build/default/lintian.txt 2>&1 || status=$?
+lintian -I --fail-on error,warning "$deb" >build/default/lintian.txt 2>&1 || status=$?
 grep -v -e '^N:' -e '^running with root privileges' build/default/lintian.txt || true
 if [ $status -ne 0 ]; then
   echo "package: lintian found errors or warnings (above), exit $status" >&2

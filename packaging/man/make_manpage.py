@@ -247,8 +247,9 @@ def release_of(changelog):
     return version, date
 
 
-def manpage(tool, page_text, version, date, files=()):
-    spec = PAGES[tool]
+def manpage(tool, page_text, version, date, files=(), spec=None):
+    """The manual of TOOL in roff; SPEC, in the form of PAGES' entries, defaults to TOOL's."""
+    spec = spec or PAGES[tool]
     sections = sections_of(page_text.splitlines())
     out = [
         r'.\" The manual of %s, made from its page in docs/ by make_manpage.py.' % tool,
