@@ -70,5 +70,5 @@ clean_env=(env -i PATH=/usr/bin:/bin HOME="$unpacked" WINEPREFIX="$fresh_prefix"
 "${clean_env[@]}" wineboot -i </dev/null >>"$wine_log" 2>&1
 (cd "$unpacked" && "${clean_env[@]}" KELS_RUN=wine "$checker" \
   "$top/bin" "$top/bin/kels_maintenance.dll" "$top/examples" "$version")
-echo "zip: $(basename "$zip"), $(ls "$top/bin" | wc -l) files in bin/: $(ls "$top/bin" | tr '\n' ' ')"
+echo "zip: $(basename "$zip"); bin/ holds: $(cd "$top/bin" && echo *)"
 echo "=== windows: passed in $((SECONDS - start)) s"

@@ -37,16 +37,10 @@ _kels_reply() {
   done
 }
 
-_kels_files() {
+# _kels_paths -f|-d WORD: files (and folders) or folders only, that start with WORD.
+_kels_paths() {
   compopt -o filenames 2>/dev/null
-  local IFS=$'\n'
-  COMPREPLY+=($(compgen -f -- "$1"))
-}
-
-_kels_folders() {
-  compopt -o filenames 2>/dev/null
-  local IFS=$'\n'
-  COMPREPLY+=($(compgen -d -- "$1"))
+  mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen "$1" -- "$2")
 }
 
 # The serial ports bootrom-classify lists, by name and by their stable by-id path.
@@ -66,18 +60,18 @@ _kels_complete_option() {
   case ${program##*/}:$option in
     bootrom-classify:--report)
       _kels_reply "$word" text json html
-      _kels_files "$word" ;;
+      _kels_paths -f "$word" ;;
     bootrom-classify:--format) _kels_reply "$word" text jsonl ;;
     bootrom-classify:--lines) _kels_reply "$word" console exact ;;
     bootrom-classify:--color | bootrom-classify:--colour) _kels_reply "$word" auto always never ;;
     bootrom-classify:--prefix) _kels_reply "$word" none ;;
     bootrom-classify:--baud) _kels_reply "$word" 9600 19200 38400 57600 115200 230400 460800 921600 ;;
     bootrom-classify:--serial) _kels_serial_ports "$program" "$word" ;;
-    bootrom-classify:-r | bootrom-classify:--recursive) _kels_folders "$word" ;;
-    bootrom-classify:-o | bootrom-classify:--output | bootrom-classify:--save) _kels_files "$word" ;;
+    bootrom-classify:-r | bootrom-classify:--recursive) _kels_paths -d "$word" ;;
+    bootrom-classify:-o | bootrom-classify:--output | bootrom-classify:--save) _kels_paths -f "$word" ;;
     wex2-host:--scenario)
       _kels_reply "$word" -
-      _kels_files "$word" ;;
+      _kels_paths -f "$word" ;;
     wex2-host:--module) _kels_reply "$word" KELS_MAINTENANCE ;;
     *)
       # An option of PROGRAM that takes a value not known here (a number, a regex).
@@ -105,7 +99,7 @@ _kels_complete() {
     _kels_reply "$word" "${options[@]}"
     return 0
   fi
-  _kels_files "$word"
+  _kels_paths -f "$word"
 }
 
 complete -F _kels_complete bootrom-classify wex2-host
