@@ -18,6 +18,10 @@
 //                                    stretches of ordinary output); the field capture, with
 //                                    a download-mode banner every 45 lines or so, is the
 //                                    report's worst case
+//   Tool/dense_count/N,              --count, text and --format jsonl on a third capture of
+//   Tool/dense_text/N,               the same size, denser in records than the field capture
+//   Tool/dense_jsonl/N               (35 % lines of no record, 20 % progress, the rest of
+//                                    every type): where the output, not the matching, weighs
 //   Tool/stamped_count/N,            --count and text on the field capture with a time stamp
 //   Tool/stamped_text/N              in front of every line, as tio writes it
 //                                    ("[2026-12-22 10:00:01.123] "); x_unstamped is the rate
@@ -40,7 +44,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -120,26 +126,58 @@ std::string stamped(const std::string& text, std::size_t& lineNumber) {
   return out;
 }
 
+// A capture denser in records than the field capture, of about `lines` lines: 35 % lines
+// that give no record (from a field capture), 20 % progress lines, 45 % lines of a type
+// picked from all thirteen.
+std::string denseCapture(ConsoleCorpus& corpus, std::size_t lines) {
+  const std::string field = corpus.fieldCapture(lines);
+  std::vector<std::string_view> noise;
+  for (std::size_t at = 0; at < field.size();) {
+    const std::size_t end = field.find('\n', at) + 1;
+    const std::string_view line(field.data() + at, end - at - 1);
+    bool matched = false;
+    Bootrom::matchTypes(line, [&](zib::telvik::quon::MessageType) { matched = true; });
+    if (!matched) noise.push_back(std::string_view(field.data() + at, end - at));
+    at = end;
+  }
+  std::mt19937 random(lines);
+  const auto& types = ConsoleCorpus::patternTypes();
+  std::string text;
+  for (std::size_t i = 0, next = 0; i < lines; ++i) {
+    const unsigned kind = random() % 100;
+    if (kind < 35) {
+      text += noise[next++ % noise.size()];
+      continue;
+    }
+    text += corpus.recognised(kind < 55 ? zib::telvik::quon::MessageType_FileProgress
+                                        : types[random() % types.size()]);
+    text += '\n';
+  }
+  return text;
+}
+
 // A capture of more than 50 MB in the build folder, and on demand the same capture cut
 // into pieces at line ends; all removed when the program ends. The stamped field capture
 // has the lines of the field capture, each after a time stamp.
 class LargeCapture {
  public:
-  enum class Kind { Field, Downloads, StampedField };
+  enum class Kind { Field, Downloads, StampedField, Dense };
 
   explicit LargeCapture(Kind kind)
       : base(std::filesystem::path(binDirectory()).parent_path() /
              ("bootrom-bench-" + std::to_string(::getpid()) +
               (kind == Kind::Field       ? ""
                : kind == Kind::Downloads ? "-downloads"
+               : kind == Kind::Dense     ? "-dense"
                                          : "-stamped"))) {
     path = base.string() + ".log";
     std::ofstream out(path, std::ios::binary);
     ConsoleCorpus corpus(2);
     std::size_t stampedLines = 0;
     for (std::size_t fieldBytes = 0; fieldBytes < (50u << 20) + (4u << 20);) {
-      std::string chunk =
-          kind == Kind::Downloads ? corpus.downloadCapture(10000) : corpus.fieldCapture(10000);
+      std::string chunk = kind == Kind::Downloads ? corpus.downloadCapture(10000)
+                          : kind == Kind::Dense   ? denseCapture(corpus, 10000)
+                                                  : corpus.fieldCapture(10000);
       fieldBytes += chunk.size();
       if (kind == Kind::StampedField) chunk = stamped(chunk, stampedLines);
       out << chunk;
@@ -213,6 +251,11 @@ LargeCapture& largeCapture() {
 
 LargeCapture& downloadsCapture() {
   static LargeCapture capture(LargeCapture::Kind::Downloads);
+  return capture;
+}
+
+LargeCapture& denseCapture() {
+  static LargeCapture capture(LargeCapture::Kind::Dense);
   return capture;
 }
 
@@ -416,12 +459,22 @@ void BM_Tool(benchmark::State& state, const std::string& format, unsigned jobs) 
   measure(state, toolRun(format, jobs, largeCapture()), references);
 }
 
-// The same on the capture of realistic downloads: count against grep, report against count.
-void BM_Downloads(benchmark::State& state, const std::string& format, unsigned jobs) {
-  LargeCapture& capture = downloadsCapture();
+// On another capture: count against grep, any other output against count.
+void measureOn(benchmark::State& state, LargeCapture& capture, const std::string& format,
+               unsigned jobs) {
   const Run reference = format == "count" ? grepRun(capture) : toolRun("count", jobs, capture);
   measure(state, toolRun(format, jobs, capture),
           {{format == "count" ? "x_grep" : "x_count", reference}}, capture);
+}
+
+// The capture of realistic downloads.
+void BM_Downloads(benchmark::State& state, const std::string& format, unsigned jobs) {
+  measureOn(state, downloadsCapture(), format, jobs);
+}
+
+// The capture dense in records.
+void BM_Dense(benchmark::State& state, const std::string& format, unsigned jobs) {
+  measureOn(state, denseCapture(), format, jobs);
 }
 
 // The stamped field capture against the field capture, in the same output at the same jobs.
@@ -467,6 +520,10 @@ void registerToolBenchmarks() {
       timed(
           benchmark::RegisterBenchmark(("Tool/downloads_" + std::string(format) + "/" + n).c_str(),
                                        BM_Downloads, std::string(format), jobs));
+    }
+    for (const char* format : {"count", "text", "jsonl"}) {
+      timed(benchmark::RegisterBenchmark(("Tool/dense_" + std::string(format) + "/" + n).c_str(),
+                                         BM_Dense, std::string(format), jobs));
     }
     for (const char* format : {"count", "text"}) {
       timed(benchmark::RegisterBenchmark(("Tool/stamped_" + std::string(format) + "/" + n).c_str(),

@@ -19,6 +19,8 @@
 // it in every iteration).
 #include <benchmark/benchmark.h>
 
+#include "tool_run.h"
+
 #include <chrono>
 
 #include <fcntl.h>
@@ -253,45 +255,6 @@ std::string captureOf(const std::string& name) {
         name, [&station](std::string& text) { text = station; }, 1);
   }
   return made[name];
-}
-
-struct ToolRun {
-  double seconds = 0;
-  double peakMiB = 0;
-  bool ok = false;
-};
-
-// Under /usr/bin/time, whose %M is the tool's own peak: a child's ru_maxrss from wait4
-// would carry this process's peak over exec.
-ToolRun runTool(const std::vector<std::string>& tool) {
-  const std::string peakFile = "/tmp/download_report_bench_peak." + std::to_string(::getpid());
-  std::vector<std::string> arguments = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
-  arguments.insert(arguments.end(), tool.begin(), tool.end());
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  ToolRun run;
-  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return run;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::ifstream peak(peakFile);
-  double kib = 0;
-  for (std::string line; std::getline(peak, line);) {
-    if (!line.empty() && line[0] >= '0' && line[0] <= '9') kib = std::stod(line);
-  }
-  std::remove(peakFile.c_str());
-  run.peakMiB = kib / 1024;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) != 2 && kib > 0;
-  return run;
 }
 
 void BM_Memory(benchmark::State& state, const std::string& capture, const std::string& form) {

@@ -26,8 +26,18 @@ MAY_USE = {
     "output": {"base", "text"},
     "classify": {"base", "text", "input", "output"},
     "report/model": {"base", "text"},
-    "report/render": {"base", "text", "report/model"},
-    "app": {"base", "text", "input", "output", "classify", "report/model", "report/render"},
+    "report/summary": {"base", "text", "report/model"},
+    "report/render": {"base", "text", "report/model", "report/summary"},
+    "app": {
+        "base",
+        "text",
+        "input",
+        "output",
+        "classify",
+        "report/model",
+        "report/summary",
+        "report/render",
+    },
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang-format clang-tidy libboost1.81-dev libgtest-dev libgmock-dev
   libbenchmark-dev libcli11-dev nlohmann-json3-dev zlib1g-dev binutils python3 clang
   libclang-rt-14-dev chromium chromium-driver python3-selenium python3-pyte socat
-  dpkg-dev fakeroot lintian groff bash-completion)
+  python3-jsonschema dpkg-dev fakeroot lintian groff bash-completion)
 packages+=("$@")
 
 missing=()

@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "ao_registry.h"
 #include "mav_log.h"
@@ -164,9 +165,12 @@ bool ThreadActiveObject::isIdle() const {
 }
 
 void ThreadActiveObject::post(const Task& task) {
+  // The copy (an allocation for a task that holds more than std::function keeps inline)
+  // is made before the lock: other posters wait only for the move into the queue.
+  Task copy = task;
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->queue.push_back(task);
+    shared_->queue.push_back(std::move(copy));
     ++shared_->posted;
   }
   registry().notePost();

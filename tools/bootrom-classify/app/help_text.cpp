@@ -96,7 +96,14 @@ constexpr const char* kReportHelp =
     "progress bar per file is redrawn as records arrive; when the input ends, or on Ctrl-C\n"
     "or SIGTERM, it is cleared and the final report written.\n"
     "\n"
-    "With --report the exit status is the report's (2, trouble, before the others):\n";
+    "Summary: --summary [text|json|html] writes, in place of the records, what all the\n"
+    "inputs say together: per capture its sessions and the state of its last one, per\n"
+    "firmware file its uploads, retries, failures and durations, per error code and per\n"
+    "day, worst first. --merge FILE... combines JSON summaries made apart into the summary\n"
+    "of all their captures, byte for byte what one run over them all writes.\n"
+    "\n"
+    "With --report the exit status is the report's, and so with --summary and --merge (2,\n"
+    "trouble, before the others):\n";
 
 }  // namespace
 

@@ -61,8 +61,19 @@ void declareOutputs(CLI::App& app, Options& options, GivenOptions& given) {
                  "Write the download report in place of the records: text (default), json or "
                  "html")
       ->type_name("[FORM]");
-  app.add_option("-o,--output", options.reportOutput, "Write the --report to FILE")
+  app.add_option("-o,--output", options.reportOutput, "Write the --report or --summary to FILE")
       ->type_name("FILE");
+}
+
+// What many captures say together: the fleet summary, and summaries made apart merged.
+void declareSummaryOptions(CLI::App& app, Options& options, GivenOptions& given) {
+  app.add_option("--summary", given.summary,
+                 "Write the fleet summary of all the inputs in place of the records: text "
+                 "(default), json or html")
+      ->type_name("[FORM]");
+  app.add_flag("--merge", options.merge,
+               "The FILEs are JSON summaries (--summary json): write the summary of all their "
+               "captures, in the --summary form");
 }
 
 // What a service visit adds to a serial capture: the raw log, the list of ports, a port
@@ -93,6 +104,7 @@ void declareOptions(CLI::App& app, Options& options, GivenOptions& given) {
   declareInputs(app, options, given);
   declareLines(app, given);
   declareOutputs(app, options, given);
+  declareSummaryOptions(app, options, given);
   declareVisitOptions(app, options);
 }
 

@@ -112,13 +112,13 @@ std::optional<std::string> misuse(const CLI::App& app, const std::vector<std::st
   return std::nullopt;
 }
 
-// "--report" takes an optional form: "--report json FILE" and "--report FILE" both
-// mean what they say. CLI11 cannot look ahead, so the form is joined to the option here
-// ("--report=json", "--report=text") before the command line is parsed.
+// "--report" and "--summary" take an optional form: "--report json FILE" and "--report
+// FILE" both mean what they say. CLI11 cannot look ahead, so the form is joined to the
+// option here ("--report=json", "--report=text") before the command line is parsed.
 std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
   std::vector<std::string> args(argv, argv + argc);
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
-    if (args[i] != "--report") continue;
+    if (args[i] != "--report" && args[i] != "--summary") continue;
     const bool formNext =
         i + 1 < args.size() && std::find(std::begin(kReportFormats), std::end(kReportFormats),
                                          args[i + 1]) != std::end(kReportFormats);
@@ -173,6 +173,22 @@ namespace {
 
 using IsSet = std::function<bool(const char*)>;
 
+// --merge reads summaries, not captures: nothing that reads or shapes records goes with it.
+void refuseWithMerge(const Options& options, const IsSet& set) {
+  const char* const reading[] = {
+      "--report", "--count",    "--format", "--trace",     "--serial",     "--follow", "--lines",
+      "--prefix", "--max-line", "--save",   "--reconnect", "--list-ports", "--jobs"};
+  for (const char* option : reading) {
+    if (set(option)) {
+      throw UsageError{std::string("--merge reads summaries, not captures: no ") + option +
+                       " with it"};
+    }
+  }
+  if (options.inputs.empty() && options.recursive.empty()) {
+    throw UsageError{"--merge needs the summaries to merge: give their FILEs"};
+  }
+}
+
 // The values CLI11 read as text, read as what they choose; a usage error for a bad one.
 void readChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   if (!given.report.empty()) {
@@ -182,8 +198,23 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
           "--report writes the report in place of the records: no --count or --format with "
           "it"};
     }
-  } else if (set("--output")) {
-    throw UsageError{"--output is where --report writes the report: give --report too"};
+  }
+  if (!given.summary.empty()) {
+    options.summary = chosen<ReportFormat>("--summary", given.summary, kReportFormats, 1);
+    if (options.count || set("--format") || !given.report.empty()) {
+      throw UsageError{
+          "--summary writes the summary in place of the records: no --report, --count or "
+          "--format with it"};
+    }
+  }
+  if (options.merge) {
+    if (options.summary == ReportFormat::None) options.summary = ReportFormat::Text;
+    refuseWithMerge(options, set);
+  }
+  if (set("--output") && given.report.empty() && options.summary == ReportFormat::None) {
+    throw UsageError{
+        "--output is where --report writes the report (or --summary the summary): give one of "
+        "them too"};
   }
   if (set("--format")) options.format = chosen<RecordFormat>("--format", given.format, kFormats);
   if (set("--lines")) options.lines = chosen<LineMode>("--lines", given.lines, kLineModes);
@@ -231,7 +262,8 @@ void refuseClashes(const Options& options, const IsSet& set) {
         "--trace classifies each input as one message in one thread: no --jobs "
         "with it"};
   }
-  const bool colouredRecords = options.report == ReportFormat::None;
+  const bool colouredRecords =
+      options.report == ReportFormat::None && options.summary == ReportFormat::None;
   if (options.colour == ColourChoice::Always && colouredRecords &&
       (options.count || options.format == RecordFormat::Jsonl)) {
     throw UsageError{
@@ -252,13 +284,15 @@ void refuseClashes(const Options& options, const IsSet& set) {
   }
   if (options.listPorts) {
     const bool reads = named || options.follow || !options.serial.empty() || options.count ||
-                       options.trace || options.report != ReportFormat::None;
+                       options.trace || options.report != ReportFormat::None ||
+                       options.summary != ReportFormat::None;
     const bool shapesRecords = set("--lines") || set("--prefix") || set("--max-line") ||
                                set("--jobs") || options.colour == ColourChoice::Always;
     if (reads || shapesRecords) {
       throw UsageError{
           "--list-ports lists the ports and reads none: no FILE, -r, --follow, --serial, "
-          "--report, --count, --trace, --lines, --prefix, --max-line, --jobs or --color=always "
+          "--report, --summary, --count, --trace, --lines, --prefix, --max-line, --jobs or "
+          "--color=always "
           "with it"};
     }
   }

@@ -36,7 +36,11 @@ struct Options {
   unsigned jobs = 0;  // 0: the machine's cores; see threadsOf
   bool trace = false;
   ReportFormat report = ReportFormat::None;
-  std::string reportOutput;  // -o: the report's file; empty: standard output
+  // --summary: the fleet summary of all the inputs in place of the records, in this form;
+  // with --merge, of the summaries (JSON) that the inputs are.
+  ReportFormat summary = ReportFormat::None;
+  bool merge = false;
+  std::string reportOutput;  // -o: the report's or summary's file; empty: standard output
   std::string save;          // --save: the raw log's file or folder; empty: none
   bool saveStamps = false;   // --save-stamps: each line stamped with its arrival
   bool saveAppend = false;   // --save-append: an existing file is added to

@@ -30,7 +30,7 @@ void ReportDestination::put(std::string_view text) {
   }
 }
 
-bool ReportDestination::close(const char* form, const std::string& verdict) {
+bool ReportDestination::close(const char* form, const std::string& verdict, const char* what) {
   if (path.empty()) {
     out.flush();
     if (out) return true;
@@ -43,11 +43,12 @@ bool ReportDestination::close(const char* form, const std::string& verdict) {
     file = nullptr;
   }
   if (failed()) {
-    err << messageLine("cannot write the report to " + quotedName(path) + ": " +
+    err << messageLine(std::string("cannot write the ") + what + " to " + quotedName(path) + ": " +
                        std::strerror(error));
     return false;
   }
-  err << messageLine(std::string(form) + " report written to " + path + "; verdict: " + verdict);
+  err << messageLine(std::string(form) + " " + what + " written to " + path +
+                     "; verdict: " + verdict);
   return true;
 }
 

@@ -24,8 +24,9 @@ class ReportDestination {
   void put(std::string_view text);
 
   // False, with a message, when the report could not be written whole. A report written
-  // to a file is named with `verdict`, so that the terminal still shows the answer.
-  bool close(const char* form, const std::string& verdict);
+  // to a file is named with `verdict`, so that the terminal still shows the answer; `what`
+  // is what was written ("report", "summary").
+  bool close(const char* form, const std::string& verdict, const char* what = "report");
 
  private:
   bool failed() const { return error != 0 || (path.empty() && !out); }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bootrom.h"
+#include "buffer_pool.h"
 #include "ordered_pipeline.h"
 #include "terminal_controls.h"
 
@@ -103,7 +104,9 @@ InputClassifier::InputClassifier(const ClassifySettings& settings, const ToolHoo
     : settings(settings),
       hooks(withClassifier(hooks)),
       countOnly(settings.count && !hooks.classify && !hooks.onRecord && !hooks.follower),
-      viewsOnly(hooks.follower && !hooks.classify && !hooks.onRecord && !settings.writesRecords) {}
+      viewsOnly(hooks.follower && !hooks.classify && !hooks.onRecord && !settings.writesRecords),
+      writesViews(settings.writesRecords && !hooks.classify && !hooks.onRecord && !hooks.follower) {
+}
 
 void InputClassifier::asShown(Batch& batch) const {
   // Console lines: escape sequences and backspaces go before anything looks at the text.
@@ -123,6 +126,7 @@ bool InputClassifier::inBatches(const Input& input, BatchReader& reader, bool li
   const InFlightBudget<InputBatch> budget{
       (std::size_t(jobs) + 2) * 2 * BatchReader::kBatchBytes,
       [](const InputBatch& work) { return work.batch.text.size(); }};
+  BufferPool outputs(std::size_t(jobs) + 2);
   runInOrder<InputBatch, BatchResult>(
       jobs,
       [&](InputBatch& next) {
@@ -144,8 +148,12 @@ bool InputClassifier::inBatches(const Input& input, BatchReader& reader, bool li
         }
         return true;
       },
-      [&](const InputBatch& batch) { return classifyBatch(input, batch); },
-      [&](BatchResult&& result) { write(result); }, budget);
+      [&](const InputBatch& batch) { return classifyBatch(input, batch, outputs.take()); },
+      [&](BatchResult&& result) {
+        write(result);
+        outputs.give(std::move(result.output));
+      },
+      budget);
   return !readerStarved;
 }
 
@@ -163,8 +171,9 @@ void InputClassifier::linesOf(std::string_view physicalLine, const TimePrefix* p
 // One loop over the batch's lines, each line's records gathered apart and kept only
 // once the line is done, so that nothing of a line that fails is kept.
 BatchResult InputClassifier::classifyBatch(  // NOLINT(readability-function-size)
-    const Input& input, const InputBatch& work) const {
+    const Input& input, const InputBatch& work, std::string&& output) const {
   BatchResult result;
+  result.output = std::move(output);
   if (hooks.follower) result.followed = hooks.follower->newPart();
   result.read = work.read;
   std::list<ParsedMessage> records;
@@ -173,6 +182,13 @@ BatchResult InputClassifier::classifyBatch(  // NOLINT(readability-function-size
   std::vector<FoundView> lineViews;
   const std::function<void(MessageType)> addType = [&lineTypes](MessageType t) {
     lineTypes.push_back(t);
+  };
+  // Made once: a closure of this size would be allocated again for every line.
+  Origin viewed{input.label, 0};
+  const std::function<void(const RecordView&)> writeView = [&](const RecordView& record) {
+    lineTypes.push_back(record.type);
+    reserveForHugeRecord(result.output, record);
+    appendRecord(result.output, settings.format, viewed, record, settings.colourRecords);
   };
   const std::string& text = work.batch.text;
   // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a search of bytes, not a string
@@ -194,6 +210,12 @@ BatchResult InputClassifier::classifyBatch(  // NOLINT(readability-function-size
                       Bootrom::matchTypes(piece, addType);
                       return;
                     }
+                    if (writesViews) {
+                      viewed.line = number;
+                      viewed.time = stamp ? std::string_view(stamp->text) : "";
+                      Bootrom::viewLine(piece, writeView);
+                      return;
+                    }
                     if (viewsOnly) {
                       Bootrom::viewLine(piece, [&](const RecordView& record) {
                         lineTypes.push_back(record.type);
@@ -206,7 +228,7 @@ BatchResult InputClassifier::classifyBatch(  // NOLINT(readability-function-size
                     for (ParsedMessage& record : records) {
                       lineTypes.push_back(record.type);
                       if (settings.writesRecords) {
-                        reserveForHugeRecord(result.output, record);
+                        reserveForHugeRecord(result.output, viewOf(record));
                         appendRecord(
                             result.output, settings.format,
                             {input.label, number, stamp ? std::string_view(stamp->text) : ""},
@@ -247,9 +269,9 @@ void InputClassifier::keep(BatchResult& result, FoundRecord&& found) const {
 
 // Room for the record of a huge line at once: a string that doubles as it grows would
 // hold up to twice the record's text at the end.
-void InputClassifier::reserveForHugeRecord(std::string& output, const ParsedMessage& record) const {
+void InputClassifier::reserveForHugeRecord(std::string& output, const RecordView& record) const {
   std::size_t text = 0;
-  for (const std::string& s : record.submatches) text += s.size();
+  for (std::size_t i = 0; i < record.submatchCount; ++i) text += record.submatches[i].size();
   if (text < (1u << 20)) return;
   // At most \xHH for a byte in text, \u00HH in JSON.
   const std::size_t perByte = settings.format == RecordFormat::Text ? 4 : 6;

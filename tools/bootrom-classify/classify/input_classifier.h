@@ -83,20 +83,21 @@ class InputClassifier {
   struct InputBatch;
   struct FoundView;
 
-  BatchResult classifyBatch(const Input& input, const InputBatch& work) const;
+  // The records are appended to `output` (empty, perhaps with room kept from a batch before).
+  BatchResult classifyBatch(const Input& input, const InputBatch& work, std::string&& output) const;
   template <typename OnLine>
   void linesOf(std::string_view physicalLine, const TimePrefix* prefix,
                const Continuation* continued, bool mayHoldCr, OnLine&& onLine) const;
   void keep(BatchResult& result, FoundRecord&& found) const;
-  void reserveForHugeRecord(std::string& output,
-                            const zib::telvik::quon::ParsedMessage& record) const;
+  void reserveForHugeRecord(std::string& output, const zib::telvik::quon::RecordView& record) const;
   void reportOverlongLines(BatchResult& result, const Input& input, const Batch& batch) const;
   void asShown(Batch& batch) const;
 
   const ClassifySettings settings;
-  const ToolHooks hooks;  // with `classify` set
-  const bool countOnly;   // counting needs no records: the types of the matches are enough
-  const bool viewsOnly;   // a follower alone reads each record once: views of the line do
+  const ToolHooks hooks;   // with `classify` set
+  const bool countOnly;    // counting needs no records: the types of the matches are enough
+  const bool viewsOnly;    // a follower alone reads each record once: views of the line do
+  const bool writesViews;  // records only written: written from views of the line, no copies
 };
 
 }  // namespace bootrom_classify

@@ -26,6 +26,7 @@
 #include "input_progress.h"
 #include "parsed_message.h"
 #include "record_view.h"
+#include "tapped_source.h"
 #include "time_stamp.h"
 
 namespace bootrom_classify {
@@ -75,6 +76,15 @@ struct InputGap {
 };
 using GapHook = std::function<void(const InputGap&)>;
 
+// What an input that was opened came to, once it has been read to its end (or the run
+// was stopped), after its last record and its problems.
+struct InputTotals {
+  std::string_view input;
+  std::uint64_t lines;
+  std::uint64_t records;
+};
+using InputEndHook = std::function<void(const InputTotals&)>;
+
 // Follows the records batch by batch: the records of each batch go, in order, to a part
 // of their own on the thread that classifies the batch, and the parts reach take() on the
 // writing thread in input order (a part per batch, also for a batch without records). A
@@ -99,8 +109,11 @@ struct ToolHooks {
   RecordHook onRecord;
   InputHook onInput;
   ProblemHook onProblem;
-  ProgressHook onProgress;             // live inputs only
-  GapHook onGap;                       // live inputs only
+  ProgressHook onProgress;  // live inputs only
+  GapHook onGap;            // live inputs only
+  InputEndHook onInputEnd;
+  // Called as each input is opened: a tap on all its bytes as read (below decompression).
+  std::function<ByteTap()> tapEach;
   RecordFollower* follower = nullptr;  // not owned
 };
 

@@ -51,8 +51,10 @@ std::unique_ptr<ByteSource> decoded(const Input& input, const InputOpening& how,
       });
 }
 
-// A live input's own bytes, tapped for --save (stamped first with --save-stamps).
+// A live input's own bytes, tapped for --save (stamped first with --save-stamps), and
+// every input's for tapEach.
 std::unique_ptr<ByteSource> saved(const InputOpening& how, std::unique_ptr<ByteSource> source) {
+  if (how.tapEach) source = withTap(std::move(source), how.tapEach());
   if (!how.saving.tap) return source;
   if (how.saving.stampArrivals) source = withArrivalStamps(std::move(source));
   return withTap(std::move(source), how.saving.tap);

@@ -68,6 +68,9 @@ struct InputOpening {
   // --reconnect: a serial port that goes away is waited for, and this hears of it; null:
   // its going away is a ReadError.
   const PortWatch* reconnect = nullptr;
+  // Called as each input is opened, when set: a tap on all of that input's bytes as read,
+  // below decompression and decoding (the summary's content hash).
+  std::function<ByteTap()> tapEach;
 };
 
 std::unique_ptr<ByteSource> openInput(const Input& input, const InputOpening& how);

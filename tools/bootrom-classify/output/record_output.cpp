@@ -15,6 +15,7 @@ namespace bootrom_classify {
 using zib::telvik::quon::Bootrom;
 using zib::telvik::quon::MessageType;
 using zib::telvik::quon::ParsedMessage;
+using zib::telvik::quon::RecordView;
 
 namespace {
 
@@ -37,7 +38,7 @@ void appendPainted(std::string& out, bool colour, const char* paint, std::string
 
 // A record as one JSON object on a line, compact, its keys in a fixed order; every string
 // through appendJsonString, as in every JSON the tool writes.
-void appendJsonRecord(std::string& out, const Origin& origin, const ParsedMessage& record) {
+void appendJsonRecord(std::string& out, const Origin& origin, const RecordView& record) {
   out += '{';
   if (!origin.file.empty()) {
     out += "\"file\":";
@@ -53,11 +54,9 @@ void appendJsonRecord(std::string& out, const Origin& origin, const ParsedMessag
   out += ",\"type\":";
   appendJsonString(out, typeName(record.type));
   out += ",\"submatches\":[";
-  bool first = true;
-  for (const std::string& s : record.submatches) {
-    if (!first) out += ',';
-    first = false;
-    appendJsonString(out, s);
+  for (std::size_t i = 0; i < record.submatchCount; ++i) {
+    if (i > 0) out += ',';
+    appendJsonString(out, record.submatches[i]);
   }
   out += "],\"succeeded\":";
   out += record.succeeded ? "true" : "false";
@@ -70,6 +69,11 @@ void appendJsonRecord(std::string& out, const Origin& origin, const ParsedMessag
 
 void appendRecord(std::string& out, RecordFormat format, const Origin& origin,
                   const ParsedMessage& record, bool colour) {
+  appendRecord(out, format, origin, viewOf(record), colour);
+}
+
+void appendRecord(std::string& out, RecordFormat format, const Origin& origin,
+                  const RecordView& record, bool colour) {
   if (format == RecordFormat::Jsonl) {
     appendJsonRecord(out, origin, record);
     return;
@@ -85,9 +89,9 @@ void appendRecord(std::string& out, RecordFormat format, const Origin& origin,
     out += ' ';
   }
   appendPainted(out, colour, kTypeColour, typeName(record.type));
-  for (const std::string& s : record.submatches) {
+  for (std::size_t i = 0; i < record.submatchCount; ++i) {
     out += ' ';
-    appendQuoted(out, s);
+    appendQuoted(out, record.submatches[i]);
   }
   if (record.succeeded || record.failed) {
     out += " [";

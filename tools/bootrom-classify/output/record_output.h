@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "parsed_message.h"
+#include "record_view.h"
 
 namespace bootrom_classify {
 
@@ -34,9 +35,12 @@ struct Origin {
   std::string_view time = {};
 };
 
-// `colour`: ANSI colours in text (JSON never has them).
+// `colour`: ANSI colours in text (JSON never has them). A record and its view are
+// written alike.
 void appendRecord(std::string& out, RecordFormat format, const Origin& origin,
                   const zib::telvik::quon::ParsedMessage& record, bool colour = false);
+void appendRecord(std::string& out, RecordFormat format, const Origin& origin,
+                  const zib::telvik::quon::RecordView& record, bool colour = false);
 
 // Appends `text` as the quoted submatches of text records write it, without the quotes:
 // `quote` and the backslash after a backslash, CR and tab as \r and \t, every other

@@ -5,9 +5,15 @@
 namespace bootrom_classify {
 
 int reportExitStatus(const DownloadReport& report) {
-  if (report.records() == 0) return ReportExit_NoRecord;
-  if (!anySession(report)) return ReportExit_NoDownload;
-  switch (overallVerdict(report)) {
+  std::optional<Verdict> worst;
+  if (anySession(report)) worst = overallVerdict(report);
+  return downloadExitStatus(report.records() > 0, worst);
+}
+
+int downloadExitStatus(bool anyRecord, std::optional<Verdict> worstLast) {
+  if (!anyRecord) return ReportExit_NoRecord;
+  if (!worstLast) return ReportExit_NoDownload;
+  switch (*worstLast) {
     case Verdict::Succeeded:
       return ReportExit_AllSucceeded;
     case Verdict::Failed:

@@ -4,6 +4,8 @@
 //   return reportExitStatus(report);   // after report.finish()
 #pragma once
 
+#include <optional>
+
 #include "download_report.h"
 #include "exit_status.h"
 
@@ -24,6 +26,10 @@ enum ReportExit : int {
 // The status the report's content gives (never ReportExit_Trouble): the worst input
 // state decides, a failure before an unfinished download.
 int reportExitStatus(const DownloadReport& report);
+
+// The same rule from what it looks at: whether any record was read, and the worst state of
+// the inputs that have a session (empty: no session at all).
+int downloadExitStatus(bool anyRecord, std::optional<Verdict> worstLast);
 
 // One line per code, for --help.
 const char* reportExitHelp();

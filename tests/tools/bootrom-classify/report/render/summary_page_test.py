@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""The fleet summary as a user meets it: its JSON checked against docs/summary.schema.json
+(a set of sample captures, one with an input that cannot be read, and a merge), and its
+page opened in headless Chromium from a file URL with the network off: the script ran
+without errors, nothing was loaded, the headline and the three charts show, a long table
+keeps its rest closed and printing opens it. Saves a screenshot for a person to look at.
+
+    summary_page_test.py BOOTROM_CLASSIFY SCHEMA CAPTURES_DIR OUT_DIR [--docs PNG]
+
+--docs (or KELS_DOCS_SUMMARY_SCREENSHOT=PATH) also writes the screenshot there.
+"""
+import argparse
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import jsonschema
+from selenium.webdriver.common.by import By
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from browser_report_test import fail, start_browser  # noqa: E402
+
+UPLOAD = "DLM,///Upload '{}'. Do not cut power.///"
+
+
+def station(day, engines, failing):
+    """A flashing station's day: one capture per engine, every third one's panel upload
+    failing once and every `failing`-th never recovered."""
+    captures = {}
+    for n in range(engines):
+        lines = []
+        second = 0
+
+        def line(text):
+            nonlocal second
+            lines.append(f"[{day} 09:{second // 60 % 60:02d}:{second % 60:02d}.000] {text}")
+            second += 3
+        line("DLM,Download Mode Version 3.14")
+        line("DLM,<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>")
+        if n % 4 == 0:
+            line("ECODE,E1203,7,watchdog expired in stage 2")
+        for path in ("/fw/engine/main.bin", "/fw/engine/panel/ui.bin"):
+            line(UPLOAD.format(path))
+            tag = path.rsplit("/", 1)[1]
+            if path.endswith("ui.bin") and n % 3 == 0:
+                line(f"DLM,[{path} /Upload] NG!")
+                if n % failing == 0:
+                    line("ECODE,E4411,2,flash verify")
+                    continue
+                line(UPLOAD.format(path))
+            line(f"DLM,[{tag}] 50%")
+            line(f"DLM,[{tag}] Upgrading complete")
+        captures[f"{day}/engine-{n:03d}.log"] = "\n".join(lines) + "\n"
+    return captures
+
+
+def run(program, args, cwd):
+    result = subprocess.run([program, *args], capture_output=True, text=True, cwd=cwd)
+    if result.returncode not in (0, 2, 3, 4):
+        fail(f"{args} exited {result.returncode}: {result.stderr}")
+    return result
+
+
+def check_schema(program, schema, captures, work):
+    validator = jsonschema.Draft202012Validator(schema)
+    samples = sorted(str(p.resolve()) for p in pathlib.Path(captures).rglob("*.log"))
+    outputs = {
+        "samples": run(program, ["--summary", "json", *samples], work).stdout,
+        "unreadable": run(program, ["--summary", "json", samples[0], "no-such.log"], work).stdout,
+    }
+    (work / "a.json").write_text(outputs["samples"])
+    (work / "b.json").write_text(outputs["unreadable"])
+    outputs["merged"] = run(program, ["--merge", "--summary", "json", "a.json", "b.json"],
+                            work).stdout
+    for name, text in outputs.items():
+        document = json.loads(text)
+        errors = sorted(validator.iter_errors(document), key=lambda e: list(e.path))
+        if errors:
+            fail(f"{name}: {errors[0].message} at {list(errors[0].path)}")
+    if json.loads(outputs["unreadable"])["unreadable"][0]["name"] != "no-such.log":
+        fail("the unreadable input is not named")
+    # The checker itself must catch a fault: a count that is not a count.
+    broken = json.loads(outputs["samples"])
+    broken["totals"]["captures"] = -1
+    if validator.is_valid(broken):
+        fail("the schema takes a negative count")
+    print(f"schema: {len(outputs)} documents valid")
+
+
+def check_page(driver, page, engines):
+    driver.get(page.as_uri())
+    if driver.execute_script("return document.documentElement.dataset.summaryReady") != "true":
+        fail("the page's script did not run to its end")
+    errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+    if errors:
+        fail(f"browser log has errors: {errors}")
+    if driver.execute_script("return performance.getEntriesByType('resource').length"):
+        fail("the page loaded resources")
+    headline = driver.find_element(By.ID, "headline")
+    if "bad" not in headline.get_attribute("class") or "did not end" not in headline.text:
+        fail(f"headline: {headline.text!r}")
+    for chart in ("chart-files", "chart-codes", "chart-days"):
+        bars = driver.find_elements(By.CSS_SELECTOR, f"#{chart} g.bar")
+        if not bars:
+            fail(f"no bars in #{chart}")
+    files = [t.text for t in driver.find_elements(By.CSS_SELECTOR, "#chart-files g.bar text")]
+    if not files or not files[0].endswith("ui.bin"):
+        fail(f"the worst file is not first in the chart: {files}")
+    shown = driver.find_elements(By.CSS_SELECTOR, "#captures > table tbody tr")
+    more = driver.find_element(By.CSS_SELECTOR, "#captures details.more")
+    if len(shown) != 50 or more.get_attribute("open") is not None:
+        fail(f"{len(shown)} rows shown, rest open: {more.get_attribute('open')}")
+    rest = driver.find_elements(By.CSS_SELECTOR, "#captures details.more tbody tr")
+    if len(shown) + len(rest) != engines:
+        fail(f"{len(shown) + len(rest)} capture rows for {engines} captures")
+    driver.execute_script("window.dispatchEvent(new Event('beforeprint'))")
+    if more.get_attribute("open") is None:
+        fail("printing does not open the rest of the table")
+    driver.execute_script("document.querySelectorAll('details.more').forEach(d => d.open = false)")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("schema")
+    parser.add_argument("captures")
+    parser.add_argument("out_dir")
+    parser.add_argument("--docs", default=os.environ.get("KELS_DOCS_SUMMARY_SCREENSHOT"))
+    args = parser.parse_args()
+    out_dir = pathlib.Path(args.out_dir)
+    out_dir.mkdir(parents=True, exist_ok=True)
+    schema = json.loads(pathlib.Path(args.schema).read_text())
+    with tempfile.TemporaryDirectory() as temp:
+        work = pathlib.Path(temp)
+        check_schema(args.program, schema, args.captures, work)
+        captures = {}
+        for day, failing in (("2026-12-21", 9), ("2026-12-22", 6), ("2026-12-23", 3)):
+            captures.update(station(day, 30, failing))
+        for name, text in captures.items():
+            (work / name).parent.mkdir(parents=True, exist_ok=True)
+            (work / name).write_text(text)
+        page = (out_dir / "fleet-summary.html").resolve()
+        folders = ["-r", "2026-12-21", "-r", "2026-12-22", "-r", "2026-12-23"]
+        result = run(args.program, ["--summary", "html", "-o", str(page), *folders], work)
+        if result.returncode != 3:
+            fail(f"exit {result.returncode} for captures with failed downloads: {result.stderr}")
+        driver = start_browser(work / "profile")
+        try:
+            check_page(driver, page, len(captures))
+            driver.set_window_size(1200, 1500)
+            screenshot = out_dir / "fleet-summary.png"
+            if not driver.save_screenshot(str(screenshot)):
+                fail("no screenshot")
+        finally:
+            driver.quit()
+    print(f"screenshot: {screenshot}")
+    if args.docs:
+        shutil.copyfile(screenshot, args.docs)
+        print(f"copied to {args.docs}")
+
+
+if __name__ == "__main__":
+    main()

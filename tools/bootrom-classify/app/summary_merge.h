@@ -1,0 +1,20 @@
+// --merge: summaries made apart (--summary json, on other machines or of other folders)
+// combined into the summary of all their captures, written in the --summary form. A
+// capture found in two of them with the same content counts once; with other content,
+// or a summary that cannot be read, the merge stops with a message that names the
+// files, and nothing is written.
+//
+//   if (options.merge) return mergeSummaries(options, stdin, out, err);
+#pragma once
+
+#include <cstdio>
+#include <ostream>
+
+#include "options.h"
+
+namespace bootrom_classify {
+
+int mergeSummaries(const Options& options, std::FILE* standardInput, std::ostream& out,
+                   std::ostream& err);
+
+}  // namespace bootrom_classify

@@ -1,0 +1,144 @@
+#include "summary_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "classify_run.h"
+#include "exit_status.h"
+#include "input_opening.h"
+#include "messages.h"
+#include "quoted_name.h"
+#include "summary_session.h"
+
+namespace bootrom_classify {
+
+namespace {
+
+// What summarising one input gave, for the thread that merges them in order.
+struct InputResult {
+  std::ostringstream messages;
+  FleetSummary fleet;
+  int status = ExitStatus_Ok;
+  bool done = false;
+};
+
+bool anyHook(const ToolHooks& hooks) {
+  return hooks.classify || hooks.onRecord || hooks.onInput || hooks.onProblem || hooks.onProgress ||
+         hooks.onGap || hooks.onInputEnd || hooks.tapEach || hooks.follower != nullptr;
+}
+
+// Whether the inputs may be read at once: several files (no standard input, port or
+// followed file), threads to spare, and nobody else following the run.
+bool manyAtOnce(const Options& options, const std::vector<Input>& inputs, const ToolHooks& hooks) {
+  return inputs.size() > 1 && threadsOf(options) > 1 && !options.trace && !anyHook(hooks) &&
+         std::all_of(inputs.begin(), inputs.end(),
+                     [](const Input& input) { return input.kind == Input::Kind::File; });
+}
+
+void summariseOne(const Options& options, const Input& input, InputResult& result) {
+  SaveFile save(options);  // no --save: it takes one input only
+  std::ostringstream unused;
+  SummarySession summary(options, unused, result.messages);
+  const std::vector<Input> one = {input};
+  result.status = classifyInputs(options, nullptr, unused, summary.messages(),
+                                 summary.hooks(ToolHooks()), save, &one);
+  result.fleet = std::move(summary.result());
+}
+
+class ManyAtOnce {
+ public:
+  ManyAtOnce(const Options& options, const std::vector<Input>& inputs)
+      : each(options), inputs(inputs), results(inputs.size()) {
+    const unsigned threads = threadsOf(options);
+    workers = std::min<std::size_t>(threads, inputs.size());
+    each.jobs = std::max(1u, threads / static_cast<unsigned>(workers));
+  }
+
+  // Merges each input's summary into `fleet` in input order, its messages to `err` as
+  // they come; true when one of them had trouble.
+  bool run(FleetSummary& fleet, std::ostream& err) {
+    std::vector<std::thread> pool;
+    for (std::size_t w = 0; w < workers; ++w) pool.emplace_back([this] { work(); });
+    bool trouble = false;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      InputResult& result = waitFor(i);
+      err << result.messages.str() << std::flush;
+      const bool merged = mergeInto(fleet, result, err);
+      trouble = trouble || !merged || result.status == ExitStatus_Trouble;
+      result.fleet = FleetSummary();
+    }
+    for (std::thread& thread : pool) thread.join();
+    return trouble;
+  }
+
+ private:
+  void work() {
+    for (std::size_t i = next++; i < inputs.size(); i = next++) {
+      summariseOne(each, inputs[i], results[i]);
+      const std::lock_guard<std::mutex> guard(lock);
+      results[i].done = true;
+      ready.notify_all();
+    }
+  }
+
+  InputResult& waitFor(std::size_t i) {
+    std::unique_lock<std::mutex> guard(lock);
+    ready.wait(guard, [&] { return results[i].done; });
+    return results[i];
+  }
+
+  static bool mergeInto(FleetSummary& fleet, InputResult& result, std::ostream& err) {
+    bool merged = true;
+    for (const UnreadableInput& input : result.fleet.unreadable()) fleet.addUnreadable(input);
+    for (const auto& entry : result.fleet.captures()) {
+      CaptureSummary capture = entry.second;
+      if (fleet.add(std::move(capture)) != nullptr) {
+        err << shownMessageLine(quotedName(entry.first) +
+                                " was read twice with different content; only the first is "
+                                "summarised");
+        merged = false;
+      }
+    }
+    return merged;
+  }
+
+  Options each;  // the options of each input's run
+  const std::vector<Input>& inputs;
+  std::vector<InputResult> results;  // by input; each written by one worker, then read here
+  std::size_t workers = 1;
+  std::atomic<std::size_t> next{0};
+  std::mutex lock;  // guards InputResult::done
+  std::condition_variable ready;
+};
+
+}  // namespace
+
+int runSummary(const Options& options, std::FILE* standardInput, std::ostream& out,
+               std::ostream& err, const ToolHooks& hooks, SaveFile& save) {
+  std::vector<std::string> runProblems;
+  const std::vector<Input> inputs =
+      listInputs({options.serial, options.inputs, options.follow, options.recursive},
+                 [&](const std::string& what) { runProblems.push_back(what); });
+  SummarySession summary(options, out, err);
+  for (const std::string& problem : runProblems) {
+    err << shownMessageLine(problem);
+    summary.addRunProblem(problem);
+  }
+  int classified = runProblems.empty() ? ExitStatus_Ok : ExitStatus_Trouble;
+  if (manyAtOnce(options, inputs, hooks)) {
+    if (ManyAtOnce(options, inputs).run(summary.result(), err)) classified = ExitStatus_Trouble;
+  } else {
+    const int status = classifyInputs(options, standardInput, out, summary.messages(),
+                                      summary.hooks(hooks), save, &inputs);
+    if (status == ExitStatus_Trouble) classified = status;
+  }
+  return summary.finish(classified);
+}
+
+}  // namespace bootrom_classify

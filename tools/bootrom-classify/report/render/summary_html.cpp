@@ -1,0 +1,227 @@
+#include "summary_html.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "html_markup.h"
+#include "summary_html_assets.h"
+#include "summary_phrases.h"
+
+namespace bootrom_classify {
+
+namespace {
+
+using html::escaped;
+using html::number;
+
+// The latest days that the chart of days draws.
+constexpr std::size_t kChartDays = 120;
+
+std::string tail(const std::string& text, std::size_t most) {
+  if (text.size() <= most) return text;
+  std::size_t from = text.size() - (most - 1);
+  while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
+  return "\xE2\x80\xA6" + text.substr(from);  // an ellipsis before the end of a long name
+}
+
+struct Bar {
+  std::string label;
+  std::uint64_t strong;  // drawn first, in `strongClass`
+  std::uint64_t weak;    // after it, in `weakClass`
+};
+
+// Horizontal bars, one a row, scaled to the longest.
+std::string barChart(const std::vector<Bar>& bars, const char* strongClass, const char* weakClass,
+                     const char* id) {
+  constexpr double kLabel = 200, kBars = 300, kRow = 20;
+  std::uint64_t most = 1;
+  for (const Bar& bar : bars) most = std::max(most, bar.strong + bar.weak);
+  const double height = kRow * static_cast<double>(bars.size()) + 4;
+  std::string out = "<svg id=\"" + std::string(id) + "\" viewBox=\"0 0 " +
+                    number(kLabel + kBars + 50) + " " + number(height) + "\" width=\"" +
+                    number(kLabel + kBars + 50) + "\" role=\"img\">";
+  double y = 2;
+  for (const Bar& bar : bars) {
+    const double strong = kBars * static_cast<double>(bar.strong) / static_cast<double>(most);
+    const double weak = kBars * static_cast<double>(bar.weak) / static_cast<double>(most);
+    out += "<g class=\"bar\"><title>" + escaped(bar.label) + ": " + std::to_string(bar.strong) +
+           " / " + std::to_string(bar.weak) + "</title>";
+    out += "<text x=\"" + number(kLabel - 6) + "\" y=\"" + number(y + 13) +
+           "\" text-anchor=\"end\">" + escaped(tail(bar.label, 30)) + "</text>";
+    out += "<rect class=\"" + std::string(strongClass) + "\" x=\"" + number(kLabel) + "\" y=\"" +
+           number(y + 2) + "\" width=\"" + number(strong) + "\" height=\"14\"/>";
+    out += "<rect class=\"" + std::string(weakClass) + "\" x=\"" + number(kLabel + strong) +
+           "\" y=\"" + number(y + 2) + "\" width=\"" + number(weak) + "\" height=\"14\"/>";
+    out += "<text class=\"muted\" x=\"" + number(kLabel + strong + weak + 4) + "\" y=\"" +
+           number(y + 13) + "\">" + std::to_string(bar.strong + bar.weak) + "</text></g>";
+    y += kRow;
+  }
+  return out + "</svg>";
+}
+
+std::string figure(const char* caption, const std::string& chart, const char* legend) {
+  return "<figure><figcaption>" + std::string(caption) + "</figcaption>" + chart + "<p class=\"" +
+         (chart.empty() ? "empty" : "legend") + "\">" + legend + "</p></figure>";
+}
+
+std::string filesChart(const std::vector<FileRow>& rows) {
+  std::vector<Bar> bars;
+  for (const FileRow& row : rows) {
+    if (bars.size() == kChartBars || row.stats.failed + row.stats.cutOff == 0) break;
+    bars.push_back({row.path, row.stats.failed, row.stats.cutOff});
+  }
+  if (bars.empty()) return figure("Failures per firmware file", "", "No upload failed.");
+  return figure("Failures per firmware file", barChart(bars, "failed", "cut", "chart-files"),
+                "Red: uploads that failed and were not recovered; amber: cut off.");
+}
+
+std::string codesChart(const std::vector<CodeRow>& rows) {
+  std::vector<Bar> bars;
+  for (const CodeRow& row : rows) {
+    if (bars.size() == kChartBars) break;
+    bars.push_back(
+        {"E" + row.code, row.stats.failedSessions, row.stats.sessions - row.stats.failedSessions});
+  }
+  if (bars.empty()) return figure("Error codes", "", "No error code in any session.");
+  return figure("Error codes", barChart(bars, "failed", "sessions", "chart-codes"),
+                "Sessions with the code: red those that failed, grey the others.");
+}
+
+std::string daysChart(const std::vector<DayRow>& all) {
+  if (all.empty()) return figure("Success per day", "", "No time stamp with a date.");
+  const std::size_t first = all.size() > kChartDays ? all.size() - kChartDays : 0;
+  const std::vector<DayRow> rows(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
+  constexpr double kHeight = 120, kWidth = 520;
+  const double step = std::min(40.0, kWidth / static_cast<double>(rows.size()));
+  std::string out = "<svg id=\"chart-days\" viewBox=\"0 0 " + number(kWidth + 40) + " " +
+                    number(kHeight + 34) + "\" width=\"" + number(kWidth + 40) + "\" role=\"img\">";
+  double x = 30;
+  for (const DayRow& row : rows) {
+    const double share = row.stats.sessions == 0 ? 0
+                                                 : static_cast<double>(row.stats.succeeded) /
+                                                       static_cast<double>(row.stats.sessions);
+    out += "<g class=\"bar\"><title>" + row.day + ": " + std::to_string(row.stats.succeeded) +
+           " of " + std::to_string(row.stats.sessions) + " succeeded</title>";
+    out += "<rect class=\"back\" x=\"" + number(x) + "\" y=\"4\" width=\"" + number(step * 0.8) +
+           "\" height=\"" + number(kHeight) + "\"/>";
+    out += "<rect class=\"ok\" x=\"" + number(x) + "\" y=\"" + number(4 + kHeight * (1 - share)) +
+           "\" width=\"" + number(step * 0.8) + "\" height=\"" + number(kHeight * share) +
+           "\"/></g>";
+    x += step;
+  }
+  out += "<text class=\"muted\" x=\"0\" y=\"12\">100%</text>";
+  out += "<text class=\"muted\" x=\"0\" y=\"" + number(kHeight + 4) + "\">0%</text>";
+  // Few days: each bar its month and day; many: the first and the last date.
+  if (rows.size() <= 14) {
+    double at = 30 + step * 0.4;
+    for (const DayRow& row : rows) {
+      out += "<text x=\"" + number(at) + "\" y=\"" + number(kHeight + 20) +
+             "\" text-anchor=\"middle\">" + row.day.substr(5) + "</text>";
+      at += step;
+    }
+  } else {
+    out += "<text x=\"30\" y=\"" + number(kHeight + 22) + "\">" + rows.front().day + "</text>";
+    out += "<text x=\"" + number(x - step * 0.2) + "\" y=\"" + number(kHeight + 22) +
+           "\" text-anchor=\"end\">" + rows.back().day + "</text>";
+  }
+  const std::string legend = first > 0 ? "Green: the share of sessions that succeeded, the "
+                                         "latest 120 days (every day is in the table)."
+                                       : "Green: the share of sessions that succeeded.";
+  return figure("Success per day (UTC)", out + "</svg>", legend.c_str());
+}
+
+std::string rowMarkup(const std::vector<std::string>& cells, const std::string& stateClass,
+                      std::size_t stateColumn) {
+  std::string out = "<tr>";
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    out += i == stateColumn ? "<td class=\"" + stateClass + "\">" : "<td>";
+    out += escaped(cells[i]) + "</td>";
+  }
+  return out + "</tr>";
+}
+
+std::string headingMarkup(const std::vector<std::string>& headings) {
+  std::string out = "<thead><tr>";
+  for (const std::string& heading : headings) out += "<th>" + escaped(heading) + "</th>";
+  return out + "</tr></thead>";
+}
+
+// A table of `count` rows: the first kShownRows shown, the rest in a closed <details>.
+std::string table(const char* id, const char* title, const std::vector<std::string>& headings,
+                  std::size_t count, const std::function<std::string(std::size_t)>& row) {
+  if (count == 0) return "";
+  std::string out = "<section id=\"" + std::string(id) + "\"><h2>" + title + "</h2><table>" +
+                    headingMarkup(headings) + "<tbody>";
+  for (std::size_t i = 0; i < std::min(count, kShownRows); ++i) out += row(i);
+  out += "</tbody></table>";
+  if (count > kShownRows) {
+    out += "<details class=\"more\"><summary>" + std::to_string(count - kShownRows) +
+           " more rows</summary><table>" + headingMarkup(headings) + "<tbody>";
+    for (std::size_t i = kShownRows; i < count; ++i) out += row(i);
+    out += "</tbody></table></details>";
+  }
+  return out + "</section>";
+}
+
+std::string totalsMarkup(const SummaryTotals& totals) {
+  const auto box = [](std::uint64_t n, const char* what) {
+    return "<div><b>" + std::to_string(n) + "</b><span>" + what + "</span></div>";
+  };
+  return "<div class=\"totals\">" + box(totals.captures, "captures") +
+         box(totals.lastNotSucceeded, "did not end with a success") +
+         box(totals.sessions, "download sessions") +
+         box(totals.sessionsByVerdict[static_cast<std::size_t>(Verdict::Failed)],
+             "sessions failed") +
+         box(totals.records, "records") + box(totals.unreadable, "inputs not read") + "</div>";
+}
+
+std::string tablesMarkup(const FleetSummary& fleet) {
+  const std::vector<FileRow> files = fleet.fileRows();
+  const std::vector<CodeRow> codes = fleet.codeRows();
+  const std::vector<DayRow> days = fleet.dayRows();
+  const std::vector<const CaptureSummary*> captures = fleet.captureRows();
+  std::string out =
+      "<div class=\"charts\">" + filesChart(files) + codesChart(codes) + daysChart(days) + "</div>";
+  out += table("files", "Firmware files, most failures first", fileHeadings(), files.size(),
+               [&](std::size_t i) { return rowMarkup(fileCells(files[i]), "", SIZE_MAX); });
+  out += table("codes", "Error codes, most failed sessions first", codeHeadings(), codes.size(),
+               [&](std::size_t i) { return rowMarkup(codeCells(codes[i]), "", SIZE_MAX); });
+  out += table("days", "Sessions by day", dayHeadings(), days.size(),
+               [&](std::size_t i) { return rowMarkup(dayCells(days[i]), "", SIZE_MAX); });
+  out += table("captures", "Captures, worst first", captureHeadings(), captures.size(),
+               [&](std::size_t i) {
+                 const std::string state = "state-" + html::cssName(stateText(*captures[i]));
+                 return rowMarkup(captureCells(*captures[i]), state, 3);
+               });
+  return out;
+}
+
+}  // namespace
+
+std::string summaryHtml(const FleetSummary& fleet) {
+  const SummaryTotals totals = fleet.totals();
+  const char* tone = totals.lastNotSucceeded > 0 || totals.unreadable > 0 ? "bad"
+                     : totals.captures == totals.withoutSession           ? "none"
+                                                                          : "ok";
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<title>Fleet summary: " +
+      escaped(summaryHeadline(fleet)) + "</title><style>" + kSummaryStyle +
+      "</style></head><body><main>";
+  out += "<header id=\"headline\" class=\"" + std::string(tone) + "\"><h1>" +
+         escaped(summaryHeadline(fleet)) + "</h1><p>" + escaped(sessionsLine(totals)) + "; " +
+         escaped(readLine(totals)) + "</p></header>";
+  out += totalsMarkup(totals);
+  out += tablesMarkup(fleet);
+  if (!fleet.unreadable().empty()) {
+    out += "<section id=\"unreadable\"><h2>Not read</h2><ul class=\"unreadable\">";
+    for (const UnreadableInput& input : fleet.unreadable()) {
+      out += "<li>" + escaped(input.message) + "</li>";
+    }
+    out += "</ul></section>";
+  }
+  return out + "</main><script>" + kSummaryScript + "</script></body></html>\n";
+}
+
+}  // namespace bootrom_classify

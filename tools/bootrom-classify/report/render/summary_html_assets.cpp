@@ -1,0 +1,68 @@
+#include "summary_html_assets.h"
+
+namespace bootrom_classify {
+
+const char* const kSummaryStyle = R"css(
+:root { --ok: #23985a; --failed: #d43d3d; --incomplete: #e39d14; --ink: #1d2330;
+  --muted: #5d6677; --line: #dde1e8; --paper: #ffffff; --back: #f3f5f8; --trouble: #a4520c; }
+* { box-sizing: border-box; }
+body { margin: 0; background: var(--back); color: var(--ink);
+  font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif; }
+main { max-width: 1180px; margin: 0 auto; padding: 24px; }
+header#headline { padding: 18px 22px; border-radius: 12px; color: #fff; background: var(--ok);
+  margin-bottom: 18px; }
+header#headline.bad { background: var(--failed); }
+header#headline.none { background: var(--muted); }
+header#headline h1 { margin: 0 0 6px; font-size: 24px; }
+header#headline p { margin: 0; opacity: .95; }
+.totals { display: grid; grid-template-columns: repeat(auto-fit, minmax(150px, 1fr)); gap: 12px;
+  margin-bottom: 20px; }
+.totals div { background: var(--paper); border: 1px solid var(--line); border-radius: 10px;
+  padding: 10px 14px; }
+.totals b { display: block; font-size: 24px; font-variant-numeric: tabular-nums; }
+.totals span { color: var(--muted); font-size: 13px; }
+.charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(560px, 1fr)); gap: 16px;
+  margin-bottom: 22px; }
+figure svg { max-width: 100%; height: auto; display: block; }
+figure { margin: 0; background: var(--paper); border: 1px solid var(--line); border-radius: 10px;
+  padding: 12px 14px; break-inside: avoid; }
+figcaption { font-weight: 600; margin-bottom: 6px; }
+figure p.empty { color: var(--muted); margin: 4px 0; }
+svg text { font-size: 12px; fill: var(--ink); }
+svg text.muted { fill: var(--muted); }
+rect.failed { fill: var(--failed); } rect.cut { fill: var(--incomplete); }
+rect.ok { fill: var(--ok); } rect.sessions { fill: #9aa3b3; } rect.back { fill: #eef0f4; }
+section { background: var(--paper); border: 1px solid var(--line); border-radius: 10px;
+  padding: 12px 16px; margin-bottom: 18px; }
+section h2 { margin: 0 0 8px; font-size: 18px; }
+table { border-collapse: collapse; width: 100%; font-size: 13.5px; }
+th, td { padding: 4px 8px; border-bottom: 1px solid var(--line); text-align: right;
+  font-variant-numeric: tabular-nums; vertical-align: top; }
+th:first-child, td:first-child { text-align: left; overflow-wrap: anywhere; }
+th { color: var(--muted); font-weight: 600; font-size: 12px; text-transform: uppercase; }
+td.state-failed { color: var(--failed); font-weight: 600; }
+td.state-incomplete, td.state-in-progress, td.state-no-session { color: var(--trouble);
+  font-weight: 600; }
+td.state-succeeded { color: var(--ok); font-weight: 600; }
+td.files { text-align: left; overflow-wrap: anywhere; }
+details.more summary { cursor: pointer; color: var(--muted); margin: 8px 0; }
+ul.unreadable li { font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: 13px; }
+@media print {
+  body { background: #fff; } main { max-width: none; padding: 0; }
+  header#headline { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+  rect { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+  section, figure { border: none; padding: 0; }
+  details.more summary { display: none; }
+}
+)css";
+
+const char* const kSummaryScript = R"js(
+(function () {
+  window.addEventListener('beforeprint', function () {
+    document.querySelectorAll('details.more').forEach(function (d) { d.open = true; });
+  });
+  document.documentElement.setAttribute('data-summary-ready', 'true');
+})();
+)js";
+
+}  // namespace bootrom_classify

@@ -1,0 +1,78 @@
+#include "summary_text.h"
+
+#include "report_phrases.h"
+#include "sgr_colours.h"
+#include "summary_phrases.h"
+#include "text_report.h"
+#include "text_table.h"
+
+namespace bootrom_classify {
+
+namespace {
+
+const char* stateColour(const CaptureSummary& capture) {
+  return capture.last() ? verdictColour(*capture.last()) : kColourWarning;
+}
+
+void appendSection(std::string& out, const char* title, const TextTable& table) {
+  if (table.empty()) return;
+  out += "\n";
+  out += title;
+  out += "\n";
+  out += table.text("  ");
+}
+
+std::string tablesText(const FleetSummary& fleet, bool colour) {
+  std::string out;
+  TextTable files(fileHeadings());
+  for (const FileRow& row : fleet.fileRows()) {
+    files.row(fileCells(row));
+    if (colour && row.stats.failed > 0) files.colour(5, kColourFailed);
+  }
+  appendSection(out, "Firmware files, most failures first", files);
+  TextTable codes(codeHeadings());
+  for (const CodeRow& row : fleet.codeRows()) codes.row(codeCells(row));
+  appendSection(out, "Error codes, most failed sessions first", codes);
+  TextTable days(dayHeadings());
+  for (const DayRow& row : fleet.dayRows()) days.row(dayCells(row));
+  appendSection(out, "Sessions by day", days);
+  TextTable captures(captureHeadings());
+  for (const std::size_t column : {3, 4, 5, 6}) captures.alignLeft(column);
+  for (const CaptureSummary* capture : fleet.captureRows()) {
+    captures.row(captureCells(*capture));
+    if (colour) captures.colour(3, stateColour(*capture));
+  }
+  appendSection(out, "Captures, worst first", captures);
+  return out;
+}
+
+}  // namespace
+
+std::string summaryText(const FleetSummary& fleet, bool colour) {
+  const SummaryTotals totals = fleet.totals();
+  const std::string headline = summaryHeadline(fleet);
+  std::string out = "Fleet summary of " + std::to_string(totals.captures) +
+                    (totals.captures == 1 ? " capture: " : " captures: ");
+  if (colour) {
+    out += (totals.lastNotSucceeded > 0 ? kColourVerdictFailed : kColourSucceeded) + headline +
+           kColourReset;
+  } else {
+    out += headline;
+  }
+  out += "\n  " + sessionsLine(totals) + "\n  " + readLine(totals) + "\n";
+  if (totals.unnamedFiles + totals.unnamedErrorCodes > 0) {
+    out += "  not named (past the detail kept of one session): " +
+           std::to_string(totals.unnamedFiles) + " files that ended ok, " +
+           std::to_string(totals.unnamedErrorCodes) + " error codes\n";
+  }
+  out += tablesText(fleet, colour);
+  if (!fleet.unreadable().empty()) {
+    out += "\nNot read\n";
+    for (const UnreadableInput& input : fleet.unreadable()) {
+      out += "  " + printable(input.message) + "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace bootrom_classify

@@ -1,0 +1,123 @@
+#include "capture_summary.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "utc_time.h"
+
+namespace bootrom_classify {
+
+namespace {
+
+// A stamp with a date has seconds since the epoch; the forms without one count from 1970
+// (a syslog time), from the start of the system or from midnight, and so stay below a
+// year.
+constexpr double kFirstDated = 365.0 * 86400.0;
+
+}  // namespace
+
+CodeStats& CodeStats::operator+=(const CodeStats& other) {
+  sessions += other.sessions;
+  failedSessions += other.failedSessions;
+  outside += other.outside;
+  return *this;
+}
+
+bool CodeStats::operator==(const CodeStats& other) const {
+  return sessions == other.sessions && failedSessions == other.failedSessions &&
+         outside == other.outside;
+}
+
+DayStats& DayStats::operator+=(const DayStats& other) {
+  sessions += other.sessions;
+  succeeded += other.succeeded;
+  return *this;
+}
+
+bool DayStats::operator==(const DayStats& other) const {
+  return sessions == other.sessions && succeeded == other.succeeded;
+}
+
+std::string wellFormedUtf8(std::string_view text) {
+  // Most texts are ASCII, which is well formed as it is.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(text);
+  }
+  const nlohmann::json value = std::string(text);
+  return nlohmann::json::parse(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+      .get<std::string>();
+}
+
+std::optional<std::string> dayOf(const Point& point) {
+  if (!point.seconds || point.daily || *point.seconds < kFirstDated) return std::nullopt;
+  const auto since = std::chrono::seconds(static_cast<std::int64_t>(std::floor(*point.seconds)));
+  return utcTimeText(std::chrono::system_clock::time_point(since)).substr(0, 10);
+}
+
+void CaptureSummary::addSession(const Session& session) {
+  verdicts.push_back(session.verdict);
+  if (firstTime.empty()) firstTime = wellFormedUtf8(session.start.time);
+  if (!session.end.time.empty()) lastTime = wellFormedUtf8(session.end.time);
+  for (const FileEntry& file : session.files) files[wellFormedUtf8(file.path)].add(file, session);
+  unnamedFiles += session.unlistedFiles;
+  const bool failed = session.verdict == Verdict::Failed;
+  std::vector<const std::string*> seen;
+  for (const Event& event : session.events) {
+    if (event.kind != EventKind::ErrorCode) continue;
+    if (std::find_if(seen.begin(), seen.end(),
+                     [&](const std::string* code) { return *code == event.code; }) != seen.end()) {
+      continue;
+    }
+    seen.push_back(&event.code);
+    CodeStats& code = codes[wellFormedUtf8(event.code)];
+    ++code.sessions;
+    if (failed) ++code.failedSessions;
+  }
+  unnamedErrorCodes += unlistedErrorCodes(session.unlistedEvents);
+  if (const std::optional<std::string> day = dayOf(session.start)) {
+    DayStats& stats = days[*day];
+    ++stats.sessions;
+    if (session.verdict == Verdict::Succeeded) ++stats.succeeded;
+  }
+}
+
+void CaptureSummary::addOutside(const std::vector<Event>& events, const EventCounts& unlisted) {
+  for (const Event& event : events) {
+    if (event.kind == EventKind::ErrorCode) ++codes[wellFormedUtf8(event.code)].outside;
+  }
+  unnamedErrorCodes += unlistedErrorCodes(unlisted);
+}
+
+void CaptureSummary::append(const CaptureSummary& later) {
+  verdicts.insert(verdicts.end(), later.verdicts.begin(), later.verdicts.end());
+  if (firstTime.empty()) firstTime = later.firstTime;
+  if (!later.lastTime.empty()) lastTime = later.lastTime;
+  for (const auto& [path, stats] : later.files) files[path] += stats;
+  for (const auto& [code, stats] : later.codes) codes[code] += stats;
+  for (const auto& [day, stats] : later.days) days[day] += stats;
+  unnamedFiles += later.unnamedFiles;
+  unnamedErrorCodes += later.unnamedErrorCodes;
+}
+
+std::optional<Verdict> CaptureSummary::last() const {
+  if (verdicts.empty()) return std::nullopt;
+  return verdicts.back();
+}
+
+std::uint64_t CaptureSummary::sessionsWith(Verdict verdict) const {
+  return static_cast<std::uint64_t>(std::count(verdicts.begin(), verdicts.end(), verdict));
+}
+
+bool CaptureSummary::operator==(const CaptureSummary& other) const {
+  return name == other.name && content == other.content && lines == other.lines &&
+         records == other.records && verdicts == other.verdicts && firstTime == other.firstTime &&
+         lastTime == other.lastTime && files == other.files && codes == other.codes &&
+         days == other.days && unnamedFiles == other.unnamedFiles &&
+         unnamedErrorCodes == other.unnamedErrorCodes && problems == other.problems;
+}
+
+}  // namespace bootrom_classify

@@ -1,0 +1,149 @@
+#include "fleet_summary.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "report_exit.h"
+
+namespace bootrom_classify {
+
+bool UnreadableInput::operator<(const UnreadableInput& other) const {
+  return std::tie(name, message) < std::tie(other.name, other.message);
+}
+
+bool UnreadableInput::operator==(const UnreadableInput& other) const {
+  return name == other.name && message == other.message;
+}
+
+const CaptureSummary* FleetSummary::add(CaptureSummary&& capture) {
+  const auto found = byName.find(capture.name);
+  if (found == byName.end()) {
+    std::string name = capture.name;
+    byName.emplace(std::move(name), std::move(capture));
+    return nullptr;
+  }
+  return found->second == capture ? nullptr : &found->second;
+}
+
+void FleetSummary::addUnreadable(UnreadableInput input) {
+  const auto at = std::lower_bound(cannotRead.begin(), cannotRead.end(), input);
+  if (at != cannotRead.end() && *at == input) return;
+  cannotRead.insert(at, std::move(input));
+}
+
+SummaryTotals FleetSummary::totals() const {
+  SummaryTotals totals;
+  totals.captures = byName.size();
+  totals.unreadable = cannotRead.size();
+  for (const auto& entry : byName) {
+    const CaptureSummary& capture = entry.second;
+    totals.sessions += capture.verdicts.size();
+    for (const Verdict verdict : capture.verdicts) {
+      ++totals.sessionsByVerdict[static_cast<std::size_t>(verdict)];
+    }
+    if (!capture.last()) ++totals.withoutSession;
+    if (capture.last() && *capture.last() != Verdict::Succeeded) ++totals.lastNotSucceeded;
+    totals.lines += capture.lines;
+    totals.records += capture.records;
+    totals.problems += capture.problems.size();
+    totals.unnamedFiles += capture.unnamedFiles;
+    totals.unnamedErrorCodes += capture.unnamedErrorCodes;
+  }
+  return totals;
+}
+
+int stateRank(const std::optional<Verdict>& last) {
+  if (!last) return 3;
+  switch (*last) {
+    case Verdict::Failed:
+      return 0;
+    case Verdict::Incomplete:
+      return 1;
+    case Verdict::InProgress:
+      return 2;
+    case Verdict::Succeeded:
+      break;
+  }
+  return 4;
+}
+
+std::vector<const CaptureSummary*> FleetSummary::captureRows() const {
+  std::vector<const CaptureSummary*> rows;
+  rows.reserve(byName.size());
+  for (const auto& entry : byName) rows.push_back(&entry.second);
+  // Stable over name order: ties stay by name.
+  std::stable_sort(rows.begin(), rows.end(), [](const CaptureSummary* a, const CaptureSummary* b) {
+    const int rankA = stateRank(a->last()), rankB = stateRank(b->last());
+    if (rankA != rankB) return rankA < rankB;
+    return a->sessionsWith(Verdict::Failed) > b->sessionsWith(Verdict::Failed);
+  });
+  return rows;
+}
+
+std::vector<FileRow> FleetSummary::fileRows() const {
+  std::map<std::string, FileRow> byPath;
+  for (const auto& entry : byName) {
+    for (const auto& [path, stats] : entry.second.files) {
+      FileRow& row = byPath[path];
+      row.stats += stats;
+      ++row.captures;
+    }
+  }
+  std::vector<FileRow> rows;
+  rows.reserve(byPath.size());
+  for (auto& [path, row] : byPath) {
+    row.path = path;
+    rows.push_back(std::move(row));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const FileRow& a, const FileRow& b) {
+    return std::make_tuple(a.stats.failed, a.stats.cutOff, a.stats.afterRetry) >
+           std::make_tuple(b.stats.failed, b.stats.cutOff, b.stats.afterRetry);
+  });
+  return rows;
+}
+
+std::vector<CodeRow> FleetSummary::codeRows() const {
+  std::map<std::string, CodeRow> byCode;
+  for (const auto& entry : byName) {
+    for (const auto& [code, stats] : entry.second.codes) {
+      CodeRow& row = byCode[code];
+      row.stats += stats;
+      ++row.captures;
+    }
+  }
+  std::vector<CodeRow> rows;
+  rows.reserve(byCode.size());
+  for (auto& [code, row] : byCode) {
+    row.code = code;
+    rows.push_back(std::move(row));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const CodeRow& a, const CodeRow& b) {
+    return std::make_tuple(a.stats.failedSessions, a.stats.sessions, a.captures) >
+           std::make_tuple(b.stats.failedSessions, b.stats.sessions, b.captures);
+  });
+  return rows;
+}
+
+std::vector<DayRow> FleetSummary::dayRows() const {
+  std::map<std::string, DayStats> byDay;
+  for (const auto& entry : byName) {
+    for (const auto& [day, stats] : entry.second.days) byDay[day] += stats;
+  }
+  std::vector<DayRow> rows;
+  rows.reserve(byDay.size());
+  for (const auto& [day, stats] : byDay) rows.push_back({day, stats});
+  return rows;
+}
+
+int summaryExitStatus(const FleetSummary& fleet) {
+  const SummaryTotals totals = fleet.totals();
+  if (totals.unreadable > 0 || totals.problems > 0) return ReportExit_Trouble;
+  std::optional<Verdict> worst;
+  for (const auto& entry : fleet.captures()) {
+    const std::optional<Verdict> last = entry.second.last();
+    if (last && (!worst || stateRank(last) < stateRank(worst))) worst = last;
+  }
+  return downloadExitStatus(totals.records > 0, worst);
+}
+
+}  // namespace bootrom_classify
