@@ -48,6 +48,7 @@ class Completion(unittest.TestCase):
             ((BOOTROM, "--save"), ["--save", "--save-append", "--save-stamps"]),
             ((BOOTROM, "--report", ""), ["cap-folder", "capture.log", "html", "json", "text"]),
             ((BOOTROM, "--report", "j"), ["json"]),
+            ((BOOTROM, "--summary", "h"), ["html"]),
             ((BOOTROM, "--lines", "e"), ["exact"]),
             ((BOOTROM, "--lines", "=", "c"), ["console"]),
             ((BOOTROM, "--format", ""), ["jsonl", "text"]),
@@ -83,7 +84,7 @@ class Completion(unittest.TestCase):
 
     def test_the_values_it_offers_are_taken_by_the_tool(self):
         sample = os.path.join(EXAMPLES, "console-firmware-download.log")
-        for option in ["--report", "--format", "--lines", "--color", "--prefix"]:
+        for option in ["--report", "--summary", "--format", "--lines", "--color", "--prefix"]:
             for value in self.complete(BOOTROM, option, ""):
                 if value in ("cap-folder", "capture.log"):
                     continue
