@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Set-up, build, and every test: the native build, then the same suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, then the legs
-# that need a toolchain of their own (fuzzing, Windows). The lint leg (formatting,
+# that need a toolchain of their own (fuzzing, Windows), and the package leg (the .deb
+# built, checked with lintian, unpacked and run; the Windows leg does the same with the
+# zip). The lint leg (formatting,
 # clang-tidy, layers) goes first: it is the fastest. Exits 0 only when all pass.
 #
 #   ./test.sh                  every leg
 #   ./test.sh asan windows     only these legs
 #   ./test.sh lint             formatting, clang-tidy and the layer check only
+#   ./test.sh package          the Debian package only
 #   KELS_JOBS=4 ./test.sh      jobs for every build and ctest (default: nproc)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -36,13 +39,13 @@ script_leg() {
   "$script"
 }
 
-legs=(lint default asan tsan fuzz windows)
+legs=(lint default asan tsan fuzz windows package)
 [ $# -gt 0 ] && legs=("$@")
 for preset in "${legs[@]}"; do
   case $preset in
     default | asan | tsan) leg "$preset" ;;
-    lint | fuzz | windows) script_leg "$preset" ;;
-    *) echo "unknown leg: $preset (lint, default, asan, tsan, fuzz, windows)" >&2; exit 2 ;;
+    lint | fuzz | windows | package) script_leg "$preset" ;;
+    *) echo "unknown leg: $preset (lint, default, asan, tsan, fuzz, windows, package)" >&2; exit 2 ;;
   esac
 done
 echo "all legs passed"

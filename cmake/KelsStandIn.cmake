@@ -9,6 +9,8 @@ function(kels_stand_in target)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC zib_interfaces PRIVATE Threads::Threads)
   kels_strict(${target})
+  # The packages ship every stand-in beside the module (packaging/CMakeLists.txt).
+  set_property(GLOBAL APPEND PROPERTY KELS_STAND_INS ${target})
 
   add_library(${target}_control INTERFACE)
   target_include_directories(${target}_control INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})

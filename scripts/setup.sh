@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang-format clang-tidy libboost1.81-dev libgtest-dev libgmock-dev
   libbenchmark-dev libcli11-dev nlohmann-json3-dev zlib1g-dev binutils python3 clang
   libclang-rt-14-dev chromium chromium-driver python3-selenium python3-pyte socat
-  python3-jsonschema python3-dev pybind11-dev python3-pytest python3-pandas python3-serial)
+  python3-jsonschema python3-dev pybind11-dev python3-pytest python3-pandas python3-serial
+  dpkg-dev fakeroot lintian groff bash-completion)
 packages+=("$@")
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows leg: cross-compiles the 32-bit Windows build (preset "windows", Debian's
-# mingw-w64) and runs the whole suite under Wine through ctest. Installs what it needs
-# first (as root), like scripts/setup.sh.
+# mingw-w64) and runs the whole suite under Wine through ctest; then makes the zip (cpack)
+# and runs its tools from where it was unpacked, in a fresh Wine prefix of their own
+# (packaging/check-unpacked.sh). Installs what it needs first (as root), like
+# scripts/setup.sh.
 #
 #   scripts/test-windows.sh                set up, build, test
 #   scripts/test-windows.sh -R windows\.   the same, with these arguments for ctest
@@ -44,4 +46,29 @@ wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v D
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs" "$@"
+
+# The zip as a user meets it: unpacked into an empty folder and run there, in a new
+# 32-bit prefix that holds nothing of ours and with nothing of ours on any path.
+echo "=== windows: the zip, unpacked, in a fresh prefix"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+rm -f build/windows/kels-maintenance-*-win32.zip
+(cd build/windows && cpack -G ZIP >cpack.log) || { cat build/windows/cpack.log; exit 1; }
+zip=$PWD/build/windows/kels-maintenance-$version-win32.zip
+checker=$PWD/packaging/check-unpacked.sh
+unpacked=$(mktemp -d)
+fresh_prefix=$unpacked/wine-prefix
+stop_fresh_wine() {
+  WINEPREFIX=$fresh_prefix wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$unpacked"
+  stop_wine
+}
+trap stop_fresh_wine EXIT
+(cd "$unpacked" && cmake -E tar xf "$zip")
+top=$unpacked/kels-maintenance-$version-win32
+clean_env=(env -i PATH=/usr/bin:/bin HOME="$unpacked" WINEPREFIX="$fresh_prefix" WINEARCH=win32
+  WINEDEBUG=-all WINEDLLOVERRIDES="$WINEDLLOVERRIDES")
+"${clean_env[@]}" wineboot -i </dev/null >>"$wine_log" 2>&1
+(cd "$unpacked" && "${clean_env[@]}" KELS_RUN=wine "$checker" \
+  "$top/bin" "$top/bin/kels_maintenance.dll" "$top/examples" "$version")
+echo "zip: $(basename "$zip"); bin/ holds: $(cd "$top/bin" && echo *)"
 echo "=== windows: passed in $((SECONDS - start)) s"

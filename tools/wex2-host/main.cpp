@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "build_version.h"
 #include "dynamic_library.h"
 #include "engine_simulator.h"
 #include "exit_codes.h"

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "build_version.h"
 #include "exit_codes.h"
 
 namespace wex2host {
@@ -100,6 +101,7 @@ std::optional<Options> parseCommandLine(int argc, char** argv, int& exitCode) {
   // and so swallow an absolute path such as Wine's "/home/.../module.dll".
   app.allow_windows_style_options(false);
   app.footer(helpFooter());
+  app.set_version_flag("--version", std::string(kProgramName) + " " + kels_build::kVersionText);
   declareOptions(app, options);
   try {
     app.parse(argc, argv);

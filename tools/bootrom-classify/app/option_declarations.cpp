@@ -3,6 +3,7 @@
 #include <string>
 
 #include "batch_reader.h"
+#include "build_version.h"
 #include "messages.h"
 #include "reconnecting_source.h"
 
@@ -99,7 +100,7 @@ void declareVisitOptions(CLI::App& app, Options& options) {
 }  // namespace
 
 void declareOptions(CLI::App& app, Options& options, GivenOptions& given) {
-  app.set_version_flag("--version", std::string(kToolName) + " " + BOOTROM_CLASSIFY_VERSION);
+  app.set_version_flag("--version", std::string(kToolName) + " " + kels_build::kVersionText);
   declareInputs(app, options, given);
   declareLines(app, given);
   declareOutputs(app, options, given);

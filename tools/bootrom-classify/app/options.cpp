@@ -16,10 +16,6 @@
 #include "option_declarations.h"
 #include "record_output.h"
 
-#ifndef BOOTROM_CLASSIFY_VERSION
-#define BOOTROM_CLASSIFY_VERSION "unknown"
-#endif
-
 namespace bootrom_classify {
 
 namespace {
