@@ -11,6 +11,8 @@
     report = bootrom.report(["a.log", "b.log.gz"])   # as bootrom-classify --report json
     report["verdict"], report.exit_status
 
+    fleet = bootrom.merge([bootrom.summary(week) for week in weeks])  # --summary, --merge
+
 Every result comes from the tool's own C++ code, which runs without the GIL, so Python
 threads classify in parallel. Texts are str; bytes of a capture that are not UTF-8 come as
 surrogate escapes (text.encode("utf-8", "surrogateescape") gives them back). The page
@@ -19,17 +21,22 @@ docs/python.md describes it all.
 
 from ._bootrom import Console, MessageType, Record
 from ._frames import files_frame, records_frame
-from ._runs import CaptureError, Report, classify_file, parse, report
+from ._runs import (CaptureError, MergeError, Report, Summary, classify_file, merge, parse,
+                    report, summary)
 
 __all__ = [
     "CaptureError",
+    "MergeError",
     "Console",
     "MessageType",
     "Record",
     "Report",
+    "Summary",
     "classify_file",
     "files_frame",
     "parse",
     "records_frame",
+    "merge",
     "report",
+    "summary",
 ]

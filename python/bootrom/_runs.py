@@ -12,8 +12,8 @@ tool's own messages:
   sequence, a line that could not be classified): CaptureError, which carries what was
   read.
 
-A further run over paths with JSON text as its result (the fleet summary) is one more
-function like report(): its extension call, then _raise_for and _document.
+The fleet summary (summary(), merge()) is a Summary: its JSON document as a dict, with
+its exact text, which merge() takes back.
 """
 
 import errno
@@ -54,6 +54,26 @@ class Report(dict):
     @property
     def verdict(self):
         return self["verdict"]
+
+
+class Summary(dict):
+    """The fleet summary's JSON document (a dict, keys in the tool's order), as
+    bootrom-classify --summary json writes it.
+
+    exit_status: the tool's exit status; text: the JSON exactly as the tool wrote it (what
+    merge() reads back); messages: what the tool wrote on standard error.
+    """
+
+    def __init__(self, run):
+        super().__init__(json.loads(run.output))
+        self.exit_status = run.status
+        self.text = run.output
+        self.messages = run.messages
+
+
+class MergeError(ValueError):
+    """Summaries that cannot be merged: one is not a summary, or two hold a capture of the
+    same name with other content. The message is the tool's."""
 
 
 def _path(path):
@@ -105,3 +125,36 @@ def report(paths, jobs=0):
     document = Report(run) if run.output else None
     _raise_for(run, report=document)
     return document
+
+
+def summary(paths, jobs=0):
+    """The fleet summary of the captures, as bootrom-classify --summary json writes it: a
+    Summary with its exit status. A single path may be given alone."""
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        paths = [paths]
+    run = _bootrom.summary_json([_path(p) for p in paths], jobs)
+    document = Summary(run) if run.output else None
+    _raise_for(run, summary=document)
+    return document
+
+
+def merge(summaries):
+    """The summary of all the captures of `summaries` (Summary objects, dicts of the JSON
+    document, or its text), byte for byte what one run over them all gives; a capture in
+    two of them with the same content counts once. Raises MergeError as --merge stops."""
+    texts, names = [], []
+    for number, part in enumerate(summaries, 1):
+        if isinstance(part, Summary):
+            text = part.text
+        elif isinstance(part, dict):
+            text = json.dumps(part)
+        elif isinstance(part, bytes):
+            text = part.decode("utf-8")
+        else:
+            text = part
+        texts.append(text.encode("utf-8", "surrogateescape"))
+        names.append(f"summary {number}")
+    run = _bootrom.merge_json(texts, names)
+    if run.status == 2 and not run.output:
+        raise MergeError(run.messages.strip().removeprefix("bootrom-classify: "))
+    return Summary(run)

@@ -113,6 +113,21 @@ ToolRun jsonReport(const py::iterable& paths, unsigned jobs) {
       false);
 }
 
+ToolRun jsonSummary(const py::iterable& paths, unsigned jobs) {
+  const std::vector<std::string> names = pathsOf(paths);
+  return withoutGil(
+      [&](const ToolHooks& hooks) { return bootrom_classify::jsonSummaryOf(names, jobs, hooks); },
+      false);
+}
+
+ToolRun mergedSummary(const std::vector<std::string>& texts,
+                      const std::vector<std::string>& names) {
+  ToolRun result;
+  const py::gil_scoped_release released;
+  result.run = bootrom_classify::mergedSummaryOf(texts, names);
+  return result;
+}
+
 }  // namespace
 
 void bindRuns(py::module_& m) {
@@ -128,6 +143,8 @@ void bindRuns(py::module_& m) {
   m.def("parse", parse, py::arg("text"));
   m.def("classify_file", classifyFile, py::arg("path"), py::arg("jobs"));
   m.def("report_json", jsonReport, py::arg("paths"), py::arg("jobs"));
+  m.def("summary_json", jsonSummary, py::arg("paths"), py::arg("jobs"));
+  m.def("merge_json", mergedSummary, py::arg("texts"), py::arg("names"));
 }
 
 }  // namespace bootrom_python

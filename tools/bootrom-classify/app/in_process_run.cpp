@@ -6,6 +6,7 @@
 
 #include "classify_tool.h"
 #include "messages.h"
+#include "summary_merge.h"
 
 namespace bootrom_classify {
 
@@ -38,6 +39,22 @@ InProcessRun runInProcess(const std::vector<std::string>& arguments, const ToolH
 InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
                           const ToolHooks& hooks) {
   return runInProcess(withPaths({"--report", "json"}, jobs, paths), hooks);
+}
+
+InProcessRun jsonSummaryOf(const std::vector<std::string>& paths, unsigned jobs,
+                           const ToolHooks& hooks) {
+  return runInProcess(withPaths({"--summary", "json"}, jobs, paths), hooks);
+}
+
+InProcessRun mergedSummaryOf(const std::vector<std::string>& texts,
+                             const std::vector<std::string>& names) {
+  std::ostringstream out;
+  std::ostringstream err;
+  InProcessRun run;
+  run.status = mergeSummaryTexts(texts, names, out, err);
+  run.output = out.str();
+  run.messages = err.str();
+  return run;
 }
 
 InProcessRun recordsOf(const std::string& path, unsigned jobs, const ToolHooks& hooks) {

@@ -30,6 +30,15 @@ InProcessRun runInProcess(const std::vector<std::string>& arguments,
 InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
                           const ToolHooks& hooks = ToolHooks());
 
+// --summary json on `paths` in `jobs` threads.
+InProcessRun jsonSummaryOf(const std::vector<std::string>& paths, unsigned jobs,
+                           const ToolHooks& hooks = ToolHooks());
+
+// --merge of JSON summaries given as texts (named in messages by `names`): the merged
+// summary's JSON.
+InProcessRun mergedSummaryOf(const std::vector<std::string>& texts,
+                             const std::vector<std::string>& names);
+
 // The records of `path` for hooks.onRecord, as the tool finds them by default (console
 // lines), in `jobs` threads; the output is only the counts (--count).
 InProcessRun recordsOf(const std::string& path, unsigned jobs, const ToolHooks& hooks);

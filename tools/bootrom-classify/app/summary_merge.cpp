@@ -43,28 +43,34 @@ std::string textOf(const Input& input, std::FILE* standardInput) {
   return text;
 }
 
-// Each summary's captures into `fleet`; where each came from, for a clash.
-void mergeInto(FleetSummary& fleet, const std::vector<Input>& inputs, std::FILE* standardInput) {
-  std::map<std::string, std::string> sourceOf;  // capture name -> the summary it came from
-  for (const Input& input : inputs) {
+// Summaries into one, each named as messages quote it; where each capture came from, for a
+// clash.
+class Merging {
+ public:
+  explicit Merging(FleetSummary& fleet) : fleet(fleet) {}
+
+  void add(const std::string& text, const std::string& quoted) {
     SummaryPart part;
     try {
-      part = readSummaryJson(textOf(input, standardInput));
+      part = readSummaryJson(text);
     } catch (const SummaryFormatError& e) {
-      throw MergeError{quotedName(input) + " is not a summary to merge: " + e.what()};
+      throw MergeError{quoted + " is not a summary to merge: " + e.what()};
     }
     for (CaptureSummary& capture : part.captures) {
       const std::string name = capture.name;
       if (fleet.add(std::move(capture)) != nullptr) {
-        throw MergeError{quotedName(sourceOf[name]) + " and " + quotedName(input) + " both hold " +
-                         quotedName(name) +
+        throw MergeError{sourceOf[name] + " and " + quoted + " both hold " + quotedName(name) +
                          " with other content (or made with other settings); nothing merged"};
       }
-      sourceOf.emplace(name, input.name);
+      sourceOf.emplace(name, quoted);
     }
     for (UnreadableInput& unreadable : part.unreadable) fleet.addUnreadable(std::move(unreadable));
   }
-}
+
+ private:
+  FleetSummary& fleet;
+  std::map<std::string, std::string> sourceOf;  // capture name -> its summary, quoted
+};
 
 }  // namespace
 
@@ -77,11 +83,30 @@ int mergeSummaries(const Options& options, std::FILE* standardInput, std::ostrea
   FleetSummary fleet;
   try {
     if (!folderProblems.empty()) throw MergeError{folderProblems.front()};
-    mergeInto(fleet, inputs, standardInput);
+    Merging merging(fleet);
+    for (const Input& input : inputs) merging.add(textOf(input, standardInput), quotedName(input));
   } catch (const MergeError& e) {
     err << shownMessageLine(e.what);
     return ExitStatus_Trouble;
   }
+  return writeSummary(fleet, options, out, err, summaryExitStatus(fleet));
+}
+
+int mergeSummaryTexts(const std::vector<std::string>& texts, const std::vector<std::string>& names,
+                      std::ostream& out, std::ostream& err) {
+  FleetSummary fleet;
+  try {
+    Merging merging(fleet);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      merging.add(texts[i],
+                  i < names.size() ? quotedName(names[i]) : "summary " + std::to_string(i + 1));
+    }
+  } catch (const MergeError& e) {
+    err << shownMessageLine(e.what);
+    return ExitStatus_Trouble;
+  }
+  Options options;
+  options.summary = ReportFormat::Json;
   return writeSummary(fleet, options, out, err, summaryExitStatus(fleet));
 }
 

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "options.h"
 
@@ -16,5 +18,10 @@ namespace bootrom_classify {
 
 int mergeSummaries(const Options& options, std::FILE* standardInput, std::ostream& out,
                    std::ostream& err);
+
+// The same merge of summaries given as JSON texts, each named in messages by its name in
+// `names`, written as JSON to `out`; its messages to `err`; returns the exit status.
+int mergeSummaryTexts(const std::vector<std::string>& texts, const std::vector<std::string>& names,
+                      std::ostream& out, std::ostream& err);
 
 }  // namespace bootrom_classify
