@@ -46,7 +46,12 @@ TEST(BufferPool, TakesAndGivesOnManyThreadsAtOnce) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  for (int i = 0; i < 4; ++i) EXPECT_GE(pool.take().capacity(), 64u);
+  // As many strings as were in flight at once are kept (one when the threads happened to
+  // run one after another), never more than the pool's capacity.
+  int kept = 0;
+  for (int i = 0; i < 5; ++i) kept += pool.take().capacity() >= 64u ? 1 : 0;
+  EXPECT_GE(kept, 1);
+  EXPECT_LE(kept, 4);
 }
 
 }  // namespace
