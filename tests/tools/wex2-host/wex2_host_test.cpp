@@ -2,11 +2,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <boost/regex.hpp>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "run_program.h"
@@ -230,13 +231,16 @@ std::map<int, std::string> exitCodesListed(const std::string& text, const std::s
   const auto from = text.find(heading);
   if (from == std::string::npos) return codes;
   std::istringstream lines(text.substr(from + heading.size()));
-  const std::regex row(rowPattern);
-  std::smatch m;
+  // Boost's, not std::regex: GCC 12's std::regex does not build warning-free with the
+  // sanitizers' optimisation.
+  const boost::regex row(rowPattern);
+  boost::smatch m;
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_match(line, m, row))
+    if (boost::regex_match(line, m, row)) {
       codes[std::stoi(m[1])] = m[2];
-    else if (!codes.empty())
+    } else if (!codes.empty()) {
       break;
+    }
   }
   return codes;
 }
