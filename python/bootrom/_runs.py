@@ -26,16 +26,17 @@ from . import _bootrom
 class CaptureError(Exception):
     """Trouble in a capture that was read: the tool's message, and what was read.
 
-    problems: every trouble, as (input, line or None, message); records (classify_file)
-    or report (report): what the tool made of the captures, the part before a fault
-    included.
+    problems: every trouble, as (input, line or None, message); records (classify_file),
+    report (report) or summary (summary): what the tool made of the captures, the part
+    before a fault included.
     """
 
-    def __init__(self, message, problems, records=None, report=None):
+    def __init__(self, message, problems, records=None, report=None, summary=None):
         super().__init__(message)
         self.problems = problems
         self.records = records
         self.report = report
+        self.summary = summary
 
 
 class Report(dict):

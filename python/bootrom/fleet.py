@@ -250,15 +250,12 @@ def find_tool():
 
 
 def _write(summary, form, output):
-    """The summary in `form` to `output` (None: standard output): JSON is the merged text
-    itself; text and html are the tool's --merge of it. The exit status of the writing."""
-    if form == "json":
-        if output is None:
-            sys.stdout.write(summary.text)
-            sys.stdout.flush()
-        else:
-            with open(output, "w", encoding="utf-8", errors="surrogateescape") as file:
-                file.write(summary.text)
+    """The summary in `form` to `output` (None: standard output): JSON on standard output
+    is the merged text itself; the rest is the tool's --merge of it, which writes a file
+    and its note as the tool does. The exit status of the writing."""
+    if form == "json" and output is None:
+        sys.stdout.write(summary.text)
+        sys.stdout.flush()
         return 0
     tool = find_tool()
     if tool is None:
