@@ -143,6 +143,11 @@ def merge(summaries):
     """The summary of all the captures of `summaries` (Summary objects, dicts of the JSON
     document, or its text), byte for byte what one run over them all gives; a capture in
     two of them with the same content counts once. Raises MergeError as --merge stops."""
+    return Summary(merged_run(summaries))
+
+
+def merged_run(summaries):
+    """merge() as the extension's run: its text, exit status and messages, unparsed."""
     texts, names = [], []
     for number, part in enumerate(summaries, 1):
         if isinstance(part, Summary):
@@ -158,4 +163,4 @@ def merge(summaries):
     run = _bootrom.merge_json(texts, names)
     if run.status == 2 and not run.output:
         raise MergeError(run.messages.strip().removeprefix("bootrom-classify: "))
-    return Summary(run)
+    return run

@@ -1,18 +1,19 @@
 """The fleet summary of many captures on a Dask cluster: the same bytes as
 bootrom-classify --summary json on the same arguments.
 
-    python3 -m bootrom.fleet -o fleet.json ~/captures/            # a local cluster
-    python3 -m bootrom.fleet --scheduler tcp://10.0.0.5:8786 --summary html -o fleet.html /srv/captures
+    python3 -m bootrom.fleet --summary json -o fleet.json ~/captures/     # a local cluster
+    python3 -m bootrom.fleet --scheduler tcp://10.0.0.5:8786 --summary html -o fleet.html \
+        /srv/captures/ '/srv/visits/2026-12-*.log'
 
     from bootrom import fleet
-    summary = fleet.summarise(["~/captures/"], client=client)   # a bootrom.Summary
+    summary = fleet.summarise(["/srv/captures/"], client=client)   # a bootrom.Summary
 
 The captures are listed here, where the command runs (a folder's files as the tool's -r
 names them, a glob's matches as a shell gives them), cut into partitions of about equal
-bytes, and each partition is summarised by bootrom.summary in a Dask task on a worker; the
-partial summaries are merged in a tree of bootrom.merge tasks, which is exact. So the
-workers must read the captures at the same paths as this machine (a shared file system),
-and have the package installed.
+bytes, and each partition is summarised by the tool's C++ summary (bootrom.summary's, its
+text left unparsed) in a Dask task on a worker; the partial summaries are merged in a tree
+of bootrom.merge tasks, which is exact. So the workers must read the captures at the same
+paths as this machine (a shared file system), and have the package installed.
 
 Without a client or a scheduler address a distributed.LocalCluster of worker processes on
 127.0.0.1 is started (no dashboard unless asked) and stopped at the end.
@@ -30,7 +31,7 @@ import tempfile
 import time
 import types
 
-from . import _runs
+from . import _bootrom, _runs
 
 PROGRAM = "bootrom.fleet"
 TOOL = "bootrom-classify"
@@ -123,31 +124,29 @@ def partitions_of(captures, count):
 
 # --- The tasks ------------------------------------------------------------------------
 
-# A task's result: the summary's text and the tool's messages about it.
+# A task's result: the summary's text, its exit status and the tool's messages. Texts stay
+# unparsed on the workers: parsing is the client's, once, and only if asked.
 
 
 def summarise_partition(paths):
     """A task: the summary of one partition, also when some of it could not be read."""
-    try:
-        part = _runs.summary(paths, jobs=1)
-    except (OSError, _runs.CaptureError) as error:
-        part = getattr(error, "summary", None)
-        if part is None:
-            raise
-    return part.text, part.messages
+    run = _bootrom.summary_json([os.fsencode(p) for p in paths], 1)
+    if not run.output:
+        raise OSError(run.messages.strip())
+    return run.output, run.status, run.messages
 
 
 def merge_partials(*partials):
     """A task: the merge of partial summaries."""
-    merged = _runs.merge([text for text, _ in partials])
-    return merged.text, "".join(messages for _, messages in partials)
+    merged = _runs.merged_run([text for text, _, _ in partials])
+    return merged.output, merged.status, "".join(messages for _, _, messages in partials)
 
 
 def _folder_problems(problems):
     """A partial summary of no capture that names the folders that could not be read."""
     text = json.dumps({"summary": 1, "captures": [],
                              "unreadable": [{"name": "", "message": m} for m in problems]})
-    return text, "".join(f"{TOOL}: {m}\n" for m in problems)
+    return text, 2, "".join(f"{TOOL}: {m}\n" for m in problems)
 
 
 # --- The run on a cluster -------------------------------------------------------------
@@ -202,16 +201,8 @@ def _wait(client, tasks, captures_of, progress):
                      time.monotonic() - start)
 
 
-def summarise(paths, client=None, workers=0, partitions=0, dashboard=None, progress=None):
-    """The fleet summary of `paths` (files, folders, globs) on Dask: a bootrom.Summary, the
-    same text as bootrom-classify --summary json on the same arguments (a folder as -r).
-
-    client: a distributed.Client; without one a local cluster of `workers` processes
-    (0: one per core) is started and stopped. partitions: tasks of summaries (0: four per
-    worker thread). progress: called as tasks end, with (tasks done, tasks, captures done,
-    captures, seconds). Captures that cannot be read are in the summary's "unreadable"
-    (exit_status 2) and the rest is summarised; raises NoMatchError for a path that names
-    nothing, before any cluster starts."""
+def run_fleet(paths, client=None, workers=0, partitions=0, dashboard=None, progress=None):
+    """summarise() without parsing the result: (text, exit status, the tool's messages)."""
     captures, problems = list_captures(paths)
     own = None
     if client is None:
@@ -222,15 +213,25 @@ def summarise(paths, client=None, workers=0, partitions=0, dashboard=None, progr
         tasks, captures_of, final = _submit_tree(
             client, captures, problems, partitions or TASKS_PER_THREAD * _threads_of(client))
         _wait(client, tasks, captures_of, progress)
-        text, messages = final.result()
+        return final.result()
     finally:
         if own is not None:
             client.close()
             own.close()
-    run = types.SimpleNamespace(output=text, messages=messages, status=None)
-    summary = _runs.Summary(run)
-    summary.exit_status = summary["exit_status"]
-    return summary
+
+
+def summarise(paths, client=None, workers=0, partitions=0, dashboard=None, progress=None):
+    """The fleet summary of `paths` (files, folders, globs) on Dask: a bootrom.Summary, the
+    same text as bootrom-classify --summary json on the same arguments (a folder as -r).
+
+    client: a distributed.Client; without one a local cluster of `workers` processes
+    (0: one per core) is started and stopped. partitions: tasks of summaries (0: four per
+    worker thread). progress: called as tasks end, with (tasks done, tasks, captures done,
+    captures, seconds). Captures that cannot be read are in the summary's "unreadable"
+    (exit_status 2) and the rest is summarised; raises NoMatchError for a path that names
+    nothing, before any cluster starts."""
+    text, status, messages = run_fleet(paths, client, workers, partitions, dashboard, progress)
+    return _runs.Summary(types.SimpleNamespace(output=text, status=status, messages=messages))
 
 
 # --- The command ----------------------------------------------------------------------
@@ -249,12 +250,12 @@ def find_tool():
     return shutil.which(TOOL)
 
 
-def _write(summary, form, output):
+def _write(text, form, output):
     """The summary in `form` to `output` (None: standard output): JSON on standard output
     is the merged text itself; the rest is the tool's --merge of it, which writes a file
     and its note as the tool does. The exit status of the writing."""
     if form == "json" and output is None:
-        sys.stdout.write(summary.text)
+        sys.stdout.write(text)
         sys.stdout.flush()
         return 0
     tool = find_tool()
@@ -264,7 +265,7 @@ def _write(summary, form, output):
         return 2
     with tempfile.NamedTemporaryFile("w", suffix=".json", encoding="utf-8",
                                      errors="surrogateescape") as merged:
-        merged.write(summary.text)
+        merged.write(text)
         merged.flush()
         command = [tool, "--merge", "--summary", form, merged.name]
         if output is not None:
@@ -317,18 +318,18 @@ def main(argv=None):
             list_captures(options.paths)  # a path naming nothing is told before connecting
             client = connect(options.scheduler, options.timeout)
         progress = terminal_progress(sys.stderr) if sys.stderr.isatty() else None
-        summary = summarise(options.paths, client=client, workers=options.workers,
-                            partitions=options.partitions, dashboard=options.dashboard,
-                            progress=progress)
+        text, status, messages = run_fleet(
+            options.paths, client=client, workers=options.workers,
+            partitions=options.partitions, dashboard=options.dashboard, progress=progress)
     except (NoMatchError, SchedulerError) as error:
         print(f"{PROGRAM}: {error}", file=sys.stderr)
         return 2
     finally:
         if client is not None:
             client.close()
-    sys.stderr.write(summary.messages)
-    written = _write(summary, options.summary, options.output)
-    return summary.exit_status if written == 0 else written
+    sys.stderr.write(messages)
+    written = _write(text, options.summary, options.output)
+    return status if written == 0 else written
 
 
 if __name__ == "__main__":
