@@ -10,12 +10,15 @@
 //   worker), whose extra time over `running` divided by the extra tasks is the per-task
 //   overhead;
 // - fixed: bootrom.fleet --scheduler on one capture: interpreter, Dask's import, the
-//   connection, listing, writing.
+//   connection, listing, writing;
+// - merge: bootrom-classify --merge of the whole summary, the work of the tree's last
+//   merge, which no number of machines shares.
 //
-// Counters: x_cli (local / cli), running_x_cli, task_overhead_ms, cli_s, fixed_s, and
-// machines_to_beat: the k at which a cluster of k such machines would beat one machine's
-// CLI, if the summarising part of `running` (running - fixed) split evenly over them:
-// fixed + (running - fixed) / k < cli. The captures are made once in the temporary folder.
+// Counters: x_cli (local / cli), running_x_cli, merge_x_cli, fixed_x_cli,
+// task_overhead_ms, cli_s, and machines_to_beat: the k at which a cluster of k such
+// machines would beat one machine's CLI if the rest of `running` split evenly over them:
+// fixed + merge + (running - fixed - merge) / k < cli (infinite when fixed + merge alone
+// take longer than the CLI). The captures are made once in the temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -160,7 +163,7 @@ void BM_FleetSummary(benchmark::State& state) {
     return;
   }
   const std::string oneCapture = folder + "/station-0/engine-0.log";
-  double cli = 0, local = 0, running = 0, perCapture = 0, fixed = 0;
+  double cli = 0, local = 0, running = 0, perCapture = 0, fixed = 0, merge = 0;
   for (auto _ : state) {
     const ToolRun reference = runTool({BOOTROM_CLASSIFY_PATH, "--summary", "json", "-o",
                                        "/tmp/fleet_bench_cli.json", "-r", folder});
@@ -169,7 +172,10 @@ void BM_FleetSummary(benchmark::State& state) {
     const ToolRun manyTasks = runTool(
         fleet({"--scheduler", cluster.address, "--partitions", std::to_string(kCaptures), folder}));
     const ToolRun least = runTool(fleet({"--scheduler", cluster.address, oneCapture}));
-    if (!reference.ok || !own.ok || !onCluster.ok || !manyTasks.ok || !least.ok) {
+    const ToolRun lastMerge =
+        runTool({BOOTROM_CLASSIFY_PATH, "--merge", "--summary", "json", "-o",
+                 "/tmp/fleet_bench_merged.json", "/tmp/fleet_bench_cli.json"});
+    if (!reference.ok || !own.ok || !onCluster.ok || !manyTasks.ok || !least.ok || !lastMerge.ok) {
       state.SkipWithError("a run failed");
       break;
     }
@@ -179,6 +185,7 @@ void BM_FleetSummary(benchmark::State& state) {
     running += onCluster.seconds;
     perCapture += manyTasks.seconds;
     fixed += least.seconds;
+    merge += lastMerge.seconds;
   }
   const double n = static_cast<double>(state.iterations());
   if (n == 0 || cli == 0) return;
@@ -194,12 +201,15 @@ void BM_FleetSummary(benchmark::State& state) {
   state.counters["running_x_cli"] = running / cli;
   state.counters["task_overhead_ms"] = 1000 * (perCapture - running) / n / extraTasks;
   state.counters["cli_s"] = cli / n;
-  state.counters["fixed_s"] = fixed / n;
-  state.counters["machines_to_beat"] =
-      cli > fixed ? (running - fixed) / (cli - fixed) : std::numeric_limits<double>::infinity();
+  state.counters["fixed_x_cli"] = fixed / cli;
+  state.counters["merge_x_cli"] = merge / cli;
+  state.counters["machines_to_beat"] = cli > fixed + merge
+                                           ? (running - fixed - merge) / (cli - fixed - merge)
+                                           : std::numeric_limits<double>::infinity();
   state.counters["workers"] = cores;
   std::remove("/tmp/fleet_bench_cli.json");
   std::remove("/tmp/fleet_bench_dask.json");
+  std::remove("/tmp/fleet_bench_merged.json");
 }
 BENCHMARK(BM_FleetSummary)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
