@@ -51,7 +51,7 @@ constexpr std::size_t kLinesEach = 2000;
 const char* const kPython = "/usr/bin/python3";
 
 fs::path folderOfCaptures() {
-  const fs::path folder = fs::temp_directory_path() / "fleet_bench_captures";
+  fs::path folder = fs::temp_directory_path() / "fleet_bench_captures";
   const fs::path made = folder.string() + ".made";  // beside it: not a capture
   if (!fs::exists(made)) {
     fs::remove_all(folder);
@@ -112,11 +112,10 @@ class RunningCluster {
     worker = std::make_unique<Background>(std::vector<std::string>{
         kPython, "-m", "distributed.cli.dask_worker", address, "--nworkers",
         std::to_string(workers), "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard"});
-    ready = runTool({kPython, "-c",
-                     "import sys; from distributed import Client; "
-                     "Client(sys.argv[1], timeout=60).wait_for_workers(int(sys.argv[2]), 120)",
-                     address, std::to_string(workers)})
-                .ok;
+    const std::string waitForWorkers =
+        "import sys; from distributed import Client; "
+        "Client(sys.argv[1], timeout=60).wait_for_workers(int(sys.argv[2]), 120)";
+    ready = runTool({kPython, "-c", waitForWorkers, address, std::to_string(workers)}).ok;
   }
   ~RunningCluster() {
     worker.reset();
