@@ -111,7 +111,8 @@ class RunningCluster {
     if (address.empty()) return;
     worker = std::make_unique<Background>(std::vector<std::string>{
         kPython, "-m", "distributed.cli.dask_worker", address, "--nworkers",
-        std::to_string(workers), "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard"});
+        std::to_string(workers), "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard",
+        "--dashboard-address", "127.0.0.1:0"});
     const std::string waitForWorkers =
         "import sys; from distributed import Client; "
         "Client(sys.argv[1], timeout=60).wait_for_workers(int(sys.argv[2]), 120)";
@@ -139,6 +140,8 @@ class RunningCluster {
             "--port",
             "0",
             "--no-dashboard",
+            "--dashboard-address",
+            "127.0.0.1:0",
             "--scheduler-file",
             file.string()};
   }

@@ -152,13 +152,27 @@ def _folder_problems(problems):
 # --- The run on a cluster -------------------------------------------------------------
 
 
+# Every server of a local cluster listens on loopback: besides their own ports, the
+# scheduler and each worker serve HTTP (health, metrics; the dashboard when asked), on all
+# addresses unless told otherwise.
+LOOPBACK_ANY_PORT = "127.0.0.1:0"
+
+
 def local_cluster(workers=0, dashboard=None):
     """A LocalCluster of `workers` single-threaded worker processes (0: one per core) on
     127.0.0.1, with a dashboard only at the address asked."""
-    from distributed import LocalCluster
+    from distributed import LocalCluster, Nanny
+
+    class LoopbackNanny(Nanny):
+        def __init__(self, *arguments, **options):
+            options["dashboard_address"] = LOOPBACK_ANY_PORT  # its worker's HTTP server
+            super().__init__(*arguments, **options)
+
     return LocalCluster(n_workers=workers or os.cpu_count(), threads_per_worker=1,
-                        processes=True, host="127.0.0.1",
-                        dashboard_address=dashboard, silence_logs=logging.ERROR)
+                        processes=True, host="127.0.0.1", worker_class=LoopbackNanny,
+                        dashboard_address=dashboard,
+                        scheduler_kwargs={"dashboard_address": dashboard or LOOPBACK_ANY_PORT},
+                        silence_logs=logging.ERROR)
 
 
 def connect(address, timeout=CONNECT_TIMEOUT):

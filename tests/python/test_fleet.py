@@ -64,6 +64,14 @@ def test_local_cluster_gives_the_tools_bytes(client, captures, partitions):
     assert summary.exit_status == tool.returncode
 
 
+def test_a_local_cluster_listens_on_loopback_only(client):
+    listening = [(process.pid, c.laddr) for process in [psutil.Process(),
+                                                        *psutil.Process().children(True)]
+                 for c in process.connections("inet") if c.status == psutil.CONN_LISTEN]
+    assert len({pid for pid, _ in listening}) >= 4  # the scheduler's process and 3 workers
+    assert all(address.ip == "127.0.0.1" for _, address in listening), listening
+
+
 def feed_fifo(fifo, content):
     with open(fifo, "wb") as writer:
         writer.write(content)
@@ -137,14 +145,15 @@ def scheduler(tmp_path_factory):
 
     started = [subprocess.Popen(
         [*command("dask-scheduler", "dask_scheduler"), "--host", "127.0.0.1", "--port", "0",
-         "--no-dashboard", "--scheduler-file", str(address_file)],
+         "--no-dashboard", "--dashboard-address", "127.0.0.1:0",
+         "--scheduler-file", str(address_file)],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
     try:
         wait_for(lambda: address_file.exists() and address_file.stat().st_size > 0)
         address = __import__("json").loads(address_file.read_text())["address"]
         started.append(subprocess.Popen(
             [*command("dask-worker", "dask_worker"), address, "--nworkers", "2", "--nthreads",
-             "1", "--host", "127.0.0.1", "--no-dashboard"],
+             "1", "--host", "127.0.0.1", "--no-dashboard", "--dashboard-address", "127.0.0.1:0"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         with fleet.connect(address) as c:
             c.wait_for_workers(2, timeout=30)
