@@ -325,6 +325,7 @@ def _arguments(argv):
 
 
 def main(argv=None):
+    from distributed import KilledWorker
     options = _arguments(argv)
     client = None
     try:
@@ -335,7 +336,9 @@ def main(argv=None):
         text, status, messages = run_fleet(
             options.paths, client=client, workers=options.workers,
             partitions=options.partitions, dashboard=options.dashboard, progress=progress)
-    except (NoMatchError, SchedulerError) as error:
+    except (OSError, KilledWorker) as error:
+        # No match, no scheduler, or a task that failed: a run of the tool that failed, or
+        # one whose workers died each time it ran.
         print(f"{PROGRAM}: {error}", file=sys.stderr)
         return 2
     finally:
