@@ -26,16 +26,17 @@ from . import _bootrom
 class CaptureError(Exception):
     """Trouble in a capture that was read: the tool's message, and what was read.
 
-    problems: every trouble, as (input, line or None, message); records (classify_file)
-    or report (report): what the tool made of the captures, the part before a fault
-    included.
+    problems: every trouble, as (input, line or None, message); records (classify_file),
+    report (report) or summary (summary): what the tool made of the captures, the part
+    before a fault included.
     """
 
-    def __init__(self, message, problems, records=None, report=None):
+    def __init__(self, message, problems, records=None, report=None, summary=None):
         super().__init__(message)
         self.problems = problems
         self.records = records
         self.report = report
+        self.summary = summary
 
 
 class Report(dict):
@@ -142,6 +143,11 @@ def merge(summaries):
     """The summary of all the captures of `summaries` (Summary objects, dicts of the JSON
     document, or its text), byte for byte what one run over them all gives; a capture in
     two of them with the same content counts once. Raises MergeError as --merge stops."""
+    return Summary(merged_run(summaries))
+
+
+def merged_run(summaries):
+    """merge() as the extension's run: its text, exit status and messages, unparsed."""
     texts, names = [], []
     for number, part in enumerate(summaries, 1):
         if isinstance(part, Summary):
@@ -157,4 +163,4 @@ def merge(summaries):
     run = _bootrom.merge_json(texts, names)
     if run.status == 2 and not run.output:
         raise MergeError(run.messages.strip().removeprefix("bootrom-classify: "))
-    return Summary(run)
+    return run

@@ -73,3 +73,16 @@ def corpus(tmp_path_factory):
         return path
 
     return make
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "cluster: runs a Dask cluster of worker processes")
+
+
+def pytest_collection_modifyitems(items):
+    # Dask's worker processes inherit the preloaded sanitizer runtime; not run that way.
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        skip = pytest.mark.skip(reason="Dask clusters are not run under AddressSanitizer")
+        for item in items:
+            if "cluster" in item.keywords:
+                item.add_marker(skip)
