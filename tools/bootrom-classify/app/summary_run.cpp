@@ -20,23 +20,37 @@ namespace bootrom_classify {
 
 namespace {
 
+// What the caller's onInput and onProblem heard of one input, in order, kept by the
+// worker that read it and told again on the thread that merges, as a run of one input
+// after another would have told them.
+struct HeardEvent {
+  bool opened;  // onInput; else onProblem
+  std::string input;
+  std::uint64_t line = 0;
+  std::string message;
+  bool outOfMemory = false;
+};
+
 // What summarising one input gave, for the thread that merges them in order.
 struct InputResult {
   std::ostringstream messages;
   FleetSummary fleet;
+  std::vector<HeardEvent> heard;
   int status = ExitStatus_Ok;
   bool done = false;
 };
 
-bool anyHook(const ToolHooks& hooks) {
-  return hooks.classify || hooks.onRecord || hooks.onInput || hooks.onProblem || hooks.onProgress ||
-         hooks.onGap || hooks.onInputEnd || hooks.tapEach || hooks.follower != nullptr;
+// Hooks other than onInput and onProblem follow records or bytes as they come: with them
+// the inputs are read one after another.
+bool followsRecords(const ToolHooks& hooks) {
+  return hooks.classify || hooks.onRecord || hooks.onProgress || hooks.onGap || hooks.onInputEnd ||
+         hooks.tapEach || hooks.follower != nullptr;
 }
 
 // Whether the inputs may be read at once: several files (no standard input, port or
-// followed file), threads to spare, and nobody else following the run.
+// followed file), threads to spare, and nobody following the records.
 bool manyAtOnce(const Options& options, const std::vector<Input>& inputs, const ToolHooks& hooks) {
-  return inputs.size() > 1 && threadsOf(options) > 1 && !options.trace && !anyHook(hooks) &&
+  return inputs.size() > 1 && threadsOf(options) > 1 && !options.trace && !followsRecords(hooks) &&
          std::all_of(inputs.begin(), inputs.end(),
                      [](const Input& input) { return input.kind == Input::Kind::File; });
 }
@@ -46,9 +60,26 @@ void summariseOne(const Options& options, const Input& input, InputResult& resul
   std::ostringstream unused;
   SummarySession summary(options, unused, result.messages);
   const std::vector<Input> one = {input};
-  result.status = classifyInputs(options, nullptr, unused, summary.messages(),
-                                 summary.hooks(ToolHooks()), save, &one);
+  ToolHooks heard;
+  heard.onInput = [&result](const InputInfo& info) {
+    result.heard.push_back({true, info.name, 0, "", false});
+  };
+  heard.onProblem = [&result](const ProblemInfo& problem) {
+    result.heard.push_back({false, std::string(problem.input), problem.line,
+                            std::string(problem.message), problem.outOfMemory});
+  };
+  result.status = classifyInputs(options, nullptr, unused, summary.messages(), summary.hooks(heard),
+                                 save, &one);
   result.fleet = std::move(summary.result());
+}
+
+void tellAgain(const std::vector<HeardEvent>& heard, const ToolHooks& hooks) {
+  for (const HeardEvent& event : heard) {
+    if (event.opened && hooks.onInput) hooks.onInput(InputInfo{event.input, false});
+    if (!event.opened && hooks.onProblem) {
+      hooks.onProblem(ProblemInfo{event.input, event.line, event.message, event.outOfMemory});
+    }
+  }
 }
 
 class ManyAtOnce {
@@ -64,13 +95,14 @@ class ManyAtOnce {
 
   // Merges each input's summary into `fleet` in input order, its messages to `err` as
   // they come; true when one of them had trouble.
-  bool run(FleetSummary& fleet, std::ostream& err) {
+  bool run(FleetSummary& fleet, std::ostream& err, const ToolHooks& hooks) {
     std::vector<std::thread> pool;
     for (std::size_t w = 0; w < workers; ++w) pool.emplace_back([this] { work(); });
     bool trouble = false;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       InputResult& result = waitFor(i);
       err << result.messages.str() << std::flush;
+      tellAgain(result.heard, hooks);
       const bool merged = mergeInto(fleet, result, err);
       trouble = trouble || !merged || result.status == ExitStatus_Trouble;
       result.fleet = FleetSummary();
@@ -134,7 +166,9 @@ int runSummary(const Options& options, std::FILE* standardInput, std::ostream& o
   }
   int classified = runProblems.empty() ? ExitStatus_Ok : ExitStatus_Trouble;
   if (manyAtOnce(options, inputs, hooks)) {
-    if (ManyAtOnce(options, inputs).run(summary.result(), err)) classified = ExitStatus_Trouble;
+    if (ManyAtOnce(options, inputs).run(summary.result(), err, hooks)) {
+      classified = ExitStatus_Trouble;
+    }
   } else {
     const int status = classifyInputs(options, standardInput, out, summary.messages(),
                                       summary.hooks(hooks), save, &inputs);
