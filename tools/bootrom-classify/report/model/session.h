@@ -115,6 +115,9 @@ struct Event {
 };
 
 enum class Verdict { Succeeded, Failed, Incomplete, InProgress };
+// Every verdict, in declaration order (the order of enum_names.h's table).
+inline constexpr Verdict kVerdicts[] = {Verdict::Succeeded, Verdict::Failed, Verdict::Incomplete,
+                                        Verdict::InProgress};
 
 enum class SessionEnd { Open, NextSession, EndOfInput };
 

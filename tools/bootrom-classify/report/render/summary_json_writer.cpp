@@ -12,9 +12,6 @@ namespace bootrom_classify {
 
 namespace {
 
-constexpr Verdict kVerdictsInOrder[] = {Verdict::Succeeded, Verdict::Failed, Verdict::Incomplete,
-                                        Verdict::InProgress};
-
 template <typename Value>
 void histogram(PrettyJson& json, const Histogram<Value>& values) {
   json.array();
@@ -79,7 +76,7 @@ void totals(PrettyJson& json, const SummaryTotals& totals) {
   json.key("captures").number(totals.captures);
   json.key("sessions").number(totals.sessions);
   json.key("sessions_by_verdict").object();
-  for (const Verdict v : kVerdictsInOrder) {
+  for (const Verdict v : kVerdicts) {
     json.key(verdictName(v)).number(totals.sessionsByVerdict[static_cast<std::size_t>(v)]);
   }
   json.close();

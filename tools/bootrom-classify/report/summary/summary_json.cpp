@@ -20,8 +20,7 @@ Histogram<Value> histogramFrom(const Json& in) {
 }
 
 Verdict verdictFrom(const std::string& name) {
-  for (const Verdict v :
-       {Verdict::Succeeded, Verdict::Failed, Verdict::Incomplete, Verdict::InProgress}) {
+  for (const Verdict v : kVerdicts) {
     if (name == verdictName(v)) return v;
   }
   throw SummaryFormatError("unknown verdict \"" + name + "\"");
