@@ -34,6 +34,7 @@ std::string tablesText(const FleetSummary& fleet, bool colour) {
   for (const CodeRow& row : fleet.codeRows()) codes.row(codeCells(row));
   appendSection(out, "Error codes, most failed sessions first", codes);
   TextTable days(dayHeadings());
+  days.alignLeft(kDayNoteColumn);
   for (const DayRow& row : fleet.dayRows()) days.row(dayCells(row));
   appendSection(out, "Sessions by day", days);
   TextTable captures(captureHeadings());
