@@ -180,12 +180,23 @@ std::string daysChart(const std::vector<DayRow>& all) {
                 daysLegend(first > 0, numbered, anyFew).c_str());
 }
 
+// Markup (already escaped) with a break opportunity after each '/', so that a path that
+// must wrap in a narrow column wraps between its folders rather than inside a name.
+std::string withPathBreaks(const std::string& markup) {
+  std::string out;
+  for (const char c : markup) {
+    out += c;
+    if (c == '/') out += "<wbr>";
+  }
+  return out;
+}
+
 std::string rowMarkup(const std::vector<std::string>& cells, const std::string& stateClass,
                       std::size_t stateColumn) {
   std::string out = "<tr>";
   for (std::size_t i = 0; i < cells.size(); ++i) {
     out += i == stateColumn ? "<td class=\"" + stateClass + "\">" : "<td>";
-    out += escaped(cells[i]) + "</td>";
+    out += withPathBreaks(escaped(cells[i])) + "</td>";
   }
   return out + "</tr>";
 }

@@ -215,7 +215,7 @@ def main():
         driver = start_browser(work / "profile")
         try:
             check_page(driver, page, len(captures))
-            driver.set_window_size(1400, 1600)
+            driver.set_window_size(1400, 1900)
             check_days(driver, {day: (n, few) for day, n, _, few in days})
             check_cells(driver)
             screenshot = out_dir / "fleet-summary.png"
