@@ -41,6 +41,9 @@ section h2 { margin: 0 0 8px; font-size: 18px; }
 table { border-collapse: collapse; width: 100%; font-size: 13.5px; }
 th, td { padding: 4px 8px; border-bottom: 1px solid var(--line); text-align: right;
   font-variant-numeric: tabular-nums; vertical-align: top; }
+/* A figure never wraps from its unit. Names wrap (a capture's, a file's, the captures' files
+   that failed), the capture's name with the most room; a capture's first and last times
+   (its 5th and 6th columns) may wrap between date and time. The days' last column: the note. */
 td { white-space: nowrap; }
 th:first-child, td:first-child, #captures :is(th, td):last-child { text-align: left;
   white-space: normal; overflow-wrap: anywhere; }
