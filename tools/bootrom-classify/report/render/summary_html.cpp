@@ -124,6 +124,9 @@ std::string dayBar(const DayRow& row, double x, double width, std::uint64_t busi
   return out + "</g>";
 }
 
+// "12-22" of "2026-12-22"; a day read from a summary made elsewhere may be any text: whole.
+std::string monthAndDay(const std::string& day) { return day.size() > 5 ? day.substr(5) : day; }
+
 std::string daysLegend(bool cut, bool numbered, bool anyFew) {
   std::string out = "Green: the share of sessions that succeeded";
   if (cut)
@@ -167,7 +170,7 @@ std::string daysChart(const std::vector<DayRow>& all) {
     double at = kDaysLeft + step * 0.4;
     for (const DayRow& row : rows) {
       out += "<text x=\"" + number(at) + "\" y=\"" + number(labels) + "\" text-anchor=\"middle\">" +
-             row.day.substr(5) + "</text>";
+             monthAndDay(row.day) + "</text>";
       at += step;
     }
   } else {

@@ -1,5 +1,6 @@
 #include "summary_text.h"
 
+#include "few_sessions.h"
 #include "report_phrases.h"
 #include "sgr_colours.h"
 #include "summary_phrases.h"
@@ -35,7 +36,10 @@ std::string tablesText(const FleetSummary& fleet, bool colour) {
   appendSection(out, "Error codes, most failed sessions first", codes);
   TextTable days(dayHeadings());
   days.alignLeft(kDayNoteColumn);
-  for (const DayRow& row : fleet.dayRows()) days.row(dayCells(row));
+  for (const DayRow& row : fleet.dayRows()) {
+    days.row(dayCells(row));
+    if (colour && tooFewToCompare(row.stats)) days.colour(kDayNoteColumn, kColourWarning);
+  }
   appendSection(out, "Sessions by day", days);
   TextTable captures(captureHeadings());
   for (const std::size_t column : {3, 4, 5, 6}) captures.alignLeft(column);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "few_sessions.h"
+#include "sgr_colours.h"
 #include "summary_html.h"
 #include "summary_phrases.h"
 #include "summary_text.h"
@@ -72,6 +73,21 @@ TEST(SummaryDays, FewerSessionsThanTheThresholdAreMarkedInEveryForm) {
   }
   EXPECT_NE(page.find("Hatched: fewer than " + std::to_string(kFewestSessionsToCompare)),
             std::string::npos);
+}
+
+TEST(SummaryDays, TheNoteIsColouredOnlyWithColour) {
+  const FleetSummary fleet = fleetOfDays({{"2026-12-01", 3}});
+  EXPECT_NE(textRowOf(summaryText(fleet, true), "2026-12-01")
+                .find(std::string(kColourWarning) + fewSessionsNote()),
+            std::string::npos);
+  EXPECT_EQ(summaryText(fleet, false).find('\x1b'), std::string::npos);
+}
+
+TEST(SummaryDays, ADayThatIsNotADateIsDrawnAsItIs) {
+  // A merged summary's days are whatever its JSON said: a short one is labelled whole.
+  const std::string page = summaryHtml(fleetOfDays({{"x", 3}, {"2026-12-02", 30}}));
+  EXPECT_NE(page.find("text-anchor=\"middle\">x</text>"), std::string::npos);
+  EXPECT_NE(page.find("text-anchor=\"middle\">12-02</text>"), std::string::npos);
 }
 
 TEST(SummaryDays, NoDayMarkedNoHatchExplained) {
