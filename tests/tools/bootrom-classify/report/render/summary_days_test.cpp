@@ -100,7 +100,7 @@ TEST(SummaryDays, ManyDaysKeepTheirNumbersInTheBarsTitles) {
   // Too many bars for a number under each: the strip and the title still say it.
   std::vector<std::pair<std::string, std::uint64_t>> days;
   for (int d = 1; d <= 60; ++d) {
-    char day[16];
+    char day[32];
     std::snprintf(day, sizeof day, "2026-%02d-%02d", 1 + (d - 1) / 28, 1 + (d - 1) % 28);
     days.push_back({day, static_cast<std::uint64_t>(d)});
   }
