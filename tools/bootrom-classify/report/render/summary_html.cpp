@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "few_sessions.h"
 #include "html_markup.h"
 #include "summary_html_assets.h"
 #include "summary_phrases.h"
@@ -87,47 +88,110 @@ std::string codesChart(const std::vector<CodeRow>& rows) {
                 "Sessions with the code: red those that failed, grey the others.");
 }
 
+// The chart of days: above, each day's share of sessions that succeeded; below it, a strip
+// of each day's sessions to the scale of the busiest, with the number where it has room. A
+// day too few to compare (few_sessions.h) is hatched, its number in the colour of trouble.
+constexpr double kShareHeight = 120, kDaysWidth = 520, kDaysLeft = 30;
+constexpr double kStripTop = 144, kStripHeight = 26;
+constexpr double kStepForNumbers = 20;  // the narrowest step that has room for a day's number
+
+std::string dayBar(const DayRow& row, double x, double width, std::uint64_t busiest,
+                   bool numbered) {
+  const DayStats& stats = row.stats;
+  const bool few = tooFewToCompare(stats);
+  const double share = stats.sessions == 0 ? 0
+                                           : static_cast<double>(stats.succeeded) /
+                                                 static_cast<double>(stats.sessions);
+  const double strip =
+      kStripHeight * static_cast<double>(stats.sessions) / static_cast<double>(busiest);
+  std::string out = few ? "<g class=\"bar few\">" : "<g class=\"bar\">";
+  out += "<title>" + row.day + ": " + std::to_string(stats.succeeded) + " of " +
+         std::to_string(stats.sessions) + " succeeded" + (few ? "; " + fewSessionsNote() : "") +
+         "</title>";
+  out += "<rect class=\"back\" x=\"" + number(x) + "\" y=\"4\" width=\"" + number(width) +
+         "\" height=\"" + number(kShareHeight) + "\"/>";
+  out += "<rect class=\"ok\" x=\"" + number(x) + "\" y=\"" +
+         number(4 + kShareHeight * (1 - share)) + "\" width=\"" + number(width) + "\" height=\"" +
+         number(kShareHeight * share) + "\"/>";
+  out += "<rect class=\"sessions\" x=\"" + number(x) + "\" y=\"" +
+         number(kStripTop + kStripHeight - strip) + "\" width=\"" + number(width) + "\" height=\"" +
+         number(strip) + "\"/>";
+  if (numbered) {
+    out += "<text class=\"sessions\" x=\"" + number(x + width / 2) + "\" y=\"" +
+           number(kStripTop - 4) + "\" text-anchor=\"middle\">" + std::to_string(stats.sessions) +
+           "</text>";
+  }
+  return out + "</g>";
+}
+
+// "12-22" of "2026-12-22"; a day read from a summary made elsewhere may be any text: whole.
+std::string monthAndDay(const std::string& day) { return day.size() > 5 ? day.substr(5) : day; }
+
+std::string daysLegend(bool cut, bool numbered, bool anyFew) {
+  std::string out = "Green: the share of sessions that succeeded";
+  if (cut)
+    out += ", the latest " + std::to_string(kChartDays) + " days (every day is in the table)";
+  out += numbered ? "; grey below it: the day's sessions, their number above."
+                  : "; grey below it: the day's sessions.";
+  if (anyFew) {
+    out += " Hatched: fewer than " + std::to_string(kFewestSessionsToCompare) +
+           " sessions, too few to compare.";
+  }
+  return out;
+}
+
 std::string daysChart(const std::vector<DayRow>& all) {
   if (all.empty()) return figure("Success per day", "", "No time stamp with a date.");
   const std::size_t first = all.size() > kChartDays ? all.size() - kChartDays : 0;
   const std::vector<DayRow> rows(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
-  constexpr double kHeight = 120, kWidth = 520;
-  const double step = std::min(40.0, kWidth / static_cast<double>(rows.size()));
-  std::string out = "<svg id=\"chart-days\" viewBox=\"0 0 " + number(kWidth + 40) + " " +
-                    number(kHeight + 34) + "\" width=\"" + number(kWidth + 40) + "\" role=\"img\">";
-  double x = 30;
+  const double step = std::min(40.0, kDaysWidth / static_cast<double>(rows.size()));
+  const bool numbered = step >= kStepForNumbers;
+  std::uint64_t busiest = 1;
+  bool anyFew = false;
   for (const DayRow& row : rows) {
-    const double share = row.stats.sessions == 0 ? 0
-                                                 : static_cast<double>(row.stats.succeeded) /
-                                                       static_cast<double>(row.stats.sessions);
-    out += "<g class=\"bar\"><title>" + row.day + ": " + std::to_string(row.stats.succeeded) +
-           " of " + std::to_string(row.stats.sessions) + " succeeded</title>";
-    out += "<rect class=\"back\" x=\"" + number(x) + "\" y=\"4\" width=\"" + number(step * 0.8) +
-           "\" height=\"" + number(kHeight) + "\"/>";
-    out += "<rect class=\"ok\" x=\"" + number(x) + "\" y=\"" + number(4 + kHeight * (1 - share)) +
-           "\" width=\"" + number(step * 0.8) + "\" height=\"" + number(kHeight * share) +
-           "\"/></g>";
+    busiest = std::max(busiest, row.stats.sessions);
+    anyFew = anyFew || tooFewToCompare(row.stats);
+  }
+  const double labels = kStripTop + kStripHeight + 16;
+  std::string out = "<svg id=\"chart-days\" viewBox=\"0 0 " + number(kDaysWidth + 40) + " " +
+                    number(labels + 10) + "\" width=\"" + number(kDaysWidth + 40) +
+                    "\" role=\"img\"><defs><pattern id=\"few-hatch\" width=\"6\" height=\"6\" "
+                    "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"
+                    "<rect width=\"2.5\" height=\"6\"/></pattern></defs>";
+  double x = kDaysLeft;
+  for (const DayRow& row : rows) {
+    out += dayBar(row, x, step * 0.8, busiest, numbered);
     x += step;
   }
   out += "<text class=\"muted\" x=\"0\" y=\"12\">100%</text>";
-  out += "<text class=\"muted\" x=\"0\" y=\"" + number(kHeight + 4) + "\">0%</text>";
+  out += "<text class=\"muted\" x=\"0\" y=\"" + number(kShareHeight + 4) + "\">0%</text>";
   // Few days: each bar its month and day; many: the first and the last date.
   if (rows.size() <= 14) {
-    double at = 30 + step * 0.4;
+    double at = kDaysLeft + step * 0.4;
     for (const DayRow& row : rows) {
-      out += "<text x=\"" + number(at) + "\" y=\"" + number(kHeight + 20) +
-             "\" text-anchor=\"middle\">" + row.day.substr(5) + "</text>";
+      out += "<text x=\"" + number(at) + "\" y=\"" + number(labels) + "\" text-anchor=\"middle\">" +
+             monthAndDay(row.day) + "</text>";
       at += step;
     }
   } else {
-    out += "<text x=\"30\" y=\"" + number(kHeight + 22) + "\">" + rows.front().day + "</text>";
-    out += "<text x=\"" + number(x - step * 0.2) + "\" y=\"" + number(kHeight + 22) +
+    out += "<text x=\"" + number(kDaysLeft) + "\" y=\"" + number(labels) + "\">" +
+           rows.front().day + "</text>";
+    out += "<text x=\"" + number(x - step * 0.2) + "\" y=\"" + number(labels) +
            "\" text-anchor=\"end\">" + rows.back().day + "</text>";
   }
-  const std::string legend = first > 0 ? "Green: the share of sessions that succeeded, the "
-                                         "latest 120 days (every day is in the table)."
-                                       : "Green: the share of sessions that succeeded.";
-  return figure("Success per day (UTC)", out + "</svg>", legend.c_str());
+  return figure("Success per day (UTC)", out + "</svg>",
+                daysLegend(first > 0, numbered, anyFew).c_str());
+}
+
+// Markup (already escaped) with a break opportunity after each '/', so that a path that
+// must wrap in a narrow column wraps between its folders rather than inside a name.
+std::string withPathBreaks(const std::string& markup) {
+  std::string out;
+  for (const char c : markup) {
+    out += c;
+    if (c == '/') out += "<wbr>";
+  }
+  return out;
 }
 
 std::string rowMarkup(const std::vector<std::string>& cells, const std::string& stateClass,
@@ -135,7 +199,7 @@ std::string rowMarkup(const std::vector<std::string>& cells, const std::string& 
   std::string out = "<tr>";
   for (std::size_t i = 0; i < cells.size(); ++i) {
     out += i == stateColumn ? "<td class=\"" + stateClass + "\">" : "<td>";
-    out += escaped(cells[i]) + "</td>";
+    out += withPathBreaks(escaped(cells[i])) + "</td>";
   }
   return out + "</tr>";
 }

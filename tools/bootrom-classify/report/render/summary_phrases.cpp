@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "enum_names.h"
+#include "few_sessions.h"
 #include "overall_verdict.h"
 #include "report_phrases.h"
 
@@ -114,11 +115,18 @@ std::vector<std::string> codeCells(const CodeRow& row) {
           count(row.stats.failedSessions), count(row.stats.outside)};
 }
 
-std::vector<std::string> dayHeadings() { return {"DAY (UTC)", "SESSIONS", "SUCCEEDED", "SHARE"}; }
+std::string fewSessionsNote() {
+  return "too few to compare (under " + count(kFewestSessionsToCompare) + " sessions)";
+}
+
+std::vector<std::string> dayHeadings() {
+  return {"DAY (UTC)", "SESSIONS", "SUCCEEDED", "SHARE", "NOTE"};
+}
 
 std::vector<std::string> dayCells(const DayRow& row) {
   return {row.day, count(row.stats.sessions), count(row.stats.succeeded),
-          percentText(row.stats.succeeded, row.stats.sessions)};
+          percentText(row.stats.succeeded, row.stats.sessions),
+          tooFewToCompare(row.stats) ? fewSessionsNote() : ""};
 }
 
 std::vector<std::string> captureHeadings() {

@@ -1,11 +1,13 @@
 // Small texts that the fleet summary's text and page share, so that both say the same
 // thing in the same words: the headline, a share as a percentage, a duration from
-// milliseconds, the state of a capture, and the column headings of each table.
+// milliseconds, the state of a capture, the note of a day too few to compare, and the
+// column headings of each table.
 //
 //   out += summaryHeadline(fleet);      // "2 of 12 captures did not end with ..."
 //   percentText(3, 40)                  // "7.5 %"
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +30,8 @@ std::string millisText(const std::optional<std::int64_t>& ms);
 const char* stateText(const CaptureSummary& capture);
 // "1.25": the mean attempts of a success, "-" with none.
 std::string meanAttempts(const UploadStats& stats);
+// "too few to compare (under 20 sessions)": a day's note when few_sessions.h says so.
+std::string fewSessionsNote();
 
 // The cells of each table, headings first, in the order both forms show them.
 std::vector<std::string> fileHeadings();
@@ -35,7 +39,8 @@ std::vector<std::string> fileCells(const FileRow& row);
 std::vector<std::string> codeHeadings();
 std::vector<std::string> codeCells(const CodeRow& row);
 std::vector<std::string> dayHeadings();
-std::vector<std::string> dayCells(const DayRow& row);
+std::vector<std::string> dayCells(const DayRow& row);  // its last cell the note, or empty
+inline constexpr std::size_t kDayNoteColumn = 4;
 std::vector<std::string> captureHeadings();
 std::vector<std::string> captureCells(const CaptureSummary& capture);
 

@@ -1,5 +1,6 @@
 #include "summary_text.h"
 
+#include "few_sessions.h"
 #include "report_phrases.h"
 #include "sgr_colours.h"
 #include "summary_phrases.h"
@@ -34,7 +35,11 @@ std::string tablesText(const FleetSummary& fleet, bool colour) {
   for (const CodeRow& row : fleet.codeRows()) codes.row(codeCells(row));
   appendSection(out, "Error codes, most failed sessions first", codes);
   TextTable days(dayHeadings());
-  for (const DayRow& row : fleet.dayRows()) days.row(dayCells(row));
+  days.alignLeft(kDayNoteColumn);
+  for (const DayRow& row : fleet.dayRows()) {
+    days.row(dayCells(row));
+    if (colour && tooFewToCompare(row.stats)) days.colour(kDayNoteColumn, kColourWarning);
+  }
   appendSection(out, "Sessions by day", days);
   TextTable captures(captureHeadings());
   for (const std::size_t column : {3, 4, 5, 6}) captures.alignLeft(column);
