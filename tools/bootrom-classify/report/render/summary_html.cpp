@@ -172,7 +172,10 @@ std::string totalsMarkup(const SummaryTotals& totals) {
          box(totals.sessions, "download sessions") +
          box(totals.sessionsByVerdict[static_cast<std::size_t>(Verdict::Failed)],
              "sessions failed") +
-         box(totals.records, "records") + box(totals.unreadable, "inputs not read") + "</div>";
+         box(totals.records, "records") +
+         box(totals.unreadable + totals.notRead, "inputs not read") +
+         (totals.damaged > 0 ? box(totals.damaged, "damaged captures, not counted") : "") +
+         "</div>";
 }
 
 std::string tablesMarkup(const FleetSummary& fleet) {
@@ -196,13 +199,40 @@ std::string tablesMarkup(const FleetSummary& fleet) {
   return out;
 }
 
+// The captures not counted and the inputs not read, each with what happened.
+std::string troubleMarkup(const FleetSummary& fleet) {
+  std::string out;
+  if (!fleet.damaged().empty()) {
+    out +=
+        "<section id=\"damaged\"><h2>Damaged captures, not counted</h2><ul class=\"unreadable\">";
+    for (const auto& [name, capture] : fleet.damaged()) {
+      out += "<li><b>" + escaped(name) + "</b>";
+      for (const std::string& problem : capture.problems) out += "<br>" + escaped(problem);
+      out += "</li>";
+    }
+    out += "</ul></section>";
+  }
+  if (!fleet.unreadable().empty() || !fleet.notRead().empty()) {
+    out += "<section id=\"unreadable\"><h2>Not read</h2><ul class=\"unreadable\">";
+    for (const UnreadableInput& input : fleet.unreadable()) {
+      out += "<li>" + escaped(input.message) + "</li>";
+    }
+    for (const std::string& name : fleet.notRead()) {
+      out += "<li><b>" + escaped(name) + "</b>: " + kNotReadReason + "</li>";
+    }
+    out += "</ul></section>";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string summaryHtml(const FleetSummary& fleet) {
   const SummaryTotals totals = fleet.totals();
-  const char* tone = totals.lastNotSucceeded > 0 || totals.unreadable > 0 ? "bad"
-                     : totals.captures == totals.withoutSession           ? "none"
-                                                                          : "ok";
+  const bool trouble = totals.unreadable + totals.notRead + totals.damaged > 0 || !fleet.complete();
+  const char* tone = totals.lastNotSucceeded > 0 || trouble     ? "bad"
+                     : totals.captures == totals.withoutSession ? "none"
+                                                                : "ok";
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -214,13 +244,7 @@ std::string summaryHtml(const FleetSummary& fleet) {
          escaped(readLine(totals)) + "</p></header>";
   out += totalsMarkup(totals);
   out += tablesMarkup(fleet);
-  if (!fleet.unreadable().empty()) {
-    out += "<section id=\"unreadable\"><h2>Not read</h2><ul class=\"unreadable\">";
-    for (const UnreadableInput& input : fleet.unreadable()) {
-      out += "<li>" + escaped(input.message) + "</li>";
-    }
-    out += "</ul></section>";
-  }
+  out += troubleMarkup(fleet);
   return out + "</main><script>" + kSummaryScript + "</script></body></html>\n";
 }
 
