@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "file_names.h"
 #include "messages.h"
 #include "quoted_name.h"
 #include "report_destination.h"
@@ -32,6 +33,14 @@ class PieceOfSummary : public RecordFollower::Part {
   }
   ReportPiece piece;
 };
+
+// Whether a file that a stop came upon was read to its end all the same: its bytes read are
+// its size.
+bool readWhole(const CaptureSummary& capture) {
+  FileStatus status{};
+  return statusOfName(capture.name, status) == 0 && S_ISREG(status.st_mode) &&
+         static_cast<std::uint64_t>(status.st_size) == capture.content.bytes;
+}
 
 }  // namespace
 
@@ -87,7 +96,7 @@ void SummarySession::endCapture(const InputTotals& totals) {
     capture.reset();
     return;
   }
-  if (!captureIsLive && stopRequested()) {
+  if (!captureIsLive && stopRequested() && !readWhole(*capture)) {
     fleet.cutShort(kStopped);
     const std::string message = quotedName(capture->name) + " was read only in part: " + kStopped;
     err << shownMessageLine(message);
@@ -132,10 +141,11 @@ void SummarySession::take(std::unique_ptr<Part> part) {
 
 int SummarySession::finish(int classifyStatus) {
   if (!fleet.complete()) {
-    const std::size_t unread = fleet.notRead().size();
-    err << shownMessageLine("the summary is incomplete: " + cutShortReasons(fleet) + "; " +
-                            std::to_string(unread) + (unread == 1 ? " input" : " inputs") +
-                            " not read");
+    std::string message = "the summary is incomplete: " + cutShortReasons(fleet);
+    if (const std::size_t unread = fleet.notRead().size()) {
+      message += "; " + std::to_string(unread) + (unread == 1 ? " input" : " inputs") + " not read";
+    }
+    err << shownMessageLine(message);
   }
   const int status = classifyStatus == ReportExit_Trouble || trouble ? ReportExit_Trouble
                                                                      : summaryExitStatus(fleet);

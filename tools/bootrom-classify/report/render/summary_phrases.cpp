@@ -44,8 +44,9 @@ std::string summaryHeadline(const FleetSummary& fleet) {
   const SummaryTotals totals = fleet.totals();
   std::string out;
   if (!fleet.complete()) {
-    out = "cut short (" + cutShortReasons(fleet) + ", " +
-          plural(totals.notRead, "input", "inputs") + " not read), of what was read: ";
+    out = "cut short (" + cutShortReasons(fleet);
+    if (totals.notRead > 0) out += ", " + plural(totals.notRead, "input", "inputs") + " not read";
+    out += "), of what was read: ";
   }
   out += verdictOfCaptures(totals);
   if (totals.damaged > 0) {
