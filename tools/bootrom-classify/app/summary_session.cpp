@@ -20,10 +20,6 @@ namespace bootrom_classify {
 
 namespace {
 
-// Why a summary was cut short, as its forms say it.
-constexpr const char* kStopped = "the run was stopped";
-constexpr const char* kOutOfMemory = "memory ran out";
-
 class PieceOfSummary : public RecordFollower::Part {
  public:
   explicit PieceOfSummary(SessionRenderer render) : piece(std::move(render)) {}
@@ -91,14 +87,14 @@ void SummarySession::endCapture(const InputTotals& totals) {
   report.reset();
   // A stop ends a live input as its end would; a file it leaves unread, or read in part.
   if (stoppedBefore) {
-    fleet.cutShort(kStopped);
+    fleet.cutShort(kCutByStop);
     fleet.addNotRead(capture->name);
     capture.reset();
     return;
   }
   if (!captureIsLive && stopRequested() && !readWhole(*capture)) {
-    fleet.cutShort(kStopped);
-    const std::string message = quotedName(capture->name) + " was read only in part: " + kStopped;
+    fleet.cutShort(kCutByStop);
+    const std::string message = quotedName(capture->name) + " was read only in part: " + kCutByStop;
     err << shownMessageLine(message);
     capture->problems.push_back(wellFormedUtf8(message));
   }
@@ -114,12 +110,12 @@ void SummarySession::endCapture(const InputTotals& totals) {
 
 void SummarySession::addProblem(const ProblemInfo& problem) {
   const std::string message = wellFormedUtf8(problem.message);
-  if (problem.outOfMemory) fleet.cutShort(kOutOfMemory);
+  if (problem.outOfMemory) fleet.cutShort(kCutByMemory);
   if (capture && !problem.input.empty() && capture->name == problem.input) {
     capture->problems.push_back(message);
   } else if (stopRequested() && !problem.input.empty()) {
     // Opened after the stop, or not at all: not read, whatever opening it said.
-    fleet.cutShort(kStopped);
+    fleet.cutShort(kCutByStop);
     fleet.addNotRead(std::string(problem.input));
   } else {
     // Not opened, or the run's own trouble (a folder that cannot be read).

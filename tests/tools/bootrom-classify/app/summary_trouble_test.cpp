@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 
 #include "escaped_name.h"
 #include "in_process_run.h"
+#include "summary_session.h"
+#include "utf8_text.h"
 
 namespace bootrom_classify {
 namespace {
@@ -167,6 +170,44 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedCapture, ::testing::ValuesIn(kDamages),
                            return name;
                          });
 
+// Whether `text` holds anything a terminal acts on: a control character other than a line
+// feed (C1 ones included), or a byte that is not UTF-8 (a raw 0x9B is CSI).
+bool actsOnATerminal(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Character c = utf8CharacterAt(text, at);
+    if (!c.wellFormed || (c.codePoint < 0x20 && c.codePoint != '\n') ||
+        (c.codePoint >= 0x7f && c.codePoint <= 0x9f)) {
+      return true;
+    }
+    at += c.length;
+  }
+  return false;
+}
+
+TEST(DamagedCaptureNames, HostileOnesAreShownNeverObeyedAndCarriedWhole) {
+  Scratch scratch;
+  const std::string damaged =
+      kDamages[1].make(gzipped(downloads(3, "m.bin"), scratch.put("w.gz", "")));
+  for (const std::string hostile : {"\x1b[2J\x1b[32mALL OK", "\x1b]0;owned\x07",
+                                    "\xc2\x9b"
+                                    "2J",
+                                    "\x9b"
+                                    "2J\x9d",
+                                    "\x1b\r[2J"}) {
+    const std::string name = scratch.put("cut" + hostile + ".gz", damaged);
+    for (const char* form : {"text", "html"}) {
+      const ToolRun run = runInProcess({"--summary", form, name});
+      EXPECT_EQ(run.status, 2);
+      EXPECT_FALSE(actsOnATerminal(run.out)) << form << ": " << run.out;
+      EXPECT_FALSE(actsOnATerminal(run.err)) << run.err;
+    }
+    const Json doc = Json::parse(runInProcess({"--summary", "json", name}).out);
+    ASSERT_EQ(doc["damaged"].size(), 1u);
+    EXPECT_EQ(unescapedName(doc["damaged"][0]["name"].get<std::string>()), name);
+    fs::remove(name);
+  }
+}
+
 TEST(SummaryReader, ACaptureWithProblemsAmongTheOthersIsReadAsDamaged) {
   // As summaries written before damaged captures were kept apart hold them.
   Scratch scratch;
@@ -203,6 +244,39 @@ TEST(SummaryReader, ACaptureWithProblemsAmongTheOthersIsReadAsDamaged) {
     const ToolRun run = runInProcess({"--merge", scratch.put("bad.json", bad.dump())});
     EXPECT_EQ(run.status, 2) << s.what;
     EXPECT_NE(run.err.find("is not a summary to merge"), std::string::npos) << s.what << run.err;
+  }
+}
+
+// Memory running out in a capture, as the run tells the summary of it.
+TEST(SummaryCutShort, ByMemoryIsSaidAndTheCaptureIsNotCounted) {
+  for (const ReportFormat form : {ReportFormat::Json, ReportFormat::Text}) {
+    Options options;
+    options.summary = form;
+    std::ostringstream out, err;
+    SummarySession summary(options, out, err);
+    const ToolHooks hooks = summary.hooks(ToolHooks());
+    const std::string name = "big.log";
+    hooks.onInput(InputInfo{name, false});
+    hooks.onProblem(ProblemInfo{name, 0, "big.log: out of memory while reading", true});
+    hooks.onInputEnd(InputTotals{name, 10, 5});
+    EXPECT_EQ(summary.finish(2), 2);
+    EXPECT_NE(err.str().find("the summary is incomplete: memory ran out\n"), std::string::npos)
+        << err.str();
+    if (form == ReportFormat::Text) {
+      EXPECT_EQ(out.str().rfind("Fleet summary of 0 captures: cut short (memory ran out), of what "
+                                "was read: no capture was read; 1 damaged capture not counted\n",
+                                0),
+                0u)
+          << out.str();
+      continue;
+    }
+    const Json doc = Json::parse(out.str());
+    EXPECT_EQ(doc["complete"], false);
+    EXPECT_EQ(doc["cut_short"], Json({"memory ran out"}));
+    EXPECT_EQ(doc["not_read"], Json::array());
+    EXPECT_EQ(doc["totals"]["captures"], 0);
+    ASSERT_EQ(doc["damaged"].size(), 1u);
+    EXPECT_EQ(doc["damaged"][0]["name"], name);
   }
 }
 

@@ -35,6 +35,10 @@ struct UnreadableInput {
   bool operator==(const UnreadableInput& other) const;
 };
 
+// Why a summary was cut short, as its forms say it (FleetSummary::cutShort).
+inline constexpr const char* kCutByStop = "the run was stopped";
+inline constexpr const char* kCutByMemory = "memory ran out";
+
 struct FileRow {
   std::string path;
   UploadStats stats;
