@@ -199,30 +199,39 @@ std::string tablesMarkup(const FleetSummary& fleet) {
   return out;
 }
 
+// A list of `items` under `title`: the first kShownRows shown, the rest in a closed
+// <details>, as in the tables.
+std::string listSection(const char* id, const char* title, const std::vector<std::string>& items) {
+  if (items.empty()) return "";
+  const auto list = [&](std::size_t from, std::size_t to) {
+    std::string out = "<ul class=\"unreadable\">";
+    for (std::size_t i = from; i < to; ++i) out += "<li>" + items[i] + "</li>";
+    return out + "</ul>";
+  };
+  std::string out = "<section id=\"" + std::string(id) + "\"><h2>" + title + "</h2>" +
+                    list(0, std::min(items.size(), kShownRows));
+  if (items.size() > kShownRows) {
+    out += "<details class=\"more\"><summary>" + std::to_string(items.size() - kShownRows) +
+           " more</summary>" + list(kShownRows, items.size()) + "</details>";
+  }
+  return out + "</section>";
+}
+
 // The captures not counted and the inputs not read, each with what happened.
 std::string troubleMarkup(const FleetSummary& fleet) {
-  std::string out;
-  if (!fleet.damaged().empty()) {
-    out +=
-        "<section id=\"damaged\"><h2>Damaged captures, not counted</h2><ul class=\"unreadable\">";
-    for (const auto& [name, capture] : fleet.damaged()) {
-      out += "<li><b>" + escaped(name) + "</b>";
-      for (const std::string& problem : capture.problems) out += "<br>" + escaped(problem);
-      out += "</li>";
-    }
-    out += "</ul></section>";
+  std::vector<std::string> damaged;
+  for (const auto& [name, capture] : fleet.damaged()) {
+    std::string item = "<b>" + escaped(name) + "</b>";
+    for (const std::string& problem : capture.problems) item += "<br>" + escaped(problem);
+    damaged.push_back(std::move(item));
   }
-  if (!fleet.unreadable().empty() || !fleet.notRead().empty()) {
-    out += "<section id=\"unreadable\"><h2>Not read</h2><ul class=\"unreadable\">";
-    for (const UnreadableInput& input : fleet.unreadable()) {
-      out += "<li>" + escaped(input.message) + "</li>";
-    }
-    for (const std::string& name : fleet.notRead()) {
-      out += "<li><b>" + escaped(name) + "</b>: " + kNotReadReason + "</li>";
-    }
-    out += "</ul></section>";
+  std::vector<std::string> unread;
+  for (const UnreadableInput& input : fleet.unreadable()) unread.push_back(escaped(input.message));
+  for (const std::string& name : fleet.notRead()) {
+    unread.push_back("<b>" + escaped(name) + "</b>: " + kNotReadReason);
   }
-  return out;
+  return listSection("damaged", "Damaged captures, not counted", damaged) +
+         listSection("unreadable", "Not read", unread);
 }
 
 }  // namespace
