@@ -100,7 +100,9 @@ constexpr const char* kReportHelp =
     "inputs say together: per capture its sessions and the state of its last one, per\n"
     "firmware file its uploads, retries, failures and durations, per error code and per\n"
     "day, worst first. --merge FILE... combines JSON summaries made apart into the summary\n"
-    "of all their captures, byte for byte what one run over them all writes.\n"
+    "of all their captures, byte for byte what one run over them all writes. A capture\n"
+    "whose read met trouble (a damaged .gz) is named and counted in no table; a summary\n"
+    "stopped by Ctrl-C, SIGTERM or SIGHUP names the inputs it did not read (exit 2).\n"
     "\n"
     "With --report the exit status is the report's, and so with --summary and --merge (2,\n"
     "trouble, before the others):\n";

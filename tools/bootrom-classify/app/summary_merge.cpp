@@ -65,6 +65,9 @@ class Merging {
       sourceOf.emplace(name, quoted);
     }
     for (UnreadableInput& unreadable : part.unreadable) fleet.addUnreadable(std::move(unreadable));
+    // A summary cut short stays so in the merge, its unread inputs named.
+    for (const std::string& why : part.cutShort) fleet.cutShort(why);
+    for (const std::string& name : part.notRead) fleet.addNotRead(name);
   }
 
  private:

@@ -236,7 +236,10 @@ std::string totalsMarkup(const SummaryTotals& totals) {
          box(totals.sessions, "download sessions") +
          box(totals.sessionsByVerdict[static_cast<std::size_t>(Verdict::Failed)],
              "sessions failed") +
-         box(totals.records, "records") + box(totals.unreadable, "inputs not read") + "</div>";
+         box(totals.records, "records") +
+         box(totals.unreadable + totals.notRead, "inputs not read") +
+         (totals.damaged > 0 ? box(totals.damaged, "damaged captures, not counted") : "") +
+         "</div>";
 }
 
 std::string tablesMarkup(const FleetSummary& fleet) {
@@ -260,13 +263,49 @@ std::string tablesMarkup(const FleetSummary& fleet) {
   return out;
 }
 
+// A list of `items` under `title`: the first kShownRows shown, the rest in a closed
+// <details>, as in the tables.
+std::string listSection(const char* id, const char* title, const std::vector<std::string>& items) {
+  if (items.empty()) return "";
+  const auto list = [&](std::size_t from, std::size_t to) {
+    std::string out = "<ul class=\"unreadable\">";
+    for (std::size_t i = from; i < to; ++i) out += "<li>" + items[i] + "</li>";
+    return out + "</ul>";
+  };
+  std::string out = "<section id=\"" + std::string(id) + "\"><h2>" + title + "</h2>" +
+                    list(0, std::min(items.size(), kShownRows));
+  if (items.size() > kShownRows) {
+    out += "<details class=\"more\"><summary>" + std::to_string(items.size() - kShownRows) +
+           " more</summary>" + list(kShownRows, items.size()) + "</details>";
+  }
+  return out + "</section>";
+}
+
+// The captures not counted and the inputs not read, each with what happened.
+std::string troubleMarkup(const FleetSummary& fleet) {
+  std::vector<std::string> damaged;
+  for (const auto& [name, capture] : fleet.damaged()) {
+    std::string item = "<b>" + escaped(name) + "</b>";
+    for (const std::string& problem : capture.problems) item += "<br>" + escaped(problem);
+    damaged.push_back(std::move(item));
+  }
+  std::vector<std::string> unread;
+  for (const UnreadableInput& input : fleet.unreadable()) unread.push_back(escaped(input.message));
+  for (const std::string& name : fleet.notRead()) {
+    unread.push_back("<b>" + escaped(name) + "</b>: " + kNotReadReason);
+  }
+  return listSection("damaged", "Damaged captures, not counted", damaged) +
+         listSection("unreadable", "Not read", unread);
+}
+
 }  // namespace
 
 std::string summaryHtml(const FleetSummary& fleet) {
   const SummaryTotals totals = fleet.totals();
-  const char* tone = totals.lastNotSucceeded > 0 || totals.unreadable > 0 ? "bad"
-                     : totals.captures == totals.withoutSession           ? "none"
-                                                                          : "ok";
+  const bool trouble = totals.unreadable + totals.notRead + totals.damaged > 0 || !fleet.complete();
+  const char* tone = totals.lastNotSucceeded > 0 || trouble     ? "bad"
+                     : totals.captures == totals.withoutSession ? "none"
+                                                                : "ok";
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -278,13 +317,7 @@ std::string summaryHtml(const FleetSummary& fleet) {
          escaped(readLine(totals)) + "</p></header>";
   out += totalsMarkup(totals);
   out += tablesMarkup(fleet);
-  if (!fleet.unreadable().empty()) {
-    out += "<section id=\"unreadable\"><h2>Not read</h2><ul class=\"unreadable\">";
-    for (const UnreadableInput& input : fleet.unreadable()) {
-      out += "<li>" + escaped(input.message) + "</li>";
-    }
-    out += "</ul></section>";
-  }
+  out += troubleMarkup(fleet);
   return out + "</main><script>" + kSummaryScript + "</script></body></html>\n";
 }
 

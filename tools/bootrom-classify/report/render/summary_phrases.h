@@ -17,8 +17,13 @@
 
 namespace bootrom_classify {
 
-// What the summary comes to, in one line.
+// What the summary comes to, in one line: first that it was cut short, if it was, and
+// last the damaged captures it did not count.
 std::string summaryHeadline(const FleetSummary& fleet);
+// What an input that a summary cut short did not read is named with.
+inline constexpr const char* kNotReadReason = "not read, the summary was cut short";
+// "the run was stopped", several joined with " and ".
+std::string cutShortReasons(const FleetSummary& fleet);
 // "sessions: 30 succeeded, 6 failed, 4 incomplete"; "read 1200 lines, 300 records".
 std::string sessionsLine(const SummaryTotals& totals);
 std::string readLine(const SummaryTotals& totals);

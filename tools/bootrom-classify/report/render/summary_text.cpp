@@ -58,9 +58,10 @@ std::string summaryText(const FleetSummary& fleet, bool colour) {
   const std::string headline = summaryHeadline(fleet);
   std::string out = "Fleet summary of " + std::to_string(totals.captures) +
                     (totals.captures == 1 ? " capture: " : " captures: ");
+  const bool trouble = totals.damaged > 0 || !fleet.complete();
   if (colour) {
-    out += (totals.lastNotSucceeded > 0 ? kColourVerdictFailed : kColourSucceeded) + headline +
-           kColourReset;
+    out += (totals.lastNotSucceeded > 0 || trouble ? kColourVerdictFailed : kColourSucceeded) +
+           headline + kColourReset;
   } else {
     out += headline;
   }
@@ -71,10 +72,22 @@ std::string summaryText(const FleetSummary& fleet, bool colour) {
            std::to_string(totals.unnamedErrorCodes) + " error codes\n";
   }
   out += tablesText(fleet, colour);
-  if (!fleet.unreadable().empty()) {
+  if (!fleet.damaged().empty()) {
+    out += "\nDamaged captures, not counted\n";
+    for (const auto& [name, capture] : fleet.damaged()) {
+      out += "  " + printable(name) + ": " + printable(capture.problems.front()) + "\n";
+      for (std::size_t i = 1; i < capture.problems.size(); ++i) {
+        out += "    " + printable(capture.problems[i]) + "\n";
+      }
+    }
+  }
+  if (!fleet.unreadable().empty() || !fleet.notRead().empty()) {
     out += "\nNot read\n";
     for (const UnreadableInput& input : fleet.unreadable()) {
       out += "  " + printable(input.message) + "\n";
+    }
+    for (const std::string& name : fleet.notRead()) {
+      out += "  " + printable(name) + ": " + kNotReadReason + "\n";
     }
   }
   return out;

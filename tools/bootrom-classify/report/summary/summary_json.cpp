@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "enum_names.h"
+#include "escaped_name.h"
 
 namespace bootrom_classify {
 
@@ -26,12 +27,32 @@ Verdict verdictFrom(const std::string& name) {
   throw SummaryFormatError("unknown verdict \"" + name + "\"");
 }
 
-CaptureSummary captureFrom(const Json& in) {
+std::string nameFrom(const Json& in) {
+  const std::string text = in.get<std::string>();
+  std::optional<std::string> name = unescapedName(text);
+  if (!name) throw SummaryFormatError("a name with a broken escape: \"" + text + "\"");
+  return std::move(*name);
+}
+
+// A capture's name and content.
+CaptureSummary identityFrom(const Json& in) {
   CaptureSummary capture;
-  capture.name = in.at("name").get<std::string>();
+  capture.name = nameFrom(in.at("name"));
   capture.content.bytes = in.at("content").at("bytes").get<std::uint64_t>();
   const std::string crc = in.at("content").at("crc32").get<std::string>();
   capture.content.crc32 = static_cast<std::uint32_t>(std::stoul(crc, nullptr, 16));
+  return capture;
+}
+
+CaptureSummary damagedFrom(const Json& in) {
+  CaptureSummary capture = identityFrom(in);
+  capture.problems = in.at("problems").get<std::vector<std::string>>();
+  if (capture.problems.empty()) throw SummaryFormatError("a damaged capture without its problem");
+  return capture;
+}
+
+CaptureSummary captureFrom(const Json& in) {
+  CaptureSummary capture = identityFrom(in);
   capture.lines = in.at("lines").get<std::uint64_t>();
   capture.records = in.at("records").get<std::uint64_t>();
   for (const Json& v : in.at("verdicts"))
@@ -39,6 +60,8 @@ CaptureSummary captureFrom(const Json& in) {
   if (!in.at("first_time").is_null()) capture.firstTime = in.at("first_time").get<std::string>();
   if (!in.at("last_time").is_null()) capture.lastTime = in.at("last_time").get<std::string>();
   capture.problems = in.at("problems").get<std::vector<std::string>>();
+  // Older summaries kept a capture with trouble among the others; its tables are not sound.
+  if (!capture.problems.empty()) return damagedFrom(in);
   capture.unnamedFiles = in.at("unnamed_files").get<std::uint64_t>();
   capture.unnamedErrorCodes = in.at("unnamed_error_codes").get<std::uint64_t>();
   for (const Json& file : in.at("files")) {
@@ -80,7 +103,19 @@ SummaryPart readSummaryJson(std::string_view text) {
     for (const Json& capture : doc.at("captures")) part.captures.push_back(captureFrom(capture));
     for (const Json& input : doc.at("unreadable")) {
       part.unreadable.push_back(
-          {input.at("name").get<std::string>(), input.at("message").get<std::string>()});
+          {nameFrom(input.at("name")), input.at("message").get<std::string>()});
+    }
+    // Since summaries that say what they could not count (older ones, and partial ones
+    // made by callers, do not).
+    if (doc.contains("damaged")) {
+      for (const Json& capture : doc["damaged"]) part.captures.push_back(damagedFrom(capture));
+    }
+    if (doc.contains("not_read")) {
+      for (const Json& name : doc["not_read"]) part.notRead.push_back(nameFrom(name));
+    }
+    if (doc.contains("cut_short")) part.cutShort = doc["cut_short"].get<std::vector<std::string>>();
+    if (doc.value("complete", true) != part.cutShort.empty()) {
+      throw SummaryFormatError("\"complete\" and \"cut_short\" disagree");
     }
   } catch (const nlohmann::json::exception& e) {
     throw SummaryFormatError(e.what());

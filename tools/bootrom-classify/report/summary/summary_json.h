@@ -25,9 +25,12 @@ struct SummaryFormatError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Captures with problems are the damaged ones (FleetSummary::add keeps them apart).
 struct SummaryPart {
   std::vector<CaptureSummary> captures;
   std::vector<UnreadableInput> unreadable;
+  std::vector<std::string> cutShort;  // why it was cut short; empty when complete
+  std::vector<std::string> notRead;
 };
 SummaryPart readSummaryJson(std::string_view text);
 
