@@ -24,6 +24,9 @@ std::string tail(const std::string& text, std::size_t most) {
   return "\xE2\x80\xA6" + text.substr(from);  // an ellipsis before the end of a long name
 }
 
+// "12-22" of "2026-12-22"; a day in another form whole.
+std::string monthAndDay(const std::string& day) { return day.size() == 10 ? day.substr(5) : day; }
+
 struct Bar {
   std::string label;
   std::uint64_t strong;  // drawn first, in `strongClass`
@@ -100,8 +103,9 @@ std::string daysChart(const std::vector<DayRow>& all) {
     const double share = row.stats.sessions == 0 ? 0
                                                  : static_cast<double>(row.stats.succeeded) /
                                                        static_cast<double>(row.stats.sessions);
-    out += "<g class=\"bar\"><title>" + row.day + ": " + std::to_string(row.stats.succeeded) +
-           " of " + std::to_string(row.stats.sessions) + " succeeded</title>";
+    out += "<g class=\"bar\"><title>" + escaped(row.day) + ": " +
+           std::to_string(row.stats.succeeded) + " of " + std::to_string(row.stats.sessions) +
+           " succeeded</title>";
     out += "<rect class=\"back\" x=\"" + number(x) + "\" y=\"4\" width=\"" + number(step * 0.8) +
            "\" height=\"" + number(kHeight) + "\"/>";
     out += "<rect class=\"ok\" x=\"" + number(x) + "\" y=\"" + number(4 + kHeight * (1 - share)) +
@@ -116,13 +120,14 @@ std::string daysChart(const std::vector<DayRow>& all) {
     double at = 30 + step * 0.4;
     for (const DayRow& row : rows) {
       out += "<text x=\"" + number(at) + "\" y=\"" + number(kHeight + 20) +
-             "\" text-anchor=\"middle\">" + row.day.substr(5) + "</text>";
+             "\" text-anchor=\"middle\">" + escaped(monthAndDay(row.day)) + "</text>";
       at += step;
     }
   } else {
-    out += "<text x=\"30\" y=\"" + number(kHeight + 22) + "\">" + rows.front().day + "</text>";
+    out += "<text x=\"30\" y=\"" + number(kHeight + 22) + "\">" + escaped(rows.front().day) +
+           "</text>";
     out += "<text x=\"" + number(x - step * 0.2) + "\" y=\"" + number(kHeight + 22) +
-           "\" text-anchor=\"end\">" + rows.back().day + "</text>";
+           "\" text-anchor=\"end\">" + escaped(rows.back().day) + "</text>";
   }
   const std::string legend = first > 0 ? "Green: the share of sessions that succeeded, the "
                                          "latest 120 days (every day is in the table)."

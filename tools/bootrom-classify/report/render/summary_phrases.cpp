@@ -117,7 +117,7 @@ std::vector<std::string> codeCells(const CodeRow& row) {
 std::vector<std::string> dayHeadings() { return {"DAY (UTC)", "SESSIONS", "SUCCEEDED", "SHARE"}; }
 
 std::vector<std::string> dayCells(const DayRow& row) {
-  return {row.day, count(row.stats.sessions), count(row.stats.succeeded),
+  return {printable(row.day), count(row.stats.sessions), count(row.stats.succeeded),
           percentText(row.stats.succeeded, row.stats.sessions)};
 }
 
