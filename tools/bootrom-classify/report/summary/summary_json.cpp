@@ -240,7 +240,17 @@ void checkCapture(const CaptureSummary& capture, const Fields& f, const Place& p
     place.refuse("its days hold more sessions, or successes, than its verdicts");
 }
 
+CaptureSummary checkedCaptureFrom(const Json& in, const Place& place);
+
 CaptureSummary captureFrom(const Json& in, const Place& place) {
+  try {
+    return checkedCaptureFrom(in, place);
+  } catch (const CountOverflow& e) {
+    place.refuse(e.what());
+  }
+}
+
+CaptureSummary checkedCaptureFrom(const Json& in, const Place& place) {
   const Fields f(in, place,
                  {"name", "content", "lines", "records", "sessions", "last_verdict", "verdicts",
                   "first_time", "last_time", "failed_files", "problems", "unnamed_files",
