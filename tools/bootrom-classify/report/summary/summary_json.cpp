@@ -30,6 +30,12 @@ class Place {
   std::string text;
 };
 
+// A value and its place.
+struct Member {
+  const Json& value;
+  Place place;
+};
+
 // A value as a message names it, never more than a line.
 std::string shownValue(const Json& value) {
   if (value.is_string()) return quotedExcerpt(value.get_ref<const std::string&>());
@@ -52,7 +58,7 @@ class Fields {
     }
   }
   // A member the format requires.
-  std::pair<const Json&, Place> operator[](const char* key) const {
+  Member operator[](const char* key) const {
     const auto found = object.find(key);
     if (found == object.end()) place.refuse("no \"" + std::string(key) + "\"");
     return {*found, place / key};
@@ -64,33 +70,33 @@ class Fields {
   Place place;
 };
 
-std::uint64_t countFrom(const std::pair<const Json&, Place>& at) {
-  const Json& value = at.first;
+std::uint64_t countFrom(const Member& at) {
+  const Json& value = at.value;
   if (value.is_number_unsigned()) return value.get<std::uint64_t>();
   if (value.is_number_integer() && value.get<std::int64_t>() == 0) return 0;  // -0
-  at.second.refuse(shownValue(value) + " is not a count (a whole number, 0 or more)");
+  at.place.refuse(shownValue(value) + " is not a count (a whole number, 0 or more)");
 }
 
-const std::string& textFrom(const std::pair<const Json&, Place>& at) {
-  if (!at.first.is_string()) at.second.refuse(shownValue(at.first) + " is not a text");
-  return at.first.get_ref<const std::string&>();
+const std::string& textFrom(const Member& at) {
+  if (!at.value.is_string()) at.place.refuse(shownValue(at.value) + " is not a text");
+  return at.value.get_ref<const std::string&>();
 }
 
-std::string textOrNullFrom(const std::pair<const Json&, Place>& at) {
-  return at.first.is_null() ? std::string() : textFrom(at);
+std::string textOrNullFrom(const Member& at) {
+  return at.value.is_null() ? std::string() : textFrom(at);
 }
 
-const Json& arrayFrom(const std::pair<const Json&, Place>& at) {
-  if (!at.first.is_array()) at.second.refuse("not an array");
-  return at.first;
+const Json& arrayFrom(const Member& at) {
+  if (!at.value.is_array()) at.place.refuse("not an array");
+  return at.value;
 }
 
-Verdict verdictFrom(const std::pair<const Json&, Place>& at) {
+Verdict verdictFrom(const Member& at) {
   const std::string& name = textFrom(at);
   for (const Verdict v : kVerdicts) {
     if (name == verdictName(v)) return v;
   }
-  at.second.refuse(quotedExcerpt(name) + " is not a verdict");
+  at.place.refuse(quotedExcerpt(name) + " is not a verdict");
 }
 
 bool isDay(const std::string& text) {
@@ -103,12 +109,12 @@ bool isDay(const std::string& text) {
   return true;
 }
 
-std::uint32_t crcFrom(const std::pair<const Json&, Place>& at) {
+std::uint32_t crcFrom(const Member& at) {
   const std::string& text = textFrom(at);
   const bool hex = text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) {
                      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
                    });
-  if (!hex) at.second.refuse(quotedExcerpt(text) + " is not eight hexadecimal digits (0-9, a-f)");
+  if (!hex) at.place.refuse(quotedExcerpt(text) + " is not eight hexadecimal digits (0-9, a-f)");
   return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
 }
 
@@ -130,11 +136,11 @@ std::optional<Value> wholeFrom(const Json& value, Value least) {
 
 // [value, count] pairs, values rising from `least`, each count 1 or more.
 template <typename Value>
-Histogram<Value> histogramFrom(const std::pair<const Json&, Place>& at, Value least) {
+Histogram<Value> histogramFrom(const Member& at, Value least) {
   Histogram<Value> out;
   const Json& pairs = arrayFrom(at);
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const Place place = at.second[i];
+    const Place place = at.place[i];
     const Json& pair = pairs[i];
     if (!pair.is_array() || pair.size() != 2) place.refuse("not a [value, count] pair");
     const std::optional<Value> value = wholeFrom(pair[0], least);
@@ -216,7 +222,7 @@ void dayFrom(const Json& in, const Place& place, CaptureSummary& capture) {
 void checkCapture(const CaptureSummary& capture, const Fields& f, const Place& place) {
   if (countFrom(f["sessions"]) != capture.verdicts.size())
     place.refuse("sessions is not the number of verdicts");
-  const Json& last = f["last_verdict"].first;
+  const Json& last = f["last_verdict"].value;
   if (capture.last() ? last.is_null() || verdictFrom(f["last_verdict"]) != *capture.last()
                      : !last.is_null()) {
     place.refuse("last_verdict is not the last of verdicts");
@@ -257,7 +263,7 @@ CaptureSummary checkedCaptureFrom(const Json& in, const Place& place) {
                   "unnamed_error_codes", "files", "error_codes", "days"});
   CaptureSummary capture;
   capture.name = textFrom(f["name"]);
-  const Fields content(f["content"].first, place / "content", {"bytes", "crc32"});
+  const Fields content(f["content"].value, place / "content", {"bytes", "crc32"});
   capture.content.bytes = countFrom(content["bytes"]);
   capture.content.crc32 = crcFrom(content["crc32"]);
   capture.lines = countFrom(f["lines"]);
