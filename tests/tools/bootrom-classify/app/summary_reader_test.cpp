@@ -74,7 +74,7 @@ struct Broken {
 };
 
 // Changes the first capture, then writes the document.
-std::function<std::string(Json)> inCapture(std::function<void(Json&)> change) {
+std::function<std::string(Json)> inCapture(const std::function<void(Json&)>& change) {
   return [change](Json summary) {
     change(summary["captures"][0]);
     return text(summary);
@@ -82,7 +82,7 @@ std::function<std::string(Json)> inCapture(std::function<void(Json&)> change) {
 }
 
 // The document's text with its first `from` made `to`.
-std::function<std::string(Json)> replaced(std::string from, std::string to) {
+std::function<std::string(Json)> replaced(const std::string& from, const std::string& to) {
   return [from, to](const Json& summary) {
     std::string out = text(summary);
     const std::size_t at = out.find(from);
@@ -93,7 +93,8 @@ std::function<std::string(Json)> replaced(std::string from, std::string to) {
 
 const std::uint64_t kHalf = std::uint64_t{1} << 63;
 
-std::vector<Broken> brokenSummaries() {
+// A table of cases, one a line or two: longer than a function, on purpose.
+std::vector<Broken> brokenSummaries() {  // NOLINT(readability-function-size)
   return {
       // Depth, before anything recursive runs on it: 100,000 arrays under a known key.
       {"nested deeper than 16 levels under \"files\"",
@@ -228,6 +229,7 @@ TEST(HostileSummary, NoFormShowsATextOfTheSummaryAsControlsOrMarkup) {
   summary["captures"] = Json::array();
   std::vector<std::string> hostile(std::begin(testing::kHostile), std::end(testing::kHostile));
   hostile.insert(hostile.end(), std::begin(kHostileMarkup), std::end(kHostileMarkup));
+  hostile.emplace_back("a NUL\0in it", 11);
   for (std::size_t i = 0; i < hostile.size(); ++i) {
     const std::string& h = hostile[i];
     Json c = capture;
