@@ -212,6 +212,34 @@ TEST(SummaryReader, SummariesWhoseCountsTogetherPass64BitsAreNotMerged) {
                                   "18446744073709551615"));
 }
 
+// Counts a merge may hold (within 64 bits together) give the right figures: a quantile's
+// rank and a share are not computed through a product that wraps.
+TEST(SummaryReader, QuantilesAndSharesOfHugeCountsAreRight) {
+  Folder folder;
+  Json summary = summaryOfTheCapture(folder);
+  Json& timed = summary["captures"][0]["files"][0];  // /fw/main.bin: 2^61 timed successes
+  const std::uint64_t n = std::uint64_t{1} << 61;
+  timed["uploads"] = timed["attempts"] = timed["first_try"] = n;
+  timed["tries_of_successes"] = Json::array({Json::array({1, n})});
+  timed["durations_ms"] = Json::array({Json::array({1000, n / 2}), Json::array({3000, n / 2})});
+  Json& failed = summary["captures"][0]["files"][1];  // /fw/ui.bin: 2^60 of 2^60 failed
+  failed["uploads"] = failed["attempts"] = failed["failed"] = n / 2;
+  const ToolRun run =
+      runInProcess({"--merge", "--summary", "json", folder.file("huge.json", text(summary))});
+  ASSERT_EQ(run.status, 3) << run.err;
+  const Json merged = Json::parse(run.out);
+  for (const Json& row : merged["files"]) {
+    SCOPED_TRACE(row["path"].get<std::string>());
+    if (row["path"] == "/fw/main.bin") {
+      EXPECT_EQ(row["duration_seconds"]["median"], 1.0);
+      EXPECT_EQ(row["duration_seconds"]["p90"], 3.0);
+      EXPECT_EQ(row["failure_rate"], 0.0);
+    } else {
+      EXPECT_EQ(row["failure_rate"], 1.0);
+    }
+  }
+}
+
 // Markup that a page would run or that would end the element it is in.
 const std::string kHostileMarkup[] = {
     "<script>alert(1)</script>",
