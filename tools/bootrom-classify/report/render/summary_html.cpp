@@ -25,6 +25,9 @@ std::string tail(const std::string& text, std::size_t most) {
   return "\xE2\x80\xA6" + text.substr(from);  // an ellipsis before the end of a long name
 }
 
+// "12-22" of "2026-12-22"; a day in another form whole.
+std::string monthAndDay(const std::string& day) { return day.size() == 10 ? day.substr(5) : day; }
+
 struct Bar {
   std::string label;
   std::uint64_t strong;  // drawn first, in `strongClass`
@@ -105,7 +108,7 @@ std::string dayBar(const DayRow& row, double x, double width, std::uint64_t busi
   const double strip =
       kStripHeight * static_cast<double>(stats.sessions) / static_cast<double>(busiest);
   std::string out = few ? "<g class=\"bar few\">" : "<g class=\"bar\">";
-  out += "<title>" + row.day + ": " + std::to_string(stats.succeeded) + " of " +
+  out += "<title>" + escaped(row.day) + ": " + std::to_string(stats.succeeded) + " of " +
          std::to_string(stats.sessions) + " succeeded" + (few ? "; " + fewSessionsNote() : "") +
          "</title>";
   out += "<rect class=\"back\" x=\"" + number(x) + "\" y=\"4\" width=\"" + number(width) +
@@ -123,9 +126,6 @@ std::string dayBar(const DayRow& row, double x, double width, std::uint64_t busi
   }
   return out + "</g>";
 }
-
-// "12-22" of "2026-12-22"; a day read from a summary made elsewhere may be any text: whole.
-std::string monthAndDay(const std::string& day) { return day.size() > 5 ? day.substr(5) : day; }
 
 std::string daysLegend(bool cut, bool numbered, bool anyFew) {
   std::string out = "Green: the share of sessions that succeeded";
@@ -170,14 +170,14 @@ std::string daysChart(const std::vector<DayRow>& all) {
     double at = kDaysLeft + step * 0.4;
     for (const DayRow& row : rows) {
       out += "<text x=\"" + number(at) + "\" y=\"" + number(labels) + "\" text-anchor=\"middle\">" +
-             monthAndDay(row.day) + "</text>";
+             escaped(monthAndDay(row.day)) + "</text>";
       at += step;
     }
   } else {
     out += "<text x=\"" + number(kDaysLeft) + "\" y=\"" + number(labels) + "\">" +
-           rows.front().day + "</text>";
+           escaped(rows.front().day) + "</text>";
     out += "<text x=\"" + number(x - step * 0.2) + "\" y=\"" + number(labels) +
-           "\" text-anchor=\"end\">" + rows.back().day + "</text>";
+           "\" text-anchor=\"end\">" + escaped(rows.back().day) + "</text>";
   }
   return figure("Success per day (UTC)", out + "</svg>",
                 daysLegend(first > 0, numbered, anyFew).c_str());

@@ -1,5 +1,6 @@
 #include "summary_json_writer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -45,7 +46,14 @@ void share(PrettyJson& json, std::uint64_t part, std::uint64_t whole) {
     json.null();
     return;
   }
-  const std::uint64_t tenThousandths = (part * 20000 + whole) / (2 * whole);
+  // Rounded half up, exactly while part * 20000 + whole fits in 64 bits; past that (merged
+  // counts of some 10^15) in long double, whose rounding can differ only at an exact half.
+  constexpr std::uint64_t kExact = UINT64_MAX / 20001;
+  const std::uint64_t tenThousandths =
+      part <= kExact && whole <= kExact
+          ? (part * 20000 + whole) / (2 * whole)
+          : static_cast<std::uint64_t>(
+                static_cast<long double>(part) * 10000.0L / static_cast<long double>(whole) + 0.5L);
   json.real(static_cast<double>(tenThousandths) / 10000.0);
 }
 

@@ -147,7 +147,7 @@ std::vector<std::string> dayHeadings() {
 }
 
 std::vector<std::string> dayCells(const DayRow& row) {
-  return {row.day, count(row.stats.sessions), count(row.stats.succeeded),
+  return {printable(row.day), count(row.stats.sessions), count(row.stats.succeeded),
           percentText(row.stats.succeeded, row.stats.sessions),
           tooFewToCompare(row.stats) ? fewSessionsNote() : ""};
 }

@@ -75,6 +75,10 @@ struct CaptureSummary {
   bool operator==(const CaptureSummary& other) const;
 };
 
+// Every count of the capture added up (throws CountOverflow past 2^64 - 1). A merge keeps
+// the total of all its captures within 64 bits, so that no sum of its tables can wrap.
+std::uint64_t countTotal(const CaptureSummary& capture);
+
 // `text` with each byte that is not part of well-formed UTF-8 as U+FFFD, as the JSON
 // summary writes it: every text of the model but the names of inputs is kept so, so that a
 // summary read back from its JSON is the one that was written.
