@@ -23,9 +23,8 @@ bool TimePrefix::stripFrom(std::string_view& line, TimeStamp& stamp) const {
     if (!stripBuiltInStamp(line, stamp)) return false;
     // A stamp behind the stamp (the console's own behind the arrival's): taken off too,
     // the line keeps the outer one's time.
-    TimeStamp inner;
     if (!line.empty() && firstBytes[static_cast<unsigned char>(line.front())] != 0) {
-      stripBuiltInStamp(line, inner);
+      skipBuiltInStamp(line);
     }
     return true;
   }
