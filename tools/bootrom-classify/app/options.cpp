@@ -112,6 +112,15 @@ std::optional<std::string> misuse(const CLI::App& app, const std::vector<std::st
   return std::nullopt;
 }
 
+// Whether the word after "--report" or "--summary" is meant as its form: one of the forms,
+// or a word of letters alone ("JSON", "csv"), which then is refused as no form rather than
+// read as a file; a file of such a name is still given as "./JSON".
+bool meantAsForm(const std::string& word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
 // "--report" and "--summary" take an optional form: "--report json FILE" and "--report
 // FILE" both mean what they say. CLI11 cannot look ahead, so the form is joined to the
 // option here ("--report=json", "--report=text") before the command line is parsed.
@@ -119,9 +128,7 @@ std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
   std::vector<std::string> args(argv, argv + argc);
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
     if (args[i] != "--report" && args[i] != "--summary") continue;
-    const bool formNext =
-        i + 1 < args.size() && std::find(std::begin(kReportFormats), std::end(kReportFormats),
-                                         args[i + 1]) != std::end(kReportFormats);
+    const bool formNext = i + 1 < args.size() && meantAsForm(args[i + 1]);
     args[i] += "=" + (formNext ? args[i + 1] : std::string("text"));
     if (formNext) args.erase(args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,43 @@ TEST_F(ReportVerdict, ADownloadPastMidnightKeepsItsDuration) {
   EXPECT_DOUBLE_EQ(report["sessions"][0]["duration_seconds"].get<double>(), 29.0);
   EXPECT_THAT(run({"--report", capture.path}).out,
               HasSubstr("23:59:51.000 to 00:00:20.000, 29.0 s"));
+}
+
+// Stamps whose seconds count from different things (a date, midnight, the machine's start,
+// a date without its year) make no duration: it is unknown, in every form, never a figure
+// made by subtracting them.
+TEST_F(ReportVerdict, ADurationIsOnlyTakenBetweenStampsOfOneScale) {
+  struct Case {
+    const char* first;
+    const char* last;
+    std::optional<double> seconds;
+  } cases[] = {
+      {"2026-12-22T10:00:01.000", "2026-12-22T10:00:03.000", 2.0},
+      {"Tue Dec 22 10:00:01 2026", "2026-12-22T10:00:03.000", 2.0},
+      {"2026-12-22T10:00:01.000", "10:00:03.000", std::nullopt},
+      {"10:00:01.000", "2026-12-22T10:00:03.000", std::nullopt},
+      {"Dec 22 10:00:01", "2026-12-22T10:00:03.000", std::nullopt},
+      {"[   36001.000000]", "10:00:03.000", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " to " + c.last);
+    const Capture capture("forms.log", std::string(c.first) + " DLM,Download Mode Version 3.14\n" +
+                                           c.first +
+                                           " DLM,///Upload '/fw/a.bin'. Do not cut power.///\n" +
+                                           c.last + " DLM,[a.bin] OK\n");
+    const Json report = Json::parse(run({"--report", "json", capture.path}).out);
+    ASSERT_EQ(report["sessions"].size(), 1u);
+    const Json& duration = report["sessions"][0]["duration_seconds"];
+    const std::string text = run({"--report", capture.path}).out;
+    if (c.seconds) {
+      EXPECT_DOUBLE_EQ(duration.get<double>(), *c.seconds);
+      EXPECT_THAT(text, HasSubstr(", 2.0 s;"));
+    } else {
+      EXPECT_TRUE(duration.is_null()) << duration;
+      EXPECT_THAT(text, HasSubstr(", duration unknown;"));
+      EXPECT_THAT(text, Not(HasSubstr(" 0.0 s")));
+    }
+  }
 }
 
 }  // namespace

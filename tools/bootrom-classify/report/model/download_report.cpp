@@ -138,7 +138,7 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Record
   }
   Session& session = *current();
   session.end.set(line, time);
-  if (!time || !time->seconds) session.timed = false;
+  if (!time || !time->seconds || time->scale != session.start.scale) session.timed = false;
   session.lastType = type;
   addToSession(session, record, line, time);
   // Only the final verdict needs every file; while the session runs, a count will do.
@@ -274,7 +274,7 @@ void DownloadReport::prependErrors(Session& session, Carried&& carried) {
   if (errors.empty()) return;
   session.start = errors.front().at;
   for (const Event& event : errors) {
-    if (!event.at.seconds) session.timed = false;
+    if (!event.at.seconds || event.at.scale != session.start.scale) session.timed = false;
   }
   std::move(session.events.begin(), session.events.end(), std::back_inserter(errors));
   session.events = std::move(errors);

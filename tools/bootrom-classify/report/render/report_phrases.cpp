@@ -69,10 +69,12 @@ std::string sessionSpan(const Session& session) {
   std::string span = lineRange(session.start.line, session.end.line) + " (" +
                      std::to_string(session.lineSpan()) +
                      (session.lineSpan() == 1 ? " line)" : " lines)");
-  if (const auto duration = session.durationSeconds()) {
-    span += ", " + shownTime(session.start.time) + " to " + shownTime(session.end.time) + ", " +
-            formatDuration(*duration);
-  }
+  const auto duration = session.durationSeconds();
+  // Stamps at both ends that make no duration (a line between without one, or stamps of
+  // two forms): the times are shown, the duration said to be unknown, never guessed.
+  if (!duration && (session.start.time.empty() || session.end.time.empty())) return span;
+  span += ", " + shownTime(session.start.time) + " to " + shownTime(session.end.time) + ", ";
+  span += duration ? formatDuration(*duration) : "duration unknown";
   return span;
 }
 

@@ -18,7 +18,8 @@ std::string formatDuration(double seconds);
 // a kernel stamp (seconds since start, perhaps with the delta since the previous line
 // after it: "13.250000 0.250000") as its seconds with their unit, "13.250000 s".
 std::string shownTime(std::string_view stamp);
-// "lines 2-24 (23 lines)", with the times and the duration when the session has them.
+// "lines 2-24 (23 lines)", with the times and the duration when the session has them:
+// "duration unknown" when both ends have a time but the times make no duration.
 std::string sessionSpan(const Session& session);
 // "8" or "8-10", a file's lines from its first attempt to its last.
 std::string fileLines(const FileEntry& file);

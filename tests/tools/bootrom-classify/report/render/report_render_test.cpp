@@ -564,7 +564,8 @@ TEST(HtmlReport, ALongReportGrowsByATableRowPerSession) {
         testing::splitLines(ConsoleCorpus(20).stationCapture(sessions));
     for (testing::StampedLine& line : lines) {
       line.time = TimeStamp{line.text.substr(0, ConsoleCorpus::kStationStamp),
-                            ConsoleCorpus::stationSeconds(line.text), true};
+                            ConsoleCorpus::stationSeconds(line.text),
+                            bootrom_classify::TimeScale::TimeOfDay};
       line.text.erase(0, ConsoleCorpus::kStationStamp + 1);
     }
     DownloadReport report;
@@ -604,8 +605,9 @@ TEST(Report, WrittenAsSessionsEndIsTheReportOfTheWholeModel) {
   std::vector<testing::StampedLine> lines =
       testing::splitLines(ConsoleCorpus(21).stationCapture(800));
   for (testing::StampedLine& line : lines) {
-    line.time = TimeStamp{line.text.substr(0, ConsoleCorpus::kStationStamp),
-                          ConsoleCorpus::stationSeconds(line.text), true};
+    line.time =
+        TimeStamp{line.text.substr(0, ConsoleCorpus::kStationStamp),
+                  ConsoleCorpus::stationSeconds(line.text), bootrom_classify::TimeScale::TimeOfDay};
     line.text.erase(0, ConsoleCorpus::kStationStamp + 1);
   }
   const auto build = [&lines](std::shared_ptr<SessionOutlet> outlet) {
@@ -716,10 +718,11 @@ TEST(HtmlReport, TooltipsTicksAndTimesReadWell) {
   DownloadReport midnight;
   testing::feedLines(
       midnight,
-      {{"DLM,Download Mode Version 3.14", TimeStamp{"23:59:51", 86391.0, true}},
-       {"DLM,///Upload '/fw/a.bin'. Do not cut power.///", TimeStamp{"23:59:55", 86395.0, true}},
-       {"DLM,[a.bin] OK", TimeStamp{"00:00:15", 15.0, true}},
-       {"EXT,+++ REBOOT +++", TimeStamp{"00:00:20", 20.0, true}}});
+      {{"DLM,Download Mode Version 3.14", TimeStamp{"23:59:51", 86391.0, TimeScale::TimeOfDay}},
+       {"DLM,///Upload '/fw/a.bin'. Do not cut power.///",
+        TimeStamp{"23:59:55", 86395.0, TimeScale::TimeOfDay}},
+       {"DLM,[a.bin] OK", TimeStamp{"00:00:15", 15.0, TimeScale::TimeOfDay}},
+       {"EXT,+++ REBOOT +++", TimeStamp{"00:00:20", 20.0, TimeScale::TimeOfDay}}});
   midnight.finish();
   const std::string past = pageOf(midnight);
   EXPECT_EQ(allOf(past, "text-anchor=\"middle\">([^<]+)</text>"),
