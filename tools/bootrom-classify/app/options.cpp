@@ -196,10 +196,21 @@ void refuseWithMerge(const Options& options, const IsSet& set) {
   }
 }
 
+// The form given to --report or --summary; a word that is none may have been meant as a
+// file, and the error says how to give one of that name.
+ReportFormat reportForm(const char* option, const std::string& form) {
+  try {
+    return chosen<ReportFormat>(option, form, kReportFormats, 1);
+  } catch (UsageError& e) {
+    e.what += " (a FILE of that name: " + quotedArgument("./" + form) + ")";
+    throw;
+  }
+}
+
 // The values CLI11 read as text, read as what they choose; a usage error for a bad one.
 void readChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   if (!given.report.empty()) {
-    options.report = chosen<ReportFormat>("--report", given.report, kReportFormats, 1);
+    options.report = reportForm("--report", given.report);
     if (options.count || set("--format")) {
       throw UsageError{
           "--report writes the report in place of the records: no --count or --format with "
@@ -207,7 +218,7 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     }
   }
   if (!given.summary.empty()) {
-    options.summary = chosen<ReportFormat>("--summary", given.summary, kReportFormats, 1);
+    options.summary = reportForm("--summary", given.summary);
     if (options.count || set("--format") || !given.report.empty()) {
       throw UsageError{
           "--summary writes the summary in place of the records: no --report, --count or "

@@ -80,7 +80,7 @@ TEST_F(Report, AWordThatIsNoFormIsRefusedNotReadAsAFile) {
       {{"--summary", "JSON", kSample}, "--summary: 'JSON' is not text, json or html"},
       {{"--report", "csv", kSample}, "--report: 'csv' is not text, json or html"},
       {{"--report", "Html", "-o", named + ".html", kSample}, "--report: 'Html' is not"},
-      {{"--summary", "JSON"}, "--summary: 'JSON' is not text, json or html"},
+      {{"--summary", "JSON"}, "'JSON' is not text, json or html (a FILE of that name: './JSON')"},
   };
   for (const auto& [args, message] : refused) {
     SCOPED_TRACE(::testing::PrintToString(args));
