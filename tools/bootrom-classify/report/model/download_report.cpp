@@ -69,6 +69,7 @@ InputOutcome DownloadReport::inputOutcome(std::size_t input) const {
   if (building.open && allSessions.back().input == input) {
     outcome.sessions.add(allSessions.back().verdict);
     outcome.last = allSessions.back().verdict;
+    outcome.lastNotOk = FilesNotOk::of(allSessions.back());
   }
   return outcome;
 }
@@ -287,9 +288,11 @@ void DownloadReport::closeSession(SessionEnd how) {
   session.verdict = verdictOf(session, true);
   building.open = false;
   endedCounts.add(session.verdict);
+  FilesNotOk notOk = FilesNotOk::of(session);
   InputOutcome& outcome = inputsEnded[session.input];
   outcome.sessions.add(session.verdict);
   outcome.last = session.verdict;
+  outcome.lastNotOk = std::move(notOk);
   if (!outlet && !render) return;
   endSession(session);
   allSessions.pop_back();
