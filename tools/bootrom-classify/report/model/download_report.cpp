@@ -282,13 +282,15 @@ void DownloadReport::prependErrors(Session& session, Carried&& carried) {
 }
 
 void DownloadReport::closeSession(SessionEnd how) {
+  // Made before anything changes: memory that runs out here leaves the session open.
+  const std::vector<FileEntry>& files = allSessions.back().files;
+  FilesNotOk notOk = FilesNotOk::of(files.data(), files.data() + files.size(), false);
   building.files.beforeEnd(allSessions.back());
   Session& session = allSessions.back();
   session.ended = how;
   session.verdict = verdictOf(session, true);
   building.open = false;
   endedCounts.add(session.verdict);
-  FilesNotOk notOk = FilesNotOk::of(session);
   InputOutcome& outcome = inputsEnded[session.input];
   outcome.sessions.add(session.verdict);
   outcome.last = session.verdict;
