@@ -147,7 +147,8 @@ const bootrom_classify::DownloadReport& stationReport() {
     for (std::string line; std::getline(in, line);) {
       ++number;
       const bootrom_classify::TimeStamp stamp{line.substr(0, ConsoleCorpus::kStationStamp),
-                                              ConsoleCorpus::stationSeconds(line), true};
+                                              ConsoleCorpus::stationSeconds(line),
+                                              bootrom_classify::TimeScale::TimeOfDay};
       Bootrom::parseLine(std::string_view(line).substr(ConsoleCorpus::kStationStamp + 1), found,
                          false);
       for (const ParsedMessage& record : found) made.add(number, &stamp, record);

@@ -112,6 +112,15 @@ std::optional<std::string> misuse(const CLI::App& app, const std::vector<std::st
   return std::nullopt;
 }
 
+// Whether the word after "--report" or "--summary" is meant as its form: one of the forms,
+// or a word of letters alone ("JSON", "csv"), which then is refused as no form rather than
+// read as a file; a file of such a name is still given as "./JSON".
+bool meantAsForm(const std::string& word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
 // "--report" and "--summary" take an optional form: "--report json FILE" and "--report
 // FILE" both mean what they say. CLI11 cannot look ahead, so the form is joined to the
 // option here ("--report=json", "--report=text") before the command line is parsed.
@@ -119,9 +128,7 @@ std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
   std::vector<std::string> args(argv, argv + argc);
   for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
     if (args[i] != "--report" && args[i] != "--summary") continue;
-    const bool formNext =
-        i + 1 < args.size() && std::find(std::begin(kReportFormats), std::end(kReportFormats),
-                                         args[i + 1]) != std::end(kReportFormats);
+    const bool formNext = i + 1 < args.size() && meantAsForm(args[i + 1]);
     args[i] += "=" + (formNext ? args[i + 1] : std::string("text"));
     if (formNext) args.erase(args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   }
@@ -189,10 +196,21 @@ void refuseWithMerge(const Options& options, const IsSet& set) {
   }
 }
 
+// The form given to --report or --summary; a word that is none may have been meant as a
+// file, and the error says how to give one of that name.
+ReportFormat reportForm(const char* option, const std::string& form) {
+  try {
+    return chosen<ReportFormat>(option, form, kReportFormats, 1);
+  } catch (UsageError& e) {
+    e.what += " (a FILE of that name: " + quotedArgument("./" + form) + ")";
+    throw;
+  }
+}
+
 // The values CLI11 read as text, read as what they choose; a usage error for a bad one.
 void readChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   if (!given.report.empty()) {
-    options.report = chosen<ReportFormat>("--report", given.report, kReportFormats, 1);
+    options.report = reportForm("--report", given.report);
     if (options.count || set("--format")) {
       throw UsageError{
           "--report writes the report in place of the records: no --count or --format with "
@@ -200,7 +218,7 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     }
   }
   if (!given.summary.empty()) {
-    options.summary = chosen<ReportFormat>("--summary", given.summary, kReportFormats, 1);
+    options.summary = reportForm("--summary", given.summary);
     if (options.count || set("--format") || !given.report.empty()) {
       throw UsageError{
           "--summary writes the summary in place of the records: no --report, --count or "

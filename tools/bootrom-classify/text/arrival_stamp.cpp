@@ -47,12 +47,12 @@ bool hasShape(std::string_view line) {
 bool stripArrivalStamp(std::string_view& line, TimeStamp& stamp) {
   if (!hasShape(line)) return false;
   const std::string_view text = line.substr(0, kShape.size() - 1);
-  bool daily = false;
-  const std::optional<double> seconds = secondsOfStamp(text, &daily);
+  TimeScale scale = TimeScale::None;
+  const std::optional<double> seconds = secondsOfStamp(text, &scale);
   if (!seconds) return false;  // "2026-13-45...": digits in the shape, but no time
   stamp.text.assign(text);
   stamp.seconds = seconds;
-  stamp.daily = daily;
+  stamp.scale = scale;
   line.remove_prefix(kShape.size());
   return true;
 }

@@ -241,7 +241,7 @@ struct BuiltIn {
   bool (*read)(Cursor&, Seconds&);
   bool bracketsOnly;
   const char* leads;  // the bytes the form can start with
-  bool daily;         // a time of day alone
+  TimeScale scale;    // what its seconds count from
   // A byte that the form has at a fixed place (0 for none), looked at before the form is
   // read: most lines that begin with one of the leads fail there.
   std::size_t markAt;
@@ -253,12 +253,12 @@ constexpr const char* kDigits = "0123456789";
 // No two forms can both be read from the start of one text (they differ in their first
 // characters or in what follows the first number), so their order changes nothing.
 const std::array<BuiltIn, 6> kBuiltIns = {{
-    {iso, false, kDigits, false, 4, '-'},
-    {weekday, false, "MTWFS", false, 3, ' '},
-    {syslog, false, "JFMASOND", false, 3, ' '},
-    {kernelDelta, true, kDigits, false, 0, '\0'},
-    {kernel, true, kDigits, false, 0, '\0'},
-    {timeOfDay, false, kDigits, true, 2, ':'},
+    {iso, false, kDigits, TimeScale::Dated, 4, '-'},
+    {weekday, false, "MTWFS", TimeScale::Dated, 3, ' '},
+    {syslog, false, "JFMASOND", TimeScale::YearUnknown, 3, ' '},
+    {kernelDelta, true, kDigits, TimeScale::SinceStart, 0, '\0'},
+    {kernel, true, kDigits, TimeScale::SinceStart, 0, '\0'},
+    {timeOfDay, false, kDigits, TimeScale::TimeOfDay, 2, ':'},
 }};
 
 // One built-in form in brackets ("[", blanks, the form, blanks, "]", then any blanks or
@@ -292,7 +292,7 @@ struct FormPrefix {
     if (stamp != nullptr) {
       stamp->text.assign(first, last);
       stamp->seconds = seconds;
-      stamp->daily = form->daily;
+      stamp->scale = seconds ? form->scale : TimeScale::None;
     }
     line.remove_prefix(static_cast<std::size_t>(c.at() - line.data()));
     return true;
@@ -363,12 +363,12 @@ bool skipBuiltInStamp(std::string_view& line) {
 
 const std::uint32_t* builtInFirstBytes() { return formPrefixes().byFirstByte.data(); }
 
-std::optional<double> secondsOfStamp(std::string_view timeText, bool* daily) {
+std::optional<double> secondsOfStamp(std::string_view timeText, TimeScale* scale) {
   for (const BuiltIn& form : kBuiltIns) {
     Cursor c(timeText.data(), timeText.data() + timeText.size());
     Seconds seconds;
     if (form.read(c, seconds) && c.atEnd()) {
-      if (daily != nullptr) *daily = form.daily;
+      if (scale != nullptr) *scale = seconds ? form.scale : TimeScale::None;
       return seconds;
     }
   }

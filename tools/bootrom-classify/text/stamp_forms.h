@@ -3,7 +3,7 @@
 // each bare or in brackets, with the blanks and tabs after it.
 //
 //   if (stripBuiltInStamp(line, stamp)) { /* line is without it; stamp has its text */ }
-//   std::optional<double> s = secondsOfStamp("10:00:01.250", &daily);   // 36001.25, daily
+//   std::optional<double> s = secondsOfStamp("10:00:01.250", &scale);   // 36001.25, TimeOfDay
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,8 @@ bool skipBuiltInStamp(std::string_view& line);
 // first byte has none is passed over at once. Made on the first call.
 const std::uint32_t* builtInFirstBytes();
 
-// The seconds of a whole text that is one built-in form (since the epoch, since start,
-// or with `daily` set since midnight); empty when it is none.
-std::optional<double> secondsOfStamp(std::string_view timeText, bool* daily = nullptr);
+// The seconds of a whole text that is one built-in form, and where given what they count
+// from (since the epoch, since start, since midnight); empty when it is none.
+std::optional<double> secondsOfStamp(std::string_view timeText, TimeScale* scale = nullptr);
 
 }  // namespace bootrom_classify

@@ -60,13 +60,14 @@ bool TimePrefix::stripCustom(std::string_view& line, TimeStamp& stamp) const {
   while (first != last && (*first == ' ' || *first == '\t')) ++first;
   while (last != first && (last[-1] == ' ' || last[-1] == '\t')) --last;
   stamp.text.assign(first, last);
-  stamp.seconds = secondsOf(stamp.text, &stamp.daily);
+  stamp.scale = TimeScale::None;
+  stamp.seconds = secondsOf(stamp.text, &stamp.scale);
   line.remove_prefix(static_cast<std::size_t>(m.length(0)));
   return true;
 }
 
-std::optional<double> TimePrefix::secondsOf(std::string_view timeText, bool* daily) {
-  return secondsOfStamp(timeText, daily);
+std::optional<double> TimePrefix::secondsOf(std::string_view timeText, TimeScale* scale) {
+  return secondsOfStamp(timeText, scale);
 }
 
 }  // namespace bootrom_classify

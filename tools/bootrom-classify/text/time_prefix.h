@@ -81,8 +81,8 @@ class TimePrefix {
   }
 
   // Seconds for a time text as one of the built-in forms writes it (see TimeStamp); sets
-  // `daily` where given when the form is a time of day alone.
-  static std::optional<double> secondsOf(std::string_view timeText, bool* daily = nullptr);
+  // `scale` where given to what they count from.
+  static std::optional<double> secondsOf(std::string_view timeText, TimeScale* scale = nullptr);
 
   explicit TimePrefix(const boost::regex& customExpression) : expression(customExpression) {}
 

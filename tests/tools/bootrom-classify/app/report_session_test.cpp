@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -67,6 +68,31 @@ TEST_F(Report, TheFormFollowsTheOptionOrDefaultsToText) {
     EXPECT_THAT(result.out, ::testing::Not(HasSubstr("MessageType_"))) << "no records";
     EXPECT_THAT(result.err, IsEmpty());
   }
+}
+
+// A word of letters alone after --report or --summary is meant as a form: one that is none
+// ("JSON", "csv") is refused naming the forms, never read as a file that then is missing or,
+// worse, read; a file of such a name is given with its directory.
+TEST_F(Report, AWordThatIsNoFormIsRefusedNotReadAsAFile) {
+  const std::string named = ::testing::TempDir() + "JSON";
+  std::ofstream(named) << contentOf(kSample);
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--summary", "JSON", kSample}, "--summary: 'JSON' is not text, json or html"},
+      {{"--report", "csv", kSample}, "--report: 'csv' is not text, json or html"},
+      {{"--report", "Html", "-o", named + ".html", kSample}, "--report: 'Html' is not"},
+      {{"--summary", "JSON"}, "'JSON' is not text, json or html (a FILE of that name: './JSON')"},
+  };
+  for (const auto& [args, message] : refused) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const ReportRun result = run(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_THAT(result.err, HasSubstr(message));
+    EXPECT_THAT(result.out, IsEmpty());
+  }
+  const ReportRun asFile = run({"--report", named});
+  EXPECT_EQ(asFile.status, 0) << asFile.err;
+  EXPECT_THAT(asFile.out, StartsWith("Download report: succeeded\n"));
+  std::remove(named.c_str());
 }
 
 TEST_F(Report, ExitStatusIsTheReportsAndTroubleWins) {

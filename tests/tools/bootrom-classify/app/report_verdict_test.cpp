@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +60,12 @@ TEST_F(ReportVerdict, EachInputsStateIsItsLastSession) {
     int status;
   } cases[] = {
       {{kPowerLost}, "Download report: succeeded, after 1 incomplete session\n", 0},
-      {{kNeverRecovered}, "Download report: failed\n", 3},
-      {{kSample, kNeverRecovered}, "Download report: 2 inputs: 1 failed, 1 succeeded\n", 3},
+      {{kNeverRecovered}, "Download report: failed; not ok: /fw/engine/panel/ui.bin (failed)\n", 3},
+      {{kSample, kNeverRecovered},
+       "Download report: 2 inputs: 1 failed, 1 succeeded; not ok: /fw/engine/panel/ui.bin "
+       "(failed) in " +
+           kNeverRecovered + "\n",
+       3},
       {{kSample, notes.path},
        "Download report: 2 inputs: 1 succeeded, 1 with no download session\n",
        0},
@@ -156,7 +162,8 @@ TEST_F(ReportVerdict, AReportWrittenToAFileStillTellsTheVerdict) {
   const std::string path = ::testing::TempDir() + "verdict-report.json";
   const testing::ToolRun result = run({"--report", "json", "-o", path, kNeverRecovered});
   EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.err, "bootrom-classify: json report written to " + path + "; verdict: failed\n");
+  EXPECT_EQ(result.err, "bootrom-classify: json report written to " + path +
+                            "; verdict: failed; not ok: /fw/engine/panel/ui.bin (failed)\n");
   std::remove(path.c_str());
 }
 
@@ -204,6 +211,107 @@ TEST_F(ReportVerdict, ADownloadPastMidnightKeepsItsDuration) {
   EXPECT_DOUBLE_EQ(report["sessions"][0]["duration_seconds"].get<double>(), 29.0);
   EXPECT_THAT(run({"--report", capture.path}).out,
               HasSubstr("23:59:51.000 to 00:00:20.000, 29.0 s"));
+}
+
+// Stamps whose seconds count from different things (a date, midnight, the machine's start,
+// a date without its year) make no duration: it is unknown, in every form, never a figure
+// made by subtracting them.
+TEST_F(ReportVerdict, ADurationIsOnlyTakenBetweenStampsOfOneScale) {
+  struct Case {
+    const char* first;
+    const char* last;
+    std::optional<double> seconds;
+  } cases[] = {
+      {"2026-12-22T10:00:01.000", "2026-12-22T10:00:03.000", 2.0},
+      {"Tue Dec 22 10:00:01 2026", "2026-12-22T10:00:03.000", 2.0},
+      {"2026-12-22T10:00:01.000", "10:00:03.000", std::nullopt},
+      {"10:00:01.000", "2026-12-22T10:00:03.000", std::nullopt},
+      {"Dec 22 10:00:01", "2026-12-22T10:00:03.000", std::nullopt},
+      {"[   36001.000000]", "10:00:03.000", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " to " + c.last);
+    const Capture capture("forms.log", std::string(c.first) + " DLM,Download Mode Version 3.14\n" +
+                                           c.first +
+                                           " DLM,///Upload '/fw/a.bin'. Do not cut power.///\n" +
+                                           c.last + " DLM,[a.bin] OK\n");
+    const Json report = Json::parse(run({"--report", "json", capture.path}).out);
+    ASSERT_EQ(report["sessions"].size(), 1u);
+    const Json& duration = report["sessions"][0]["duration_seconds"];
+    const std::string text = run({"--report", capture.path}).out;
+    if (c.seconds) {
+      EXPECT_DOUBLE_EQ(duration.get<double>(), *c.seconds);
+      EXPECT_THAT(text, HasSubstr(", 2.0 s;"));
+    } else {
+      EXPECT_TRUE(duration.is_null()) << duration;
+      EXPECT_THAT(text, HasSubstr(", duration unknown;"));
+      EXPECT_THAT(text, Not(HasSubstr(" 0.0 s")));
+    }
+  }
+}
+
+// Of many inputs, the one that failed is named in the headline of every form, and the page
+// lists it, and its input, before everything that ended ok.
+TEST_F(ReportVerdict, EveryHeadlineNamesTheFilesThatDidNotEndOk) {
+  std::ifstream sample(kSample);
+  const std::string ok((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  std::vector<std::unique_ptr<Capture>> captures;
+  std::vector<std::string> args = {"--report"};
+  for (int i = 1; i <= 150; ++i) {
+    const std::string name = "fleet-" + std::to_string(i) + ".log";
+    captures.push_back(std::make_unique<Capture>(
+        name, i == 121 ? "DLM,Download Mode Version 3.14\n"
+                         "DLM,///Upload 'C:\\fw\\main.bin'. Do not cut power.///\n"
+                         "DLM,[main.bin] Checksum NOK\n"
+                       : ok));
+    args.push_back(captures.back()->path);
+  }
+  const std::string named = "; not ok: C:\\fw\\main.bin (failed) in " + captures[120]->path;
+  const std::string headline = "150 inputs: 1 failed, 149 succeeded" + named;
+  EXPECT_THAT(run(args).out, StartsWith("Download report: " + headline + "\n"));
+  args.insert(args.begin() + 1, "json");
+  EXPECT_EQ(Json::parse(run(args).out)["summary"], headline);
+  const std::string page = ::testing::TempDir() + "fleet-report.html";
+  args[1] = "html";
+  args.insert(args.begin() + 2, {"-o", page});
+  const testing::ToolRun written = run(args);
+  EXPECT_EQ(written.status, 3);
+  EXPECT_EQ(written.err,
+            "bootrom-classify: html report written to " + page + "; verdict: " + headline + "\n");
+  std::ifstream in(page);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(page.c_str());
+  const std::size_t link = html.find(
+      "<ul class=\"not-ok\"><li data-outcome=\"failed\"><a "
+      "href=\"#input-121-session-1\">C:\\fw\\main.bin</a> failed");
+  const std::size_t failedInput = html.find("<li data-input=\"121\" data-state=\"failed\">");
+  const std::size_t firstOk = html.find("<li data-input=\"1\" data-state=\"succeeded\">");
+  EXPECT_NE(link, std::string::npos);
+  EXPECT_LT(link, failedInput);
+  EXPECT_LT(failedInput, firstOk);
+}
+
+// A session's files that did not end ok: failed ones first, then those left incomplete,
+// the first few by name and the rest counted; in the text and the page alike.
+TEST_F(ReportVerdict, TheFilesNotOkAreNamedFailedFirstThenCounted) {
+  std::string text = "DLM,Download Mode Version 3.14\n";
+  for (const char* file : {"a", "b", "c", "d", "e", "f"}) {
+    text += std::string("DLM,///Upload '/fw/") + file + ".bin'. Do not cut power.///\n";
+    if (*file != 'a' && *file != 'c') text += std::string("DLM,[") + file + ".bin] NOK\n";
+  }
+  const Capture capture("not-ok.log", text);
+  EXPECT_THAT(run({"--report", capture.path}).out,
+              StartsWith("Download report: failed; not ok: /fw/b.bin (failed), /fw/d.bin "
+                         "(failed), /fw/e.bin (failed) and 3 more\n"));
+  const std::string page = run({"--report", "html", capture.path}).out;
+  // The rows of the table of files: those not ok first.
+  std::vector<std::string> rows;
+  for (std::size_t at = page.find("<tr data-outcome=\""); at != std::string::npos;
+       at = page.find("<tr data-outcome=\"", at + 1)) {
+    rows.push_back(page.substr(at + 18, page.find('"', at + 18) - at - 18));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"failed", "failed", "failed", "failed", "incomplete",
+                                            "incomplete"}));
 }
 
 }  // namespace

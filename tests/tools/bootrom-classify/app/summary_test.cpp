@@ -329,7 +329,7 @@ TEST(SummaryOptions, ClashesAreUsageErrors) {
     std::vector<std::string> args;
     const char* says;
   } cases[] = {
-      {{"--summary", "--report", "a"}, "no --report, --count or --format"},
+      {{"--summary", "--report", "a.log"}, "no --report, --count or --format"},
       {{"--summary", "json", "--count", "a"}, "no --report, --count or --format"},
       {{"--summary", "--format", "jsonl", "a"}, "no --report, --count or --format"},
       {{"--merge", "--serial", "/dev/null"}, "--merge reads summaries, not captures: no --serial"},

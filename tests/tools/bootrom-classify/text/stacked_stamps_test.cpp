@@ -185,7 +185,8 @@ TEST_F(StackedStamps, AFailedDownloadBehindBothStampsIsReportedFailed) {
     const testing::ToolRun r = testing::runInProcess({"--report", saved});
     std::remove(saved.c_str());
     EXPECT_EQ(r.status, 3) << r.out << r.err;
-    EXPECT_THAT(r.out, StartsWith("Download report: failed\n"));
+    EXPECT_THAT(r.out,
+                StartsWith("Download report: failed; not ok: /fw/engine/panel/ui.bin (failed)\n"));
     EXPECT_THAT(r.out, HasSubstr(", " + arrivalOf(1).substr(0, 24) + " to "));
     EXPECT_EQ(r.err, "");
   }

@@ -323,7 +323,8 @@ TEST_F(TimeStamps, StampsSwitchedOnLaterStillShowAFailedSecondSession) {
   }
   const testing::ToolRun r = testing::runInProcess({"--report", capture});
   EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_THAT(r.out, StartsWith("Download report: failed, after 1 succeeded session\n"));
+  EXPECT_THAT(r.out, StartsWith("Download report: failed, after 1 succeeded session; not ok: "
+                                "/fw/engine/panel/ui.bin (failed)\n"));
   EXPECT_THAT(r.out, HasSubstr("Session 2: FAILED\n  lines 22-31 (10 lines), 14:05:00.250 to "
                                "14:05:02.500, 2.2 s"));
 }

@@ -69,6 +69,7 @@ InputOutcome DownloadReport::inputOutcome(std::size_t input) const {
   if (building.open && allSessions.back().input == input) {
     outcome.sessions.add(allSessions.back().verdict);
     outcome.last = allSessions.back().verdict;
+    outcome.lastNotOk = FilesNotOk::of(allSessions.back());
   }
   return outcome;
 }
@@ -138,7 +139,7 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Record
   }
   Session& session = *current();
   session.end.set(line, time);
-  if (!time || !time->seconds) session.timed = false;
+  if (!time || !time->seconds || time->scale != session.start.scale) session.timed = false;
   session.lastType = type;
   addToSession(session, record, line, time);
   // Only the final verdict needs every file; while the session runs, a count will do.
@@ -274,13 +275,16 @@ void DownloadReport::prependErrors(Session& session, Carried&& carried) {
   if (errors.empty()) return;
   session.start = errors.front().at;
   for (const Event& event : errors) {
-    if (!event.at.seconds) session.timed = false;
+    if (!event.at.seconds || event.at.scale != session.start.scale) session.timed = false;
   }
   std::move(session.events.begin(), session.events.end(), std::back_inserter(errors));
   session.events = std::move(errors);
 }
 
 void DownloadReport::closeSession(SessionEnd how) {
+  // Made before anything changes: memory that runs out here leaves the session open.
+  const std::vector<FileEntry>& files = allSessions.back().files;
+  FilesNotOk notOk = FilesNotOk::of(files.data(), files.data() + files.size(), false);
   building.files.beforeEnd(allSessions.back());
   Session& session = allSessions.back();
   session.ended = how;
@@ -290,6 +294,7 @@ void DownloadReport::closeSession(SessionEnd how) {
   InputOutcome& outcome = inputsEnded[session.input];
   outcome.sessions.add(session.verdict);
   outcome.last = session.verdict;
+  outcome.lastNotOk = std::move(notOk);
   if (!outlet && !render) return;
   endSession(session);
   allSessions.pop_back();

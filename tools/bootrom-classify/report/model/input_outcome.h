@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "session.h"
 
@@ -35,11 +36,31 @@ struct VerdictCounts {
   VerdictCounts& operator+=(const VerdictCounts& other);
 };
 
+// The files of a session that did not end ok, which every form's headline names: the first
+// kNamedFiles that failed and the first kNamedFiles left incomplete, each in file order,
+// and how many of each there are. Of a session still open, only those that failed.
+struct FilesNotOk {
+  static constexpr std::size_t kNamedFiles = 3;
+  struct File {
+    std::string path;
+    Outcome outcome = Outcome::Failed;  // Failed or Incomplete
+  };
+  std::vector<File> named;  // those failed first
+  std::size_t failed = 0;
+  std::size_t incomplete = 0;
+
+  static FilesNotOk of(const Session& session);
+  // Of the files [first, last), the incomplete ones too unless `onlyFailed`.
+  static FilesNotOk of(const FileEntry* first, const FileEntry* last, bool onlyFailed);
+  std::size_t count() const { return failed + incomplete; }
+};
+
 // What one input came to. Its state, the answer to "is the engine all right now", is the
 // verdict of its last session; the earlier ones are told beside it.
 struct InputOutcome {
   VerdictCounts sessions;       // the open session with its verdict so far
   std::optional<Verdict> last;  // empty: no download session
+  FilesNotOk lastNotOk;         // of the last session (the open one: so far)
   std::size_t problems = 0;     // of the run's problems, those of this input
 };
 

@@ -68,7 +68,11 @@ void DownloadReport::append(DownloadReport&& later) {
   endedCounts += later.endedCounts;
   if (!later.inputsEnded.empty()) {
     outcome.sessions += later.inputsEnded.front().sessions;
-    if (later.inputsEnded.front().last) outcome.last = later.inputsEnded.front().last;
+    InputOutcome& laterOutcome = later.inputsEnded.front();
+    if (laterOutcome.last) {
+      outcome.last = laterOutcome.last;
+      outcome.lastNotOk = std::move(laterOutcome.lastNotOk);
+    }
   }
   recordCount += later.recordCount - fedTwice;
   building = std::move(later.building);

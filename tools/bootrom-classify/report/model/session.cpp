@@ -12,12 +12,12 @@ void Point::set(std::uint64_t atLine, const TimeStamp* stamp) {
     time.assign(stamp->text);
     line = atLine;
     seconds = stamp->seconds;
-    daily = stamp->daily;
+    scale = stamp->scale;
   } else {
     line = atLine;
     time.clear();
     seconds.reset();
-    daily = false;
+    scale = TimeScale::None;
   }
 }
 
@@ -40,10 +40,10 @@ std::optional<double> Session::durationSeconds() const {
 }
 
 std::optional<double> Session::secondsFromStart(const Point& point) const {
-  if (!start.seconds || !point.seconds) return std::nullopt;
+  if (!start.seconds || !point.seconds || start.scale != point.scale) return std::nullopt;
   constexpr double kDay = 86400;
   double seconds = *point.seconds - *start.seconds;
-  if (start.daily && point.daily && seconds < -kDay / 2) seconds += kDay;
+  if (start.scale == TimeScale::TimeOfDay && seconds < -kDay / 2) seconds += kDay;
   return seconds;
 }
 
@@ -55,6 +55,15 @@ std::size_t unlistedOtherEvents(const EventCounts& unlisted) {
   std::size_t others = 0;
   for (const std::size_t n : unlisted) others += n;
   return others - unlistedErrorCodes(unlisted);
+}
+
+std::string_view fileNameOf(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+bool hasDirectory(std::string_view path) {
+  return path.find_first_of("/\\") != std::string_view::npos;
 }
 
 bool isBanner(MessageType type) {

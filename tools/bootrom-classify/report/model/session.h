@@ -30,9 +30,9 @@ namespace bootrom_classify {
 // Where something happened: the line number, and the time when the line carried one.
 struct Point {
   std::uint64_t line = 0;
-  std::string time;               // as the capture wrote it; empty without a time stamp
-  std::optional<double> seconds;  // see TimeStamp::seconds
-  bool daily = false;             // see TimeStamp::daily
+  std::string time;                   // as the capture wrote it; empty without a time stamp
+  std::optional<double> seconds;      // see TimeStamp::seconds
+  TimeScale scale = TimeScale::None;  // see TimeStamp::scale
 
   void set(std::uint64_t atLine, const TimeStamp* stamp);
 };
@@ -65,6 +65,12 @@ enum class FileKind {
 
 // The path of the boot ROM's own file, and the progress tag of its writing.
 inline constexpr std::string_view kBootromTag = "BOOTROM";
+
+// A file's name without its directory, the tag its progress lines carry: what follows the
+// last '/' or '\' (an upload path may be written either way: "C:\fw\main.bin").
+std::string_view fileNameOf(std::string_view path);
+// Whether `path` names a directory, by either separator.
+bool hasDirectory(std::string_view path);
 
 // Its moves may throw as its members' may (a small_vector past its inline room allocates);
 // nothing relies on them not throwing.
@@ -122,13 +128,15 @@ inline constexpr Verdict kVerdicts[] = {Verdict::Succeeded, Verdict::Failed, Ver
 enum class SessionEnd { Open, NextSession, EndOfInput };
 
 struct Session {
-  std::size_t input = 0;         // index into DownloadReport::inputs()
-  std::size_t number = 1;        // 1, 2, ... within its input
-  std::optional<Point> banner;   // the first download-mode banner; empty: before the capture
-  std::optional<Point> shell;    // the download-shell banner
-  Point start;                   // its first record (an error code before the banner, too)
-  Point end;                     // its last record
-  bool timed = true;             // every record carried a time in seconds
+  std::size_t input = 0;        // index into DownloadReport::inputs()
+  std::size_t number = 1;       // 1, 2, ... within its input
+  std::optional<Point> banner;  // the first download-mode banner; empty: before the capture
+  std::optional<Point> shell;   // the download-shell banner
+  Point start;                  // its first record (an error code before the banner, too)
+  Point end;                    // its last record
+  // Every record carried a time in seconds on the scale of the start's (stamps of one
+  // kind): only then do its times make durations.
+  bool timed = true;
   std::vector<FileEntry> files;  // in the order they first appeared
   // Files that ended ok past the first kDetailedFiles (the latest kRecentFiles aside), not
   // in `files`: how many, and their attempts.
@@ -144,12 +152,12 @@ struct Session {
   zib::telvik::quon::MessageType lastType = zib::telvik::quon::MessageType_Other;
   int lastFile = -1;
 
-  // From the times when every record had one, else empty (use the line span); never
-  // negative.
+  // From the times when every record had one of the same scale, else empty (unknown: use
+  // the line span); never negative.
   std::optional<double> durationSeconds() const;
   // Seconds from the session's start to `point`, from their time stamps; empty unless both
-  // have a figure. A time of day alone (no date) that is more than half a day before the
-  // start's is the next day's: a download that runs past midnight keeps its duration.
+  // have a figure on the same scale. A time of day alone (no date) that is more than half a day
+  // before the start's is the next day's: a download that runs past midnight keeps its duration.
   std::optional<double> secondsFromStart(const Point& point) const;
   std::uint64_t lineSpan() const { return end.line - start.line + 1; }
   std::size_t fileCount() const { return files.size() + unlistedFiles; }

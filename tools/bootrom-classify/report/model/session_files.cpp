@@ -14,11 +14,6 @@ namespace {
 // What withPath and withTag give for a file that is no longer in detail.
 constexpr int kUnlistedFile = -2;
 
-std::string_view lastComponent(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string_view pathOf(const Session& session, int file) {
   return session.files[static_cast<std::size_t>(file)].path;
 }
@@ -77,7 +72,7 @@ int SessionFiles::uploadFailed(Session& session, std::string_view path, const Re
                                std::uint64_t line, const TimeStamp* time) {
   int found = withPath(session, path);
   // A bare name may be a file that only progress lines announced.
-  if (found == -1 && path.find('/') == std::string_view::npos) found = withTag(session, path);
+  if (found == -1 && !hasDirectory(path)) found = withTag(session, path);
   const int index = found >= 0               ? found
                     : found == kUnlistedFile ? revive(session, path, FileKind::Upload, line, time)
                                              : newFile(session, path, FileKind::Upload, line, time);
@@ -136,7 +131,7 @@ int SessionFiles::withPath(const Session& session, std::string_view path) const 
 
 int SessionFiles::withTag(const Session& session, std::string_view tag) const {
   const int found =
-      byTag.find(tag, [&session](int file) { return lastComponent(pathOf(session, file)); });
+      byTag.find(tag, [&session](int file) { return fileNameOf(pathOf(session, file)); });
   if (found < 0 && unlistedTags.contains(hashOf(tag))) return kUnlistedFile;
   return found;
 }
@@ -153,8 +148,8 @@ void SessionFiles::indexPath(const Session& session, int file) {
 }
 
 void SessionFiles::indexTag(const Session& session, int file) {
-  byTag.set(lastComponent(pathOf(session, file)), file,
-            [&session](int f) { return lastComponent(pathOf(session, f)); });
+  byTag.set(fileNameOf(pathOf(session, file)), file,
+            [&session](int f) { return fileNameOf(pathOf(session, f)); });
 }
 
 void SessionFiles::fold(Session& session) {
@@ -176,7 +171,7 @@ void SessionFiles::fold(Session& session) {
   foldAt = from.size() + std::max(kDetailedFiles, from.size());
   if (folded == 0) return;
   const auto oldPath = [&session](int file) { return pathOf(session, file); };
-  const auto oldTag = [&session](int file) { return lastComponent(pathOf(session, file)); };
+  const auto oldTag = [&session](int file) { return fileNameOf(pathOf(session, file)); };
   const auto newPath = [&](int file) { return oldPath(from[static_cast<std::size_t>(file)]); };
   const auto newTag = [&](int file) { return oldTag(from[static_cast<std::size_t>(file)]); };
   // A file is in an index when it is the latest of its path or tag.
@@ -185,13 +180,13 @@ void SessionFiles::fold(Session& session) {
            byPath.find(files[i].path, oldPath) == static_cast<int>(i);
   };
   const auto latestOfTag = [&](std::size_t i) {
-    return byTag.find(lastComponent(files[i].path), oldTag) == static_cast<int>(i);
+    return byTag.find(fileNameOf(files[i].path), oldTag) == static_cast<int>(i);
   };
   FileIndex keptByPath, keptByTag;
   for (std::size_t j = 0; j < from.size(); ++j) {
     const std::size_t i = static_cast<std::size_t>(from[j]);
     if (latestOfPath(i)) keptByPath.set(files[i].path, static_cast<int>(j), newPath);
-    if (latestOfTag(i)) keptByTag.set(lastComponent(files[i].path), static_cast<int>(j), newTag);
+    if (latestOfTag(i)) keptByTag.set(fileNameOf(files[i].path), static_cast<int>(j), newTag);
   }
   unlistedPaths.reserve(folded);
   unlistedTags.reserve(folded);
@@ -199,7 +194,7 @@ void SessionFiles::fold(Session& session) {
   for (std::size_t i = 0; i < count; ++i) {
     if (to[i] >= 0) continue;
     if (latestOfPath(i)) unlistedPaths.insert(hashOf(files[i].path));
-    if (latestOfTag(i)) unlistedTags.insert(hashOf(lastComponent(files[i].path)));
+    if (latestOfTag(i)) unlistedTags.insert(hashOf(fileNameOf(files[i].path)));
     ++session.unlistedFiles;
     session.unlistedAttempts += files[i].tries();
   }

@@ -19,6 +19,11 @@ main { max-width: 1060px; margin: 0 auto; padding: 24px 20px 40px; }
 #verdict .mark { font-size: 40px; line-height: 1; font-weight: 700; }
 #verdict h1 { margin: 0; font-size: 26px; }
 #verdict p { margin: 2px 0 0; opacity: .92; }
+#verdict ul.not-ok { margin: 8px 0 0; padding: 6px 12px; list-style: none; background: #fff;
+  color: var(--ink); border-radius: 8px; display: inline-block; }
+#verdict ul.not-ok li { margin: 2px 0; }
+#verdict ul.not-ok li[data-outcome="failed"] a { color: var(--failed); font-weight: 700; }
+#verdict ul.not-ok li[data-outcome="incomplete"] a { color: #8a5a00; font-weight: 700; }
 #verdict ul.inputs { margin: 8px 0 0; padding: 0; list-style: none; }
 #verdict ul.inputs li { margin: 2px 0; }
 #verdict ul.inputs li::before { content: ""; display: inline-block; width: 10px; height: 10px;

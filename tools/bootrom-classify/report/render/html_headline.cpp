@@ -1,9 +1,15 @@
 #include "html_headline.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <vector>
+
 #include "enum_names.h"
 #include "enum_text.h"
 #include "html_markup.h"
 #include "overall_verdict.h"
+#include "page_plan.h"
 #include "report_phrases.h"
 
 namespace bootrom_classify::html {
@@ -24,6 +30,45 @@ const char* verdictMark(Verdict verdict, bool any, bool trouble) {
   static const char* const marks[] = {"&#10003;", "&#10007;", "!", "!"};
   if (trouble && verdict == Verdict::Succeeded) return "!";
   return any ? textOf(marks, verdict) : "?";
+}
+
+// The files that did not end ok, each a link to its session, so that they come before
+// every row that ended ok.
+void appendFilesNotOk(std::string& out, const DownloadReport& report) {
+  const ReportNotOk files = filesNotOk(report);
+  if (files.count == 0) return;
+  const bool several = report.inputs().size() > 1;
+  out += "<ul class=\"not-ok\">";
+  for (const ReportNotOk::Named& named : files.named) {
+    const char* outcome = outcomeName(named.file.outcome);
+    const std::size_t session = report.inputOutcome(named.input).sessions.sessions;
+    out += "<li data-outcome=\"" + std::string(outcome) + "\"><a href=\"#" +
+           anchorOf(named.input, session) + "\">" + breakableAtSlashes(named.file.path) + "</a> " +
+           outcome;
+    if (several) out += " in " + escaped(inputName(report.inputs()[named.input]));
+    out += "</li>";
+  }
+  if (files.count > files.named.size()) {
+    out +=
+        "<li class=\"more\">and " + std::to_string(files.count - files.named.size()) + " more</li>";
+  }
+  out += "</ul>";
+}
+
+// The inputs that are not all right first, the worst first, then those that are and
+// those without a session, each group in input order.
+std::vector<std::size_t> inputsWorstFirst(const DownloadReport& report) {
+  std::vector<std::size_t> order;
+  const auto rank = [&report](std::size_t input) {
+    const std::optional<Verdict> state = report.inputOutcome(input).last;
+    const auto at = std::find(std::begin(kVerdictsWorstFirst), std::end(kVerdictsWorstFirst),
+                              state.value_or(Verdict::Succeeded));
+    return static_cast<std::size_t>(at - std::begin(kVerdictsWorstFirst)) + (state ? 0 : 1);
+  };
+  for (std::size_t i = 0; i < report.inputs().size(); ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&rank](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  return order;
 }
 
 }  // namespace
@@ -52,9 +97,10 @@ void appendHeadline(std::string& out, const DownloadReport& report) {
          verdictHeadline(verdict, any, trouble) + "</h1><p>" + escaped(verdictLine(report));
   if (report.inputs().size() == 1) out += " &middot; " + escaped(inputList(report));
   out += "</p>";
+  appendFilesNotOk(out, report);
   if (report.inputs().size() > 1) {
     out += "<ul class=\"inputs\">";
-    for (std::size_t i = 0; i < report.inputs().size(); ++i) {
+    for (const std::size_t i : inputsWorstFirst(report)) {
       const InputOutcome outcome = report.inputOutcome(i);
       out += "<li data-input=\"" + std::to_string(i + 1) + "\" data-state=\"" +
              (outcome.last ? verdictName(*outcome.last) : "none") + "\"><b>" +

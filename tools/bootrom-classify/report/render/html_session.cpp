@@ -1,6 +1,7 @@
 #include "html_session.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "enum_names.h"
 #include "html_markup.h"
@@ -29,7 +30,16 @@ void appendFileTable(std::string& out, const Session& session) {
       "<th>Last progress</th><th>Outcome</th><th>Lines</th>";
   out += retries ? "<th>Earlier attempts</th>" : "";
   out += "</tr></thead><tbody>";
-  for (const FileEntry& file : session.files) {
+  // The files that failed first (what the reader looks for), then those left incomplete,
+  // then those that ended ok, each in the order they came; the chart keeps that order.
+  std::vector<const FileEntry*> rows;
+  for (const Outcome outcome : {Outcome::Failed, Outcome::Incomplete, Outcome::Ok}) {
+    for (const FileEntry& file : session.files) {
+      if (file.outcome() == outcome) rows.push_back(&file);
+    }
+  }
+  for (const FileEntry* row : rows) {
+    const FileEntry& file = *row;
     const char* outcome = outcomeName(file.outcome());
     out += "<tr data-outcome=\"" + std::string(outcome) + "\"><td class=\"path\">" +
            breakableAtSlashes(file.path) + "</td><td class=\"kind\">" +

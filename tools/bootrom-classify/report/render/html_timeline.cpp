@@ -27,8 +27,7 @@ struct RowGroup {
 };
 
 std::string_view directoryOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  return path.substr(0, path.size() - fileNameOf(path).size());
 }
 
 std::vector<RowGroup> rowGroups(const Session& session) {

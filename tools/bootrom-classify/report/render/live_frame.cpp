@@ -210,9 +210,14 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   const bool sessionOpen = session.ended == SessionEnd::Open;
   std::string verdict = verdictName(session.verdict);
   if (sessionOpen && session.verdict == Verdict::Failed) verdict += " so far";
+  // The files that did not end ok come before the span, which a narrow terminal cuts first.
+  const FilesNotOk notOk = FilesNotOk::of(session);
+  const std::string named =
+      notOk.count() > 0 ? "; not ok: " + printable(notOkList(notOk)) + ";" : ",";
   rows.push_back(
       fit(paint(style, kColourBold, sessionTitle(report, session.number, session.input)) + ": " +
-              paint(style, verdictColour(session.verdict), verdict) + ", " + sessionSpan(session),
+              paint(style, verdictColour(session.verdict), verdict) + named + " " +
+              sessionSpan(session),
           width));
   rows.push_back(fit("Now: " + nowText(report, session), width));
 
@@ -232,12 +237,14 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   std::size_t first = 0;
   if (session.files.size() > room) {
     first = session.files.size() - (room - 1);
-    std::size_t counts[3] = {};
-    for (std::size_t i = 0; i < first; ++i) ++counts[static_cast<int>(session.files[i].outcome())];
-    rows.push_back(fit("  ... " + std::to_string(first) + " files before these: " +
-                           std::to_string(counts[0]) + " ok, " + std::to_string(counts[1]) +
-                           " failed, " + std::to_string(counts[2]) + " incomplete",
-                       width));
+    const FilesNotOk before =
+        FilesNotOk::of(session.files.data(), session.files.data() + first, false);
+    // Those not ok by name first: what the row is cut to must still say it.
+    std::string row = "  ... " + std::to_string(first) + " files before these";
+    row += before.count() > 0 ? ", not ok: " + printable(notOkList(before)) + "; " : ": ";
+    row += std::to_string(first - before.count()) + " ok, " + std::to_string(before.failed) +
+           " failed, " + std::to_string(before.incomplete) + " incomplete";
+    rows.push_back(fit(row, width));
   }
   for (std::size_t i = first; i < session.files.size(); ++i) {
     const FileEntry& file = session.files[i];

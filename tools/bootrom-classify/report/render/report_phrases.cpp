@@ -69,10 +69,12 @@ std::string sessionSpan(const Session& session) {
   std::string span = lineRange(session.start.line, session.end.line) + " (" +
                      std::to_string(session.lineSpan()) +
                      (session.lineSpan() == 1 ? " line)" : " lines)");
-  if (const auto duration = session.durationSeconds()) {
-    span += ", " + shownTime(session.start.time) + " to " + shownTime(session.end.time) + ", " +
-            formatDuration(*duration);
-  }
+  const auto duration = session.durationSeconds();
+  // Stamps at both ends that make no duration (a line between without one, or stamps of
+  // two forms): the times are shown, the duration said to be unknown, never guessed.
+  if (!duration && (session.start.time.empty() || session.end.time.empty())) return span;
+  span += ", " + shownTime(session.start.time) + " to " + shownTime(session.end.time) + ", ";
+  span += duration ? formatDuration(*duration) : "duration unknown";
   return span;
 }
 
@@ -148,8 +150,41 @@ std::string plural(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kNotOk = "; not ok: ";
+
+// "/fw/a.bin (failed), /fw/b.bin (incomplete) in b.log and 2 more": the first kNamedFiles
+// of `named`, each with its input's name when `inputs` is given, then the rest counted.
+std::string notOkList(const std::vector<ReportNotOk::Named>& named, std::size_t count,
+                      const std::vector<std::string>* inputs) {
+  std::string text;
+  const std::size_t shown = std::min(named.size(), FilesNotOk::kNamedFiles);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += ", ";
+    text += named[i].file.path + " (" + outcomeName(named[i].file.outcome) + ")";
+    if (inputs) text += " in " + (*inputs)[named[i].input];
+  }
+  if (count > shown) text += " and " + std::to_string(count - shown) + " more";
+  return text;
+}
+
+}  // namespace
+
+std::string notOkList(const FilesNotOk& files) {
+  std::vector<ReportNotOk::Named> named;
+  for (const FilesNotOk::File& file : files.named) named.push_back({file, 0});
+  return notOkList(named, files.count(), nullptr);
+}
+
+std::string notOkList(const DownloadReport& report, const ReportNotOk& files) {
+  return notOkList(files.named, files.count,
+                   report.inputs().size() > 1 ? &report.inputs() : nullptr);
+}
+
 std::string inputSummary(const InputOutcome& outcome) {
   std::string text = sessionsSummary(outcome);
+  if (outcome.lastNotOk.count() > 0) text += kNotOk + notOkList(outcome.lastNotOk);
   if (outcome.problems > 0) text += "; " + plural(outcome.problems, "problem", "problems");
   return text;
 }
@@ -173,7 +208,10 @@ std::string sessionsSummary(const InputOutcome& outcome) {
   return text + (earlier.sessions == 1 ? " session" : " sessions");
 }
 
-std::string overallSummary(const DownloadReport& report) {
+namespace {
+
+// The headline without the files not ok.
+std::string overallStates(const DownloadReport& report) {
   const std::size_t inputs = report.inputs().size();
   if (inputs <= 1) return sessionsSummary(inputs == 1 ? report.inputOutcome(0) : InputOutcome());
   std::array<std::size_t, 4> byState{};
@@ -195,6 +233,33 @@ std::string overallSummary(const DownloadReport& report) {
     separator = ", ";
   }
   if (without > 0) text += separator + std::to_string(without) + " with no download session";
+  return text;
+}
+
+}  // namespace
+
+ReportNotOk filesNotOk(const DownloadReport& report) {
+  ReportNotOk files;
+  std::vector<InputOutcome> outcomes;
+  for (std::size_t i = 0; i < report.inputs().size(); ++i) {
+    outcomes.push_back(report.inputOutcome(i));
+    files.count += outcomes.back().lastNotOk.count();
+  }
+  for (const Outcome wanted : {Outcome::Failed, Outcome::Incomplete}) {
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      for (FilesNotOk::File& file : outcomes[i].lastNotOk.named) {
+        if (files.named.size() == FilesNotOk::kNamedFiles) return files;
+        if (file.outcome == wanted) files.named.push_back({std::move(file), i});
+      }
+    }
+  }
+  return files;
+}
+
+std::string overallSummary(const DownloadReport& report) {
+  std::string text = overallStates(report);
+  const ReportNotOk files = filesNotOk(report);
+  if (files.count > 0) text += kNotOk + notOkList(report, files);
   return text;
 }
 

@@ -194,7 +194,7 @@ void appendInputsAndProblems(std::string& out, const DownloadReport& report, boo
       const InputOutcome outcome = report.inputOutcome(i);
       out += "  " + printable(report.inputs()[i]) + ": ";
       if (colour && outcome.last) out += verdictColour(*outcome.last);
-      out += inputSummary(outcome);
+      out += printable(inputSummary(outcome));
       if (colour && outcome.last) out += kColourReset;
       out += "\n";
     }

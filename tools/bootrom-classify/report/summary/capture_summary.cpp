@@ -75,7 +75,8 @@ std::string wellFormedUtf8(std::string_view text) {
 }
 
 std::optional<std::string> dayOf(const Point& point) {
-  if (!point.seconds || point.daily || *point.seconds < kFirstDated) return std::nullopt;
+  if (!point.seconds || point.scale == TimeScale::TimeOfDay || *point.seconds < kFirstDated)
+    return std::nullopt;
   const auto since = std::chrono::seconds(static_cast<std::int64_t>(std::floor(*point.seconds)));
   return utcTimeText(std::chrono::system_clock::time_point(since)).substr(0, 10);
 }

@@ -133,6 +133,19 @@ const Case kCases[] = {
      "file /a/x.bin upload ok tries 1 [ok]\n"
      "file /b/x.bin upload incomplete tries 1 [incomplete] 60%\n",
      ReportExit_Unfinished},
+    {"UploadPathWithBackslashesMeetsItsProgress",
+     "DLM,Download Mode Version 3.14\n"
+     "DLM,///Upload 'C:\\fw\\engine\\main.bin'. Do not cut power.///\n"
+     "DLM,[main.bin] 50%\n"
+     "DLM,[C:\\fw\\engine\\main.bin /Upload] NG!\n"
+     "DLM,///Upload 'C:\\fw\\engine\\main.bin'. Do not cut power.///\n"
+     "DLM,[main.bin] OK\n"
+     "DLM,///Upload 'fw/mixed\\ui.bin'. Do not cut power.///\n"
+     "DLM,[ui.bin] Checksum NOK\n",
+     "session failed lines 1-8 banner 1 ended input\n"
+     "file C:\\fw\\engine\\main.bin upload ok tries 2 [failed ok]\n"
+     "file fw/mixed\\ui.bin upload failed tries 1 [failed]\n",
+     ReportExit_DownloadFailed},
     {"CaptureStartedAfterTheBanner",
      "EXT,host connected\n"
      "DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"

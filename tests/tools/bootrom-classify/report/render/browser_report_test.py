@@ -3,7 +3,8 @@
 the network off, and checks what a person would look at: the page's script ran without
 errors, the verdict shows, the chart has one row per file and every bar carries its
 outcome, a tooltip keeps its lines; with an input that cannot be read beside it, the
-headline is not green and says so. Saves a screenshot for a person to look at.
+headline is not green and says so; with one failed file of many, the first screen names it.
+Saves screenshots for a person to look at.
 
     browser_report_test.py BOOTROM_CLASSIFY CAPTURE OUT_DIR [--docs PNG]
 
@@ -140,6 +141,39 @@ def check_trouble(driver, program, capture, out_dir):
         fail(f"problems: {problems.text!r}")
 
 
+def check_failed_file(driver, program, out_dir):
+    """A session of 150 files of which the 121st fails: the first screen names it, above
+    every green row, with a link that opens its session; its table lists it first."""
+    capture = out_dir / "one-failed-of-150.log"
+    lines = ["DLM,Download Mode Version 3.14"]
+    for i in range(1, 151):
+        lines.append(f"DLM,///Upload '/fw/f{i:03}.bin'. Do not cut power.///")
+        lines.append(f"DLM,[f{i:03}.bin] " + ("Checksum NOK" if i == 121 else "OK"))
+    capture.write_text("\n".join(lines) + "\n")
+    page = (out_dir / "download-report-failed.html").resolve()
+    result = subprocess.run([program, "--report", "html", "--output", str(page), capture.name],
+                            capture_output=True, text=True, cwd=out_dir)
+    if result.returncode != 3 or "not ok: /fw/f121.bin (failed)" not in result.stderr:
+        fail(f"one failed file of 150: exit {result.returncode}, {result.stderr!r}")
+    driver.get(page.as_uri())
+    named = driver.find_element(By.CSS_SELECTOR, "#verdict ul.not-ok")
+    first_screen = driver.execute_script("return window.innerHeight")
+    if not named.is_displayed() or named.rect["y"] + named.rect["height"] > first_screen:
+        fail(f"the failed file is not on the first screen: {named.rect}, {first_screen}")
+    if named.text != "/fw/f121.bin failed":
+        fail(f"the files not ok: {named.text!r}")
+    green = driver.find_elements(By.CSS_SELECTOR, 'table.files tbody tr[data-outcome="ok"]')
+    if green and green[0].rect["y"] < named.rect["y"]:
+        fail("a row that ended ok comes before the failed file")
+    first_row = driver.find_element(By.CSS_SELECTOR, "table.files tbody tr")
+    if first_row.get_attribute("data-outcome") != "failed" or "f121.bin" not in first_row.text:
+        fail(f"the table's first row: {first_row.text!r}")
+    driver.save_screenshot(str(out_dir / "download-report-failed.png"))
+    named.find_element(By.TAG_NAME, "a").click()
+    if driver.execute_script("return location.hash") != "#input-1-session-1":
+        fail("the failed file's link does not lead to its session")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
@@ -157,6 +191,7 @@ def main():
             driver.get(page.resolve().as_uri())
             check_page(driver)
             check_trouble(driver, os.path.abspath(args.program), args.capture, out_dir)
+            check_failed_file(driver, os.path.abspath(args.program), out_dir)
             driver.get(page.resolve().as_uri())
             height = driver.execute_script("return document.documentElement.scrollHeight")
             driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {

@@ -417,8 +417,13 @@ TEST(HtmlReport, SelfContainedAndEscaped) {
   std::string page;
   appendHtmlReport(page, testing::reportOf(kFailedTwice));
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
-  for (const char* remote : {"http:", "https:", "src=", "href=", "@import", "url("}) {
+  for (const char* remote : {"http:", "https:", "src=", "@import", "url("}) {
     EXPECT_EQ(page.find(remote), std::string::npos) << remote;
+  }
+  // Links lead only to places in the page.
+  for (std::size_t at = page.find("href="); at != std::string::npos;
+       at = page.find("href=", at + 1)) {
+    EXPECT_EQ(page.compare(at, 7, "href=\"#"), 0) << page.substr(at, 40);
   }
   EXPECT_EQ(page.find("<b>&"), std::string::npos);
   EXPECT_NE(page.find("data-file=\"/fw/&lt;b&gt;&amp;&quot;x&quot;.bin\""), std::string::npos);
@@ -571,7 +576,8 @@ TEST(HtmlReport, ALongReportGrowsByATableRowPerSession) {
         testing::splitLines(ConsoleCorpus(20).stationCapture(sessions));
     for (testing::StampedLine& line : lines) {
       line.time = TimeStamp{line.text.substr(0, ConsoleCorpus::kStationStamp),
-                            ConsoleCorpus::stationSeconds(line.text), true};
+                            ConsoleCorpus::stationSeconds(line.text),
+                            bootrom_classify::TimeScale::TimeOfDay};
       line.text.erase(0, ConsoleCorpus::kStationStamp + 1);
     }
     DownloadReport report;
@@ -611,8 +617,9 @@ TEST(Report, WrittenAsSessionsEndIsTheReportOfTheWholeModel) {
   std::vector<testing::StampedLine> lines =
       testing::splitLines(ConsoleCorpus(21).stationCapture(800));
   for (testing::StampedLine& line : lines) {
-    line.time = TimeStamp{line.text.substr(0, ConsoleCorpus::kStationStamp),
-                          ConsoleCorpus::stationSeconds(line.text), true};
+    line.time =
+        TimeStamp{line.text.substr(0, ConsoleCorpus::kStationStamp),
+                  ConsoleCorpus::stationSeconds(line.text), bootrom_classify::TimeScale::TimeOfDay};
     line.text.erase(0, ConsoleCorpus::kStationStamp + 1);
   }
   const auto build = [&lines](std::shared_ptr<SessionOutlet> outlet) {
@@ -723,10 +730,11 @@ TEST(HtmlReport, TooltipsTicksAndTimesReadWell) {
   DownloadReport midnight;
   testing::feedLines(
       midnight,
-      {{"DLM,Download Mode Version 3.14", TimeStamp{"23:59:51", 86391.0, true}},
-       {"DLM,///Upload '/fw/a.bin'. Do not cut power.///", TimeStamp{"23:59:55", 86395.0, true}},
-       {"DLM,[a.bin] OK", TimeStamp{"00:00:15", 15.0, true}},
-       {"EXT,+++ REBOOT +++", TimeStamp{"00:00:20", 20.0, true}}});
+      {{"DLM,Download Mode Version 3.14", TimeStamp{"23:59:51", 86391.0, TimeScale::TimeOfDay}},
+       {"DLM,///Upload '/fw/a.bin'. Do not cut power.///",
+        TimeStamp{"23:59:55", 86395.0, TimeScale::TimeOfDay}},
+       {"DLM,[a.bin] OK", TimeStamp{"00:00:15", 15.0, TimeScale::TimeOfDay}},
+       {"EXT,+++ REBOOT +++", TimeStamp{"00:00:20", 20.0, TimeScale::TimeOfDay}}});
   midnight.finish();
   const std::string past = pageOf(midnight);
   EXPECT_EQ(allOf(past, "text-anchor=\"middle\">([^<]+)</text>"),
@@ -774,7 +782,8 @@ TEST_F(LiveView, BarsAdvanceAndTheVerdictAppears) {
   EXPECT_EQ(row(frame, "main.bin"), "  /fw/engine/main.bin [##############-------]  70%");
   after("DLM,///Upload '/fw/ui.bin'. Do not cut power.///");
   frame = after("DLM,[/fw/ui.bin /Upload] NG!");
-  EXPECT_EQ(frame[0], "Session 1: failed so far, lines 1-7 (7 lines)");
+  // The file that failed is named before the span, which a narrow terminal cuts first.
+  EXPECT_EQ(frame[0], "Session 1: failed so far; not ok: /fw/ui.bin (failed); lines 1-7 (7 line");
   EXPECT_EQ(row(frame, "ui.bin"), "  /fw/ui.bin          [---------------------] failed");
   after("DLM,///Upload '/fw/ui.bin'. Do not cut power.///");
   after("DLM,[ui.bin] OK");
@@ -815,6 +824,22 @@ TEST_F(LiveView, MoreFilesThanRowsShowsTheLatest) {
   EXPECT_EQ(frame[2], "  ... 8 files before these: 8 ok, 0 failed, 0 incomplete");
   EXPECT_NE(frame[7].find("f13.bin"), std::string::npos) << frame[7];
   EXPECT_EQ(frame[8], "Error codes: E1,2 (line 1)");
+}
+
+// A failure among the files that scrolled away is named, in the headline and in the row
+// that counts them, never left for the reader to find.
+TEST_F(LiveView, AFailureBeforeTheFilesShownIsNamed) {
+  style.height = 8;
+  after("DLM,Download Mode Version 3.14");
+  for (int i = 1; i <= 15; ++i) {
+    after("DLM,///Upload '/fw/f" + std::to_string(i) + ".bin'. Do not cut power.///");
+    after(i == 4 ? "DLM,[f4.bin] Checksum NOK" : "DLM,[f" + std::to_string(i) + ".bin] OK");
+  }
+  const auto frame = after("DLM,[f15.bin] OK");
+  EXPECT_EQ(frame[0].rfind("Session 1: failed so far; not ok: /fw/f4.bin (failed);", 0), 0u)
+      << frame[0];
+  EXPECT_EQ(frame[2], "  ... 11 files before these, not ok: /fw/f4.bin (failed); 10 ok, 1 faile");
+  for (const std::string& r : frame) EXPECT_EQ(r.find("/fw/f4.bin ["), std::string::npos) << r;
 }
 
 TEST_F(LiveView, EarlierSessionsGetOneLine) {
