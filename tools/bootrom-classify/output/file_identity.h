@@ -1,0 +1,38 @@
+// Whether two names or open descriptors are the same file, by the file system's identity:
+// the device and inode (on Windows the volume's serial number and the file's index), so
+// that "./x.log", a hard link, a symbolic link and a standard input redirected from the
+// file all count, FIFOs and devices included (std::filesystem::equivalent is blind to
+// those). A name is looked at without being opened: opening a FIFO waits for its writer.
+//
+//   const std::optional<FileIdentity> log = identityOfDescriptor(descriptor);
+//   if (log && log == identityOfName(input)) refuse();
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace bootrom_classify {
+
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+
+  friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.volume == b.volume && a.index == b.index;
+  }
+  friend bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
+};
+
+// The file that the name (UTF-8) stands for, links followed; nothing when there is none.
+std::optional<FileIdentity> identityOfName(const std::string& name);
+
+// The file open on the descriptor; nothing when it has no identity to compare (a pipe or
+// console on Windows, a descriptor that is not open).
+std::optional<FileIdentity> identityOfDescriptor(int descriptor);
+
+// The file under a stream (standard input); nothing for a stream of no descriptor.
+std::optional<FileIdentity> identityOfStream(std::FILE* stream);
+
+}  // namespace bootrom_classify
