@@ -11,6 +11,7 @@ cases.
 """
 import json
 import os
+import resource
 import shutil
 import signal
 import stat
@@ -23,6 +24,8 @@ import time
 TOOL = sys.argv[1]
 EXAMPLES = sys.argv[2]
 PATIENCE = 20  # seconds for what should come at once
+# A tool that read its own output back would fill the disk: no file of a run grows past this.
+MAX_FILE_BYTES = 16 << 20
 
 with open(os.path.join(EXAMPLES, "console-firmware-download.log"), "rb") as f:
     SAMPLE = f.read()
@@ -37,11 +40,16 @@ def check(condition, what):
     return condition
 
 
+def bounded_files():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (MAX_FILE_BYTES, MAX_FILE_BYTES))
+
+
 def run(args, stdin=subprocess.DEVNULL):
     """The tool's exit status and standard error; a run that hangs is killed and fails."""
     try:
         done = subprocess.run([TOOL] + args, stdin=stdin, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=PATIENCE)
+                              stderr=subprocess.PIPE, timeout=PATIENCE,
+                              preexec_fn=bounded_files)
     except subprocess.TimeoutExpired:
         check(False, "%s hung" % args)
         return None, b""
@@ -79,7 +87,8 @@ def test_output_that_is_standard_input_is_refused(folder):
             status, err = run(args, stdin)
         check(status == 2, "refused with exit 2, not %s" % status)
         check(told.encode() in err, "the clash told: %r" % err)
-        check(content(given) == before, "the input unchanged")
+        check(os.path.getsize(given) == len(before) and content(given) == before,
+              "the input unchanged")
     check(content(summary) == kept, "the summary unchanged")
 
 
@@ -98,8 +107,9 @@ def test_save_file_that_is_also_the_report_file(folder):
     """--save X -o X, X not there yet: the log that --save makes is the report file."""
     same = os.path.join(folder, "x.log")
     pipe = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    status, err = run(["--save", same, "--report", "-o", same], pipe.stdout)
+    pipe.stdin.write(SAMPLE)
     pipe.stdin.close()
+    status, err = run(["--save", same, "--report", "-o", same], pipe.stdout)
     pipe.wait()
     check(status == 2, "refused with exit 2, not %s" % status)
     check(b"--save: '" + same.encode() + b"' is what the run reads or writes its report to" in err,
