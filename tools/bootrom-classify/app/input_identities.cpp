@@ -6,15 +6,12 @@
 namespace bootrom_classify {
 
 InputIdentities::InputIdentities(const Options& options, std::FILE* standardInput) {
-  const auto add = [this](const std::optional<FileIdentity>& identity, std::string shown) {
-    if (identity) known.emplace_back(*identity, std::move(shown));
-  };
-  if (!options.serial.empty()) add(identityOfName(options.serial), quotedName(options.serial));
+  if (!options.serial.empty()) named.push_back(options.serial);
   for (const std::string& input : options.inputs) {
     if (input != "-") {
-      add(identityOfName(input), quotedName(input));
+      named.push_back(input);
     } else {
-      add(identityOfStream(standardInput), kStandardInputName);
+      standard = identityOfStream(standardInput);
     }
   }
 }
@@ -22,8 +19,9 @@ InputIdentities::InputIdentities(const Options& options, std::FILE* standardInpu
 std::optional<std::string> InputIdentities::inputThatIs(
     const std::optional<FileIdentity>& file) const {
   if (!file) return std::nullopt;
-  for (const auto& [identity, shown] : known) {
-    if (identity == *file) return shown;
+  if (standard == file) return kStandardInputName;
+  for (const std::string& name : named) {
+    if (identityOfName(name) == file) return quotedName(name);
   }
   return std::nullopt;
 }

@@ -1,8 +1,9 @@
 // The files a run reads, by their identity (file_identity.h), so that no output of the run
 // is written into one of them: the files named on the command line, FIFOs and devices
 // among them, the serial port, and standard input when it is an input (a shell's
-// "< capture.log" is that file). Taken before anything is opened or written; names are
-// looked at, never opened, so that a FIFO does not wait for its writer here.
+// "< capture.log" is that file). Names are looked at, never opened (a FIFO would wait for
+// its writer), and looked at anew each time: a followed file may appear later, made by
+// the run itself.
 //
 //   const InputIdentities inputs(options, standardInput);
 //   if (auto input = inputs.inputThatIs(identityOfName(options.reportOutput))) refuse(*input);
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "file_identity.h"
@@ -28,7 +28,8 @@ class InputIdentities {
   std::optional<std::string> inputThatIs(const std::optional<FileIdentity>& file) const;
 
  private:
-  std::vector<std::pair<FileIdentity, std::string>> known;
+  std::vector<std::string> named;        // the port and the FILEs, as given
+  std::optional<FileIdentity> standard;  // standard input, when it is an input
 };
 
 }  // namespace bootrom_classify

@@ -28,12 +28,12 @@ namespace {
 
 std::atomic<unsigned> temporariesMade{0};
 
-// ".report.html.tmp-<process>-<n>" beside `target`: hidden where a dot hides, and a name
-// of its own for each attempt of each run.
+// ".bootrom-classify-<process>-<n>.tmp" beside `target`: hidden where a dot hides, short
+// whatever the target's name, and a name of its own for each attempt of each run.
 std::string temporaryBeside(const std::string& target, int process) {
   const std::filesystem::path path = std::filesystem::u8path(target);
-  const std::string name = "." + path.filename().u8string() + ".tmp-" + std::to_string(process) +
-                           "-" + std::to_string(temporariesMade++);
+  const std::string name = ".bootrom-classify-" + std::to_string(process) + "-" +
+                           std::to_string(temporariesMade++) + ".tmp";
   return (path.parent_path() / std::filesystem::u8path(name)).u8string();
 }
 
@@ -47,14 +47,13 @@ std::wstring wide(const std::string& name) {
 struct Existing {
   bool regular = false;
   bool other = false;  // a device
-  int mode = 0;
 };
 
 Existing existing(const std::string& path) {
   struct _stat64 status;
   if (::_wstat64(wide(path).c_str(), &status) != 0) return {};
   const bool regular = (status.st_mode & _S_IFREG) != 0;
-  return {regular, !regular, status.st_mode};
+  return {regular, !regular};
 }
 
 std::string linkTarget(const std::string& path) { return path; }

@@ -117,6 +117,19 @@ def test_save_file_that_is_also_the_report_file(folder):
     check(not os.path.exists(same), "the log made for the refused run removed")
 
 
+def test_name_made_in_a_save_folder_that_is_the_followed_file(folder):
+    """--follow waits for a file that --save FOLDER then makes: the log would read itself."""
+    for _ in range(3):  # the name has the second in it: again when the second turned
+        made = os.path.join(folder, time.strftime("bootrom-console-%Y%m%d-%H%M%S.log"))
+        status, err = run(["--follow", made, "--save", folder])
+        if b"saving the input to" not in err:
+            break
+    check(status == 2, "refused with exit 2, not %s" % status)
+    check(b"--save: '" + made.encode() + b"' is what the run reads" in err,
+          "the clash told: %r" % err)
+    check(os.listdir(folder) == [], "the file made removed: %s" % os.listdir(folder))
+
+
 def test_merge_output_that_is_one_of_its_summaries(folder):
     summaries = []
     for name in ("a", "b"):
