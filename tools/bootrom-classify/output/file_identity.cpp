@@ -1,5 +1,9 @@
 #include "file_identity.h"
 
+#include <cctype>
+#include <cstring>
+#include <functional>
+
 #if defined(_WIN32)
 #include <io.h>
 #include <sys/stat.h>
@@ -13,16 +17,50 @@
 
 namespace bootrom_classify {
 
+namespace {
+
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> windowsDeviceName(const std::string& name) {
+  for (const char* space : {"\\\\.\\", "//./"}) {
+    if (name.rfind(space, 0) == 0 && name.size() > 4) return upperCase(name.substr(4));
+  }
+  std::string stem = name.substr(name.find_last_of("/\\") + 1);  // npos + 1: all of it
+  stem = upperCase(stem.substr(0, stem.find('.')));
+  while (!stem.empty() && (stem.back() == ' ' || stem.back() == ':')) stem.pop_back();
+  const bool numbered = stem.size() == 4 &&
+                        (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
+                        stem[3] >= '1' && stem[3] <= '9';
+  if (numbered || stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return stem;
+  return std::nullopt;
+}
+
 #if defined(_WIN32)
 
 namespace {
 
+// Device names are no files: their identity is the name, on a volume no disk has.
+constexpr std::uint64_t kDeviceVolume = ~std::uint64_t{0};
+
+// The 128-bit file id where the system has one (Windows 8 on; Wine gives it also for a
+// standard input redirected from a file, where GetFileInformationByHandle fails), else
+// the 64-bit file index; the low half of the one is the other on NTFS.
 std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(handle, &information)) {
-    return std::nullopt;
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+  FILE_ID_INFO id;
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    std::uint64_t halves[2];
+    static_assert(sizeof halves == sizeof id.FileId.Identifier, "a 128-bit id");
+    std::memcpy(halves, id.FileId.Identifier, sizeof halves);
+    return FileIdentity{id.VolumeSerialNumber, halves[0] ^ halves[1]};
   }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return std::nullopt;
   return FileIdentity{
       information.dwVolumeSerialNumber,
       (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
@@ -31,6 +69,9 @@ std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
 }  // namespace
 
 std::optional<FileIdentity> identityOfName(const std::string& name) {
+  if (const std::optional<std::string> device = windowsDeviceName(name)) {
+    return FileIdentity{kDeviceVolume, std::hash<std::string>{}(*device)};
+  }
   const std::optional<std::u16string> utf16 = utf16FromUtf8(name);
   if (!utf16) return std::nullopt;
   const std::wstring wide(utf16->begin(), utf16->end());

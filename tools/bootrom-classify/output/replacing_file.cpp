@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "descriptor_output.h"
+#include "file_identity.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -50,6 +51,7 @@ struct Existing {
 };
 
 Existing existing(const std::string& path) {
+  if (windowsDeviceName(path)) return {false, true};  // nothing is renamed into one
   struct _stat64 status;
   if (::_wstat64(wide(path).c_str(), &status) != 0) return {};
   const bool regular = (status.st_mode & _S_IFREG) != 0;

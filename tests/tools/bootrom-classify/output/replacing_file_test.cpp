@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "file_identity.h"
 
@@ -118,6 +121,30 @@ TEST_F(ReplacingFiles, TheSameFileIsFoundUnderEveryName) {
   EXPECT_EQ(identityOfStream(open), identity);
   std::fclose(open);
   EXPECT_FALSE(identityOfStream(nullptr));
+}
+
+// Windows gives these names to devices in every folder: never renamed into, and one
+// identity for each spelling of the same device.
+TEST(WindowsDeviceNames, AreKnownInEverySpellingAndNothingElseIs) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"NUL", "NUL"},
+      {"nul", "NUL"},
+      {"C:\\reports\\nul.html", "NUL"},
+      {"out/con.txt", "CON"},
+      {"COM3:", "COM3"},
+      {"\\\\.\\COM10", "COM10"},
+      {"//./com7", "COM7"},
+      {"lpt9", "LPT9"},
+      {"COM0", std::nullopt},
+      {"COM10", std::nullopt},
+      {"console.log", std::nullopt},
+      {"nullable.txt", std::nullopt},
+      {"reports\\aux-files\\a.log", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [name, device] : cases) {
+    EXPECT_EQ(windowsDeviceName(name), device) << name;
+  }
 }
 
 #if !defined(_WIN32)
