@@ -11,37 +11,21 @@ cases.
 """
 import json
 import os
-import resource
-import shutil
 import signal
 import stat
 import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+from identity_cases import bounded_files, check, run_cases
 
 TOOL = sys.argv[1]
 EXAMPLES = sys.argv[2]
 PATIENCE = 20  # seconds for what should come at once
-# A tool that read its own output back would fill the disk: no file of a run grows past this.
-MAX_FILE_BYTES = 16 << 20
 
 with open(os.path.join(EXAMPLES, "console-firmware-download.log"), "rb") as f:
     SAMPLE = f.read()
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("  FAILED: " + what)
-    return condition
-
-
-def bounded_files():
-    resource.setrlimit(resource.RLIMIT_FSIZE, (MAX_FILE_BYTES, MAX_FILE_BYTES))
 
 
 def run(args, stdin=subprocess.DEVNULL):
@@ -229,20 +213,5 @@ def test_report_into_a_fifo(folder):
           "nothing else made: %s" % os.listdir(folder))
 
 
-def main():
-    tests = [(name, test) for name, test in globals().items() if name.startswith("test_")]
-    for name, test in tests:
-        print(name)
-        folder = tempfile.mkdtemp(prefix="bootrom-identity-%s-" % name[5:])
-        try:
-            test(folder)
-        except Exception as e:  # a broken case fails, the others still run
-            check(False, "%s: %r" % (name, e))
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
-    print("%d failed" % len(failures))
-    return len(failures)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(globals()))

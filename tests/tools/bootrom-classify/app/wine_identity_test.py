@@ -9,28 +9,14 @@ Each case prints its name and what went wrong; the exit status is the number of 
 cases.
 """
 import os
-import resource
 import shutil
 import subprocess
 import sys
-import tempfile
+
+from identity_cases import bounded_files, check, run_cases
 
 TOOL, CAPTURE = sys.argv[1:3]
 TIMEOUT = 120
-# A tool that read its own output back would fill the disk: no file of a run grows past this.
-MAX_FILE_BYTES = 16 << 20
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("  FAILED: " + what)
-
-
-def bounded_files():
-    resource.setrlimit(resource.RLIMIT_FSIZE, (MAX_FILE_BYTES, MAX_FILE_BYTES))
 
 
 def run(args, folder, stdin=subprocess.DEVNULL):
@@ -85,19 +71,5 @@ def test_report_replaced_whole(folder):
           "nothing made for NUL: %s" % os.listdir(folder))
 
 
-def main():
-    for name, test in [(n, t) for n, t in globals().items() if n.startswith("test_")]:
-        print(name)
-        folder = tempfile.mkdtemp(prefix="bootrom-wine-identity-")
-        try:
-            test(folder)
-        except Exception as e:  # a broken case fails, the others still run
-            check(False, "%s: %r" % (name, e))
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
-    print("%d failed" % len(failures))
-    return len(failures)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(globals()))
