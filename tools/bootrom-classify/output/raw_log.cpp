@@ -86,15 +86,21 @@ std::unique_ptr<RawLog> RawLog::open(const std::string& path, bool append,
   return std::unique_ptr<RawLog>(new RawLog(path, descriptor, made));
 }
 
-RawLog::~RawLog() {
+RawLog::~RawLog() { closeDescriptor(); }
+
+void RawLog::closeDescriptor() {
+  if (descriptor < 0) return;
 #if defined(_WIN32)
   ::_close(descriptor);
 #else
   ::close(descriptor);
 #endif
+  descriptor = -1;
 }
 
 void RawLog::removeIfMade() {
+  closeDescriptor();  // Windows removes no file that is open
+  failed = true;      // nothing more is written
   if (!made) return;
   made = false;
   std::error_code ignored;

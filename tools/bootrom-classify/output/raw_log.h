@@ -42,7 +42,8 @@ class RawLog {
 
   // The file as opened, to be compared with the run's inputs.
   std::optional<FileIdentity> identity() const { return identityOfDescriptor(descriptor); }
-  // Removes the file when this open made it (a log refused before a byte went into it).
+  // Closes the file, and removes it when this open made it (a log refused before a byte
+  // went into it); nothing is written after.
   void removeIfMade();
 
   // Writes all of the bytes; the system's reason at the first write that fails, never
@@ -50,6 +51,8 @@ class RawLog {
   std::optional<std::string> write(const char* bytes, std::size_t size);
 
  private:
+  void closeDescriptor();
+
   RawLog(std::string name, int descriptor, bool made)
       : name(std::move(name)), descriptor(descriptor), made(made) {}
 

@@ -48,6 +48,17 @@ def test_output_that_is_standard_input(folder):
               and content(os.path.join(folder, "cap.log")) == kept, "the capture unchanged")
 
 
+def test_save_file_that_is_also_the_report_file(folder):
+    """--save X -o X, X not there yet: refused, and the X that --save made removed."""
+    shutil.copy(CAPTURE, os.path.join(folder, "cap.log"))
+    with open(os.path.join(folder, "cap.log"), "rb") as stdin:
+        status, err = run(["--save", "x.log", "--report", "-o", "x.log"], folder, stdin)
+    check(status == 2, "refused with exit 2, not %s" % status)
+    check(b"is what the run reads or writes its report to ('x.log')" in err,
+          "the clash told: %r" % err)
+    check(sorted(os.listdir(folder)) == ["cap.log"], "x.log removed: %s" % os.listdir(folder))
+
+
 def test_port_named_two_ways(folder):
     """Refused by the names alone, before the port is opened (COM9 is no port here)."""
     status, err = run(["--serial", "COM9", "--save-append", "--save", "\\\\.\\com9"], folder)
