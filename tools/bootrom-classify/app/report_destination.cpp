@@ -30,12 +30,13 @@ bool ReportDestination::close(const char* form, const std::string& verdict, cons
     return false;
   }
   if (const int error = file->commit()) {
-    err << messageLine(std::string("cannot write the ") + what + " to " + quotedName(path) + ": " +
-                       std::strerror(error));
+    err << shownMessageLine(std::string("cannot write the ") + what + " to " + quotedName(path) +
+                            ": " + std::strerror(error));
     return false;
   }
-  err << messageLine(std::string(form) + " " + what + " written to " + path +
-                     "; verdict: " + verdict);
+  // The name is the user's, and may hold what a terminal would obey: shown, not written.
+  err << shownMessageLine(std::string(form) + " " + what + " written to " + path +
+                          "; verdict: " + verdict);
   return true;
 }
 

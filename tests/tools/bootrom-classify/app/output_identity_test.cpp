@@ -96,5 +96,36 @@ TEST_F(OutputIdentity, AnExistingReportIsReplacedWholeAndNothingIsLeftBesideIt) 
   EXPECT_THAT(names, ::testing::UnorderedElementsAre("cap.log", "other.log", "report.json"));
 }
 
+#if !defined(_WIN32)  // no control characters in a Windows file name
+
+// The name of -o is the user's, and may come from a script or a capture's own text: each
+// message that names it shows what a terminal would obey, never passes it on.
+TEST_F(OutputIdentity, TheNameOfTheReportFileIsShownNeverObeyed) {
+  const std::string hostile =
+      "\x1b]0;owned\x07\x1b[2J\x9b"
+      "2J\xc2\x9b"
+      "32m";
+  const std::string report = (folder / ("r" + hostile + ".txt")).string();
+  const std::string missing = (folder / hostile / "r.txt").string();
+  const std::string stdinCapture = (folder / ("c" + hostile + ".log")).string();
+  std::ofstream(stdinCapture, std::ios::binary) << kCapture;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+      {{"--report", "-o", report, capture.string()}, "report written to"},
+      {{"--report", "-o", missing, capture.string()}, "cannot write the report to"},
+      {{"--report", "-o", stdinCapture}, "is an input"},
+      {{"--save", stdinCapture, "--count"}, "is what the run reads"},
+  };
+  for (const auto& [args, told] : runs) {
+    SCOPED_TRACE(told);
+    const RunResult result = runFrom(stdinCapture, args);
+    EXPECT_THAT(result.err, HasSubstr(told));
+    for (const char* obeyed : {"\x1b", "\x07", "\x9b", "\xc2\x9b"}) {
+      EXPECT_EQ(result.err.find(obeyed), std::string::npos) << ::testing::PrintToString(result.err);
+    }
+  }
+}
+
+#endif
+
 }  // namespace
 }  // namespace bootrom_classify
