@@ -1,12 +1,14 @@
-"""What the identity tests of bootrom-classify share: failures told as they happen, a
-bound on the size of any file the tool writes (a tool that read its own output back
-would fill the disk), and each test_ function run in a folder of its own.
+"""What the identity tests of bootrom-classify share: failures told as they happen, the
+tool run with a bound on the size of any file it writes (a tool that read its own output
+back would fill the disk), and each test_ function run in a folder of its own.
 
-    from identity_cases import check, bounded_files, run_cases
+    from identity_cases import check, content, run_bounded, run_cases
+    status, err = run_bounded([TOOL, "--report", "-o", path], 20, stdin)
     sys.exit(run_cases(globals()))
 """
 import resource
 import shutil
+import subprocess
 import tempfile
 
 MAX_FILE_BYTES = 16 << 20
@@ -24,6 +26,22 @@ def check(condition, what):
 def bounded_files():
     """For preexec_fn: no file of the run grows past MAX_FILE_BYTES."""
     resource.setrlimit(resource.RLIMIT_FSIZE, (MAX_FILE_BYTES, MAX_FILE_BYTES))
+
+
+def run_bounded(command, timeout, stdin=subprocess.DEVNULL, cwd=None):
+    """The command's exit status and standard error; one that hangs is killed and fails."""
+    try:
+        done = subprocess.run(command, cwd=cwd, stdin=stdin, capture_output=True,
+                              timeout=timeout, preexec_fn=bounded_files)
+    except subprocess.TimeoutExpired:
+        check(False, "%s hung" % command[1:])
+        return None, b""
+    return done.returncode, done.stderr
+
+
+def content(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def run_cases(names):

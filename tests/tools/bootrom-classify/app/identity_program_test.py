@@ -18,7 +18,7 @@ import sys
 import threading
 import time
 
-from identity_cases import bounded_files, check, run_cases
+from identity_cases import check, content, run_bounded, run_cases
 
 TOOL = sys.argv[1]
 EXAMPLES = sys.argv[2]
@@ -29,20 +29,7 @@ with open(os.path.join(EXAMPLES, "console-firmware-download.log"), "rb") as f:
 
 
 def run(args, stdin=subprocess.DEVNULL):
-    """The tool's exit status and standard error; a run that hangs is killed and fails."""
-    try:
-        done = subprocess.run([TOOL] + args, stdin=stdin, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=PATIENCE,
-                              preexec_fn=bounded_files)
-    except subprocess.TimeoutExpired:
-        check(False, "%s hung" % args)
-        return None, b""
-    return done.returncode, done.stderr
-
-
-def content(path):
-    with open(path, "rb") as f:
-        return f.read()
+    return run_bounded([TOOL] + args, PATIENCE, stdin)
 
 
 def write(path, data):

@@ -13,25 +13,14 @@ import shutil
 import subprocess
 import sys
 
-from identity_cases import bounded_files, check, run_cases
+from identity_cases import check, content, run_bounded, run_cases
 
 TOOL, CAPTURE = sys.argv[1:3]
 TIMEOUT = 120
 
 
 def run(args, folder, stdin=subprocess.DEVNULL):
-    try:
-        done = subprocess.run(["wine", TOOL] + args, cwd=folder, stdin=stdin,
-                              capture_output=True, timeout=TIMEOUT, preexec_fn=bounded_files)
-    except subprocess.TimeoutExpired:
-        check(False, "%s hung" % args)
-        return None, b""
-    return done.returncode, done.stderr
-
-
-def content(path):
-    with open(path, "rb") as f:
-        return f.read()
+    return run_bounded(["wine", TOOL] + args, TIMEOUT, stdin, folder)
 
 
 def test_output_that_is_standard_input(folder):
