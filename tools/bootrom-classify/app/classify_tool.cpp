@@ -4,6 +4,7 @@
 
 #include "classify_run.h"
 #include "exit_status.h"
+#include "input_identities.h"
 #include "messages.h"
 #include "options.h"
 #include "port_listing.h"
@@ -22,11 +23,12 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
   const std::optional<Options> options = parseOptions(argc, argv, out, err, exitCode);
   if (!options) return exitCode;
   if (options->listPorts) return listPorts(listSystemSerialPorts, options->format, out, err);
-  if (const auto clash = reportFileIsAnInput(*options)) {
+  const InputIdentities inputs(*options, standardInput);
+  if (const auto clash = reportFileIsAnInput(*options, inputs)) {
     err << shownMessageLine(*clash);
     return ReportExit_Trouble;
   }
-  SaveFile save(*options);
+  SaveFile save(*options, inputs);
   if (save.refusal()) {
     err << *save.refusal();
     return ExitStatus_Trouble;

@@ -1,10 +1,8 @@
 #include "report_destination.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "descriptor_output.h"
-#include "file_names.h"
 #include "messages.h"
 #include "quoted_name.h"
 
@@ -12,21 +10,15 @@ namespace bootrom_classify {
 
 ReportDestination::ReportDestination(const std::string& path, std::ostream& out, std::ostream& err)
     : path(path), out(out), err(err) {
-  if (path.empty()) return;
-  file = openFile(path, "wb");
-  if (!file) error = errno;
-}
-
-ReportDestination::~ReportDestination() {
-  if (file) std::fclose(file);
+  if (!path.empty()) file = std::make_unique<ReplacingFile>(path);
 }
 
 void ReportDestination::put(std::string_view text) {
   if (failed() || text.empty()) return;
-  if (!file) {
+  if (file) {
+    file->write(text.data(), text.size());
+  } else {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  } else if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-    error = errno;
   }
 }
 
@@ -37,18 +29,14 @@ bool ReportDestination::close(const char* form, const std::string& verdict, cons
     err << messageLine("write error: " + writeErrorText(out));
     return false;
   }
-  if (file) {
-    if (!failed() && std::fflush(file) != 0) error = errno;
-    if (std::fclose(file) != 0 && !failed()) error = errno;
-    file = nullptr;
-  }
-  if (failed()) {
-    err << messageLine(std::string("cannot write the ") + what + " to " + quotedName(path) + ": " +
-                       std::strerror(error));
+  if (const int error = file->commit()) {
+    err << shownMessageLine(std::string("cannot write the ") + what + " to " + quotedName(path) +
+                            ": " + std::strerror(error));
     return false;
   }
-  err << messageLine(std::string(form) + " " + what + " written to " + path +
-                     "; verdict: " + verdict);
+  // The name is the user's, and may hold what a terminal would obey: shown, not written.
+  err << shownMessageLine(std::string(form) + " " + what + " written to " + path +
+                          "; verdict: " + verdict);
   return true;
 }
 

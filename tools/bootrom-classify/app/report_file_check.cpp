@@ -12,11 +12,6 @@ namespace {
 // The tool's names are UTF-8; std::filesystem takes a narrow name in the system's encoding.
 fs::path pathOf(const std::string& name) { return fs::u8path(name); }
 
-bool sameFile(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  return fs::equivalent(a, b, error) && !error;
-}
-
 // Whether `file` lies below `folder` (both existing).
 bool below(const fs::path& file, const fs::path& folder) {
   std::error_code error;
@@ -32,17 +27,15 @@ bool below(const fs::path& file, const fs::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> reportFileIsAnInput(const Options& options) {
+std::optional<std::string> reportFileIsAnInput(const Options& options,
+                                               const InputIdentities& inputs) {
   if (options.reportOutput.empty()) return std::nullopt;
-  const fs::path output = pathOf(options.reportOutput);
-  std::error_code error;
-  if (!fs::exists(output, error)) return std::nullopt;  // a new file is no input
+  const std::optional<FileIdentity> file = identityOfName(options.reportOutput);
+  if (!file) return std::nullopt;  // a new file is no input
   const std::string refusal = "the report file '" + options.reportOutput +
                               "' is an input; it would replace the capture (--output)";
-  for (const std::string& input : options.inputs) {
-    if (input != "-" && sameFile(pathOf(input), output)) return refusal;
-  }
-  if (!options.serial.empty() && sameFile(pathOf(options.serial), output)) return refusal;
+  if (inputs.inputThatIs(file)) return refusal;
+  const fs::path output = pathOf(options.reportOutput);
   for (const std::string& folder : options.recursive) {
     if (below(output, pathOf(folder))) return refusal;
   }

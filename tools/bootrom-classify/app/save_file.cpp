@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "file_identity.h"
 #include "messages.h"
 #include "quoted_name.h"
 
@@ -10,20 +11,24 @@ namespace bootrom_classify {
 
 namespace {
 
-bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return !a.empty() && std::filesystem::equivalent(a, b, error) && !error;
+// What the log's file also is, quoted, when the run reads it or writes its report to it: a
+// followed file would grow by what it sends and be read again without end, a FIFO or a
+// port would get its own bytes back, the report would replace the capture.
+std::optional<std::string> clash(const std::optional<FileIdentity>& log, const Options& options,
+                                 const InputIdentities& inputs) {
+  if (!log) return std::nullopt;
+  if (std::optional<std::string> input = inputs.inputThatIs(log)) return input;
+  if (!options.reportOutput.empty() && identityOfName(options.reportOutput) == log) {
+    return quotedName(options.reportOutput);
+  }
+  return std::nullopt;
 }
 
-// The file the log would write into that the run also reads, or writes the report to: a
-// followed file would grow by what it sends and be read again without end.
-std::optional<std::string> clash(const Options& options) {
-  for (const std::string& input : options.inputs) {
-    if (input != "-" && sameFile(input, options.save)) return input;
-  }
-  if (sameFile(options.serial, options.save)) return options.serial;
-  if (sameFile(options.reportOutput, options.save)) return options.reportOutput;
-  return std::nullopt;
+// `same` as clash() names it: "(standard input)" is in parentheses already.
+std::string clashMessage(const std::string& log, const std::string& same) {
+  const std::string what = same.front() == '(' ? same : "(" + same + ")";
+  return shownMessageLine("--save: " + quotedName(log) + " is what the run reads or writes its " +
+                          "report to " + what + "; nothing was read");
 }
 
 // A FILE that is already a file: --save keeps what arrives (a FIFO, a device, a followed
@@ -43,16 +48,17 @@ std::optional<std::string> notLive(const Options& options) {
 
 }  // namespace
 
-SaveFile::SaveFile(const Options& options) : stamps(options.saveStamps) {
+SaveFile::SaveFile(const Options& options, const InputIdentities& inputs)
+    : stamps(options.saveStamps) {
   if (options.save.empty()) return;
   if (const std::optional<std::string> stored = notLive(options)) {
     refused = shownMessageLine(*stored);
     return;
   }
-  if (const std::optional<std::string> same = clash(options)) {
-    refused = shownMessageLine("--save: " + quotedName(options.save) +
-                               " is what the run reads or writes its report to (" +
-                               quotedName(*same) + "); nothing was read");
+  // Looked at by name before it is opened: opening a FIFO that the run reads would wait.
+  if (const std::optional<std::string> same =
+          clash(identityOfName(options.save), options, inputs)) {
+    refused = clashMessage(options.save, *same);
     return;
   }
   try {
@@ -63,6 +69,14 @@ SaveFile::SaveFile(const Options& options) : stamps(options.saveStamps) {
                                         " exists; give --save-append to add to it. Nothing was read"
                                   : "--save: cannot write " + quotedName(e.path) + ": " + e.what() +
                                         ". Nothing was read");
+    return;
+  }
+  // And again as opened: a file made now (that -o names too, or a name made in a folder)
+  // had no identity before.
+  if (const std::optional<std::string> same = clash(log->identity(), options, inputs)) {
+    refused = clashMessage(log->path(), *same);
+    log->removeIfMade();
+    log.reset();
     return;
   }
   if (log->path() != options.save) madeName = "saving the input to " + quotedName(log->path());

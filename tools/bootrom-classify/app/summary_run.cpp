@@ -56,7 +56,7 @@ bool manyAtOnce(const Options& options, const std::vector<Input>& inputs, const 
 }
 
 void summariseOne(const Options& options, const Input& input, InputResult& result) {
-  SaveFile save(options);  // no --save: it takes one input only
+  SaveFile save;  // no --save: it takes one input only
   std::ostringstream unused;
   SummarySession summary(options, unused, result.messages);
   const std::vector<Input> one = {input};

@@ -73,24 +73,38 @@ std::unique_ptr<RawLog> RawLog::open(const std::string& path, bool append,
     for (int attempt = 1;; ++attempt) {
       const std::string name = folderEntry(path, datedLogName(now, attempt));
       const int descriptor = openLogDescriptor(name, false);
-      if (descriptor >= 0) return std::unique_ptr<RawLog>(new RawLog(name, descriptor));
+      if (descriptor >= 0) return std::unique_ptr<RawLog>(new RawLog(name, descriptor, true));
       if (errno != EEXIST || attempt == 100) throw RawLogError(name, std::strerror(errno), false);
     }
   }
+  const bool made = !append || !identityOfName(path);
   const int descriptor = openLogDescriptor(path, append);
   if (descriptor < 0) {
     const int why = errno;
     throw RawLogError(path, std::strerror(why), why == EEXIST);
   }
-  return std::unique_ptr<RawLog>(new RawLog(path, descriptor));
+  return std::unique_ptr<RawLog>(new RawLog(path, descriptor, made));
 }
 
-RawLog::~RawLog() {
+RawLog::~RawLog() { closeDescriptor(); }
+
+void RawLog::closeDescriptor() {
+  if (descriptor < 0) return;
 #if defined(_WIN32)
   ::_close(descriptor);
 #else
   ::close(descriptor);
 #endif
+  descriptor = -1;
+}
+
+void RawLog::removeIfMade() {
+  closeDescriptor();  // Windows removes no file that is open
+  failed = true;      // nothing more is written
+  if (!made) return;
+  made = false;
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::u8path(name), ignored);
 }
 
 std::optional<std::string> RawLog::write(const char* bytes, std::size_t size) {

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "file_identity.h"
+
 namespace bootrom_classify {
 
 // Why the file could not be opened; `exists` when it is there and appending was not asked.
@@ -38,15 +40,25 @@ class RawLog {
   // The file written: the path given, or the name made in the folder.
   const std::string& path() const { return name; }
 
+  // The file as opened, to be compared with the run's inputs.
+  std::optional<FileIdentity> identity() const { return identityOfDescriptor(descriptor); }
+  // Closes the file, and removes it when this open made it (a log refused before a byte
+  // went into it); nothing is written after.
+  void removeIfMade();
+
   // Writes all of the bytes; the system's reason at the first write that fails, never
   // again after it (nothing more is written).
   std::optional<std::string> write(const char* bytes, std::size_t size);
 
  private:
-  RawLog(std::string name, int descriptor) : name(std::move(name)), descriptor(descriptor) {}
+  void closeDescriptor();
+
+  RawLog(std::string name, int descriptor, bool made)
+      : name(std::move(name)), descriptor(descriptor), made(made) {}
 
   std::string name;
   int descriptor;
+  bool made;  // the file did not exist before
   bool failed = false;
 };
 
