@@ -206,10 +206,14 @@ ToolRun jsonReport(const py::iterable& paths, unsigned jobs) {
       false);
 }
 
-ToolRun jsonSummary(const py::iterable& paths, unsigned jobs) {
+ToolRun jsonSummary(const py::iterable& paths, unsigned jobs, const py::handle& folder) {
   const std::vector<std::string> names = pathsOf(paths);
+  const std::string inputsFolder = folder.is_none() ? std::string() : bytesOf(folder);
   return withHooks(
-      [&](const ToolHooks& hooks) { return bootrom_classify::jsonSummaryOf(names, jobs, hooks); },
+      [&](ToolHooks hooks) {
+        hooks.inputsFolder = inputsFolder;
+        return bootrom_classify::jsonSummaryOf(names, jobs, hooks);
+      },
       false);
 }
 
@@ -236,7 +240,8 @@ void bindRuns(py::module_& m) {
   m.def("parse", parse, py::arg("text"));
   m.def("classify_file", classifyFile, py::arg("path"), py::arg("jobs"));
   m.def("report_json", jsonReport, py::arg("paths"), py::arg("jobs"));
-  m.def("summary_json", jsonSummary, py::arg("paths"), py::arg("jobs"));
+  m.def("summary_json", jsonSummary, py::arg("paths"), py::arg("jobs"),
+        py::arg("folder") = py::none());
   m.def("merge_json", mergedSummary, py::arg("texts"), py::arg("names"));
 }
 

@@ -30,7 +30,8 @@ InProcessRun runInProcess(const std::vector<std::string>& arguments,
 InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
                           const ToolHooks& hooks = ToolHooks());
 
-// --summary json on `paths` in `jobs` threads.
+// --summary json on `paths` in `jobs` threads (hooks.inputsFolder: where relative paths
+// are opened).
 InProcessRun jsonSummaryOf(const std::vector<std::string>& paths, unsigned jobs,
                            const ToolHooks& hooks = ToolHooks());
 
