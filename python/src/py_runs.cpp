@@ -13,9 +13,11 @@
 // function of in_process_run.h and one more `m.def` here through jsonRun.
 #include <pybind11/stl.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <fstream>
 #include <list>
 #include <mutex>
 #include <string>
@@ -206,6 +208,27 @@ ToolRun jsonReport(const py::iterable& paths, unsigned jobs) {
       false);
 }
 
+// The report written to the file at `file` (the caller's temporary file); OSError when it
+// could not be written whole (a full disk), so that no cut report is read back.
+ToolRun jsonReportInto(const py::iterable& paths, unsigned jobs, const py::handle& file) {
+  const std::vector<std::string> names = pathsOf(paths);
+  const std::string fileName = bytesOf(file);
+  std::ofstream output(fileName, std::ios::binary | std::ios::trunc);
+  if (!output) throw py::value_error("cannot open the report's temporary file");
+  ToolRun run = withHooks(
+      [&](const ToolHooks& hooks) {
+        return bootrom_classify::jsonReportInto(output, names, jobs, hooks);
+      },
+      false);
+  output.close();
+  if (!output) {
+    if (errno == 0) errno = EIO;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, fileName.c_str());
+    throw py::error_already_set();
+  }
+  return run;
+}
+
 ToolRun jsonSummary(const py::iterable& paths, unsigned jobs, const py::handle& folder) {
   const std::vector<std::string> names = pathsOf(paths);
   const std::string inputsFolder = folder.is_none() ? std::string() : bytesOf(folder);
@@ -240,6 +263,7 @@ void bindRuns(py::module_& m) {
   m.def("parse", parse, py::arg("text"));
   m.def("classify_file", classifyFile, py::arg("path"), py::arg("jobs"));
   m.def("report_json", jsonReport, py::arg("paths"), py::arg("jobs"));
+  m.def("report_json_into", jsonReportInto, py::arg("paths"), py::arg("jobs"), py::arg("file"));
   m.def("summary_json", jsonSummary, py::arg("paths"), py::arg("jobs"),
         py::arg("folder") = py::none());
   m.def("merge_json", mergedSummary, py::arg("texts"), py::arg("names"));
