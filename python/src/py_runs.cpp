@@ -201,13 +201,6 @@ ToolRun classifyFile(const py::handle& path, unsigned jobs) {
       [&](const ToolHooks& hooks) { return bootrom_classify::recordsOf(name, jobs, hooks); }, true);
 }
 
-ToolRun jsonReport(const py::iterable& paths, unsigned jobs) {
-  const std::vector<std::string> names = pathsOf(paths);
-  return withHooks(
-      [&](const ToolHooks& hooks) { return bootrom_classify::jsonReportOf(names, jobs, hooks); },
-      false);
-}
-
 // The report written to the file at `file` (the caller's temporary file); OSError when it
 // could not be written whole (a full disk), so that no cut report is read back.
 ToolRun jsonReportInto(const py::iterable& paths, unsigned jobs, const py::handle& file) {
@@ -262,7 +255,6 @@ void bindRuns(py::module_& m) {
 
   m.def("parse", parse, py::arg("text"));
   m.def("classify_file", classifyFile, py::arg("path"), py::arg("jobs"));
-  m.def("report_json", jsonReport, py::arg("paths"), py::arg("jobs"));
   m.def("report_json_into", jsonReportInto, py::arg("paths"), py::arg("jobs"), py::arg("file"));
   m.def("summary_json", jsonSummary, py::arg("paths"), py::arg("jobs"),
         py::arg("folder") = py::none());

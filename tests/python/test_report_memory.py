@@ -9,6 +9,8 @@ import re
 import subprocess
 import sys
 
+import pytest
+
 from conftest import run_tool
 
 LIMIT_MB = 300  # the interpreter, the tool's run at two jobs and the report's head
@@ -24,6 +26,8 @@ print(report.exit_status, report["summary"], dict(sorted(verdicts.items())))
 """
 
 
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="AddressSanitizer's shadow memory alone is past any such limit")
 def test_a_report_larger_than_memory_is_read_within_it(corpus):
     capture = corpus("field", 1000000, 3)  # 29 MB, some 180 MB of report JSON
     tool = run_tool("--jobs", "2", "--report", "json", capture)
