@@ -92,3 +92,59 @@ def interrupt_call(function, path):
     expected = json.loads(tool.stdout)
     assert out == f"interrupted\n{expected['verdict']} {tool.returncode}\n", err
     assert child.returncode == 0, err
+
+
+THREADS_CHILD = r"""
+import sys, threading
+import bootrom
+main_path, other_path = sys.argv[1:3]
+other = []
+
+def report_elsewhere():
+    try:
+        other.append(bootrom.report(other_path))
+    except KeyboardInterrupt:
+        other.append("interrupted")
+
+thread = threading.Thread(target=report_elsewhere)
+thread.start()
+print("calling", flush=True)
+try:
+    bootrom.classify_file(main_path)
+except KeyboardInterrupt:
+    thread.join()
+    print("interrupted", other, flush=True)
+"""
+
+
+def test_ctrl_c_ends_calls_in_other_threads_without_a_result_of_part(tmp_path):
+    # A report of the part read so far would be a verdict on a capture that was not read.
+    fifos = [tmp_path / "main.fifo", tmp_path / "other.fifo"]
+    for fifo in fifos:
+        os.mkfifo(fifo)
+        endless_writer(fifo)
+    child = subprocess.Popen([sys.executable, "-c", THREADS_CHILD, *map(str, fifos)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "calling\n"
+        deadline = time.monotonic() + 30
+        while not set(map(str, fifos)) <= opened_by(child.pid):  # both calls reading
+            assert time.monotonic() < deadline
+            time.sleep(0.05)
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=30)
+    finally:
+        child.kill()
+        child.wait()
+    assert out == "interrupted ['interrupted']\n", err
+
+
+def opened_by(pid):
+    """The paths that process `pid` holds open."""
+    paths = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            paths.add(os.readlink(f"/proc/{pid}/fd/{fd}"))
+        except OSError:
+            pass
+    return paths
