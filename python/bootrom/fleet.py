@@ -22,6 +22,7 @@ Without a client or a scheduler address a distributed.LocalCluster of worker pro
 """
 
 import argparse
+import asyncio
 import glob
 import json
 import logging
@@ -44,6 +45,7 @@ MERGE_FAN_IN = 8  # partial summaries per merge task
 CONNECT_TIMEOUT = 10.0  # seconds to reach a scheduler
 WORKER_TIMEOUT = 60.0  # seconds that a run waits with no worker at its scheduler
 WATCH_SLICE = 0.5  # seconds between looks at the cluster while tasks run
+CLOSE_DRAIN = 0.05  # seconds a client's loop runs on after closing: past Dask's 10 ms batches
 
 
 class NoMatchError(FileNotFoundError):
@@ -198,6 +200,24 @@ def connect(address, timeout=CONNECT_TIMEOUT):
         raise SchedulerError(f"cannot reach the scheduler at {address}: {error}") from error
 
 
+def close_client(client):
+    """Closes `client`, and its loop only once the timers that closing armed have fired.
+
+    Closing sends the scheduler its last messages on Dask's batched stream, which then
+    waits 10 ms with a timeout. Stopped in the loop's turn where that timeout fires, the
+    loop never runs the code that takes the TimeoutError, and asyncio prints "Future
+    exception was never retrieved" at exit. So the loop is held running (a second runner
+    of it) while the client closes, then given CLOSE_DRAIN seconds, then stopped."""
+    from distributed.utils import LoopRunner, sync
+    hold = LoopRunner(loop=client.loop)
+    hold.start()
+    try:
+        client.close()
+        sync(client.loop, asyncio.sleep, CLOSE_DRAIN)
+    finally:
+        hold.stop()
+
+
 def _threads_of(client):
     return sum(client.nthreads().values()) or os.cpu_count()
 
@@ -290,7 +310,7 @@ def run_fleet(paths, client=None, workers=0, partitions=0, dashboard=None, progr
             raise _lost(client) from error
     finally:
         if own is not None:
-            client.close()
+            close_client(client)
             own.close()
 
 
@@ -415,7 +435,7 @@ def main(argv=None):
         return 2
     finally:
         if client is not None:
-            client.close()
+            close_client(client)
     sys.stderr.write(messages)
     written = _write(text, options.summary, options.output)
     return status if written == 0 else written
