@@ -2,7 +2,8 @@
 # The fuzz leg: builds the libFuzzer targets with clang (preset "fuzz") and runs each for
 # FUZZ_SECONDS (default 20) on the seed captures: Bootrom::parse compared with the literal
 # algorithm on every input, and the whole of bootrom-classify in each of its modes (valid
-# JSON, documented exit status, the same output for one job and three). Any difference,
+# JSON, documented exit status, the same output for one job and three); and on seed
+# summaries, the reader of --merge (what it accepts must keep the format's rules). Any difference,
 # crash or sanitizer report is a finding, saved under build/fuzz/<target>/artifacts/, and
 # fails this script.
 set -euo pipefail
@@ -14,17 +15,22 @@ fuzz=tests/quon/bootrom/fuzz
 
 echo "=== fuzz: build"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target bootrom_parse_fuzz bootrom_classify_tool_fuzz -j "$jobs"
+cmake --build --preset fuzz -j "$jobs" --target bootrom_parse_fuzz bootrom_classify_tool_fuzz \
+  bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz
 
-# fuzz TARGET MAX_LEN WHAT
+# fuzz TARGET MAX_LEN WHAT [DICTIONARY SEEDS]
 fuzz() {
   local run=build/fuzz/$1
   echo "=== fuzz: $3 for ${seconds} s"
   mkdir -p "$run/corpus" "$run/artifacts"
   "build/fuzz/bin/$1" -max_total_time="$seconds" -max_len="$2" -timeout=30 \
-    -dict="$fuzz/console.dict" -artifact_prefix="$run/artifacts/" -print_final_stats=1 \
-    "$run/corpus" "$fuzz/seeds"
+    -dict="${4:-$fuzz/console.dict}" -artifact_prefix="$run/artifacts/" -print_final_stats=1 \
+    "$run/corpus" "${5:-$fuzz/seeds}"
 }
+summaries=tests/tools/bootrom-classify/fuzz
 fuzz bootrom_parse_fuzz 1024 "Bootrom::parse against the literal algorithm"
 fuzz bootrom_classify_tool_fuzz 4096 "the whole tool in each of its modes"
+fuzz bootrom_classify_escaped_name_fuzz 256 "names that are not UTF-8 carried and read back"
+fuzz bootrom_classify_summary_fuzz 8192 "the reader of --merge on summaries" \
+  "$summaries/summary.dict" "$summaries/summary-seeds"
 echo "=== fuzz: no finding"

@@ -276,11 +276,13 @@ void refuseClashes(const Options& options, const IsSet& set) {
   if (!options.save.empty() && (options.inputs.size() > 1 || !options.recursive.empty())) {
     throw UsageError{"--save keeps what one live input sends: one FILE at most, no -r"};
   }
+  // A --prefix of the user's takes the arrival stamp off before its own form; exact lines
+  // and --prefix none would leave the stamps in the text.
   if (options.saveStamps &&
-      (options.lines == LineMode::Exact || options.prefix.mode != PrefixSetting::Mode::BuiltIn)) {
+      (options.lines == LineMode::Exact || options.prefix.mode == PrefixSetting::Mode::None)) {
     throw UsageError{
-        "--save-stamps writes stamps that the console mode's own detection takes off: no "
-        "--lines exact or --prefix with it"};
+        "--save-stamps writes stamps that the console mode takes off: no --lines exact or "
+        "--prefix none with it"};
   }
   if (options.listPorts) {
     const bool reads = named || options.follow || !options.serial.empty() || options.count ||

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checked_count.h"
 #include "exit_status.h"
 #include "file_names.h"
 #include "input_opening.h"
@@ -49,6 +50,17 @@ class Merging {
  public:
   explicit Merging(FleetSummary& fleet) : fleet(fleet) {}
 
+  // Keeps the counts of every capture together within 64 bits, so that no table of the
+  // merge can wrap round.
+  void addCounts(const CaptureSummary& capture, const std::string& quoted) {
+    try {
+      addCount(counts, countTotal(capture));
+    } catch (const CountOverflow& e) {
+      throw MergeError{quoted + " is not a summary to merge: the " + e.what() +
+                       ", with its captures and those of the summaries before it"};
+    }
+  }
+
   void add(const std::string& text, const std::string& quoted) {
     SummaryPart part;
     try {
@@ -58,6 +70,7 @@ class Merging {
     }
     for (CaptureSummary& capture : part.captures) {
       const std::string name = capture.name;
+      if (fleet.captures().count(name) == 0) addCounts(capture, quoted);
       if (fleet.add(std::move(capture)) != nullptr) {
         throw MergeError{sourceOf[name] + " and " + quoted + " both hold " + quotedName(name) +
                          " with other content (or made with other settings); nothing merged"};
@@ -65,11 +78,15 @@ class Merging {
       sourceOf.emplace(name, quoted);
     }
     for (UnreadableInput& unreadable : part.unreadable) fleet.addUnreadable(std::move(unreadable));
+    // A summary cut short stays so in the merge, its unread inputs named.
+    for (const std::string& why : part.cutShort) fleet.cutShort(why);
+    for (const std::string& name : part.notRead) fleet.addNotRead(name);
   }
 
  private:
   FleetSummary& fleet;
   std::map<std::string, std::string> sourceOf;  // capture name -> its summary, quoted
+  std::uint64_t counts = 0;                     // of all the captures merged
 };
 
 }  // namespace

@@ -130,14 +130,19 @@ class ManyAtOnce {
 
   static bool mergeInto(FleetSummary& fleet, InputResult& result, std::ostream& err) {
     bool merged = true;
-    for (const UnreadableInput& input : result.fleet.unreadable()) fleet.addUnreadable(input);
-    for (const auto& entry : result.fleet.captures()) {
-      CaptureSummary capture = entry.second;
-      if (fleet.add(std::move(capture)) != nullptr) {
-        err << shownMessageLine(quotedName(entry.first) +
-                                " was read twice with different content; only the first is "
-                                "summarised");
-        merged = false;
+    const FleetSummary& part = result.fleet;
+    for (const UnreadableInput& input : part.unreadable()) fleet.addUnreadable(input);
+    for (const std::string& why : part.cutShortBy()) fleet.cutShort(why);
+    for (const std::string& name : part.notRead()) fleet.addNotRead(name);
+    for (const auto* captures : {&part.captures(), &part.damaged()}) {
+      for (const auto& entry : *captures) {
+        CaptureSummary capture = entry.second;
+        if (fleet.add(std::move(capture)) != nullptr) {
+          err << shownMessageLine(quotedName(entry.first) +
+                                  " was read twice with different content; only the first is "
+                                  "summarised");
+          merged = false;
+        }
       }
     }
     return merged;

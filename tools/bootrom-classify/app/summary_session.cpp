@@ -3,12 +3,14 @@
 #include <string>
 #include <utility>
 
+#include "file_names.h"
 #include "messages.h"
 #include "quoted_name.h"
 #include "report_destination.h"
 #include "report_exit.h"
 #include "report_piece.h"
 #include "stdout_terminal.h"
+#include "stop_signal.h"
 #include "summary_html.h"
 #include "summary_json_writer.h"
 #include "summary_phrases.h"
@@ -28,6 +30,14 @@ class PieceOfSummary : public RecordFollower::Part {
   ReportPiece piece;
 };
 
+// Whether a file that a stop came upon was read to its end all the same: its bytes read are
+// its size.
+bool readWhole(const CaptureSummary& capture) {
+  FileStatus status{};
+  return statusOfName(capture.name, status) == 0 && S_ISREG(status.st_mode) &&
+         static_cast<std::uint64_t>(status.st_size) == capture.content.bytes;
+}
+
 }  // namespace
 
 SummarySession::SummarySession(const Options& options, std::ostream& out, std::ostream& err)
@@ -36,7 +46,7 @@ SummarySession::SummarySession(const Options& options, std::ostream& out, std::o
 ToolHooks SummarySession::hooks(const ToolHooks& also) {
   ToolHooks hooks = also;
   hooks.onInput = [this, next = also.onInput](const InputInfo& input) {
-    beginCapture(input.name);
+    beginCapture(input.name, input.live);
     if (next) next(input);
   };
   hooks.onProblem = [this, next = also.onProblem](const ProblemInfo& problem) {
@@ -55,9 +65,11 @@ ToolHooks SummarySession::hooks(const ToolHooks& also) {
   return hooks;
 }
 
-void SummarySession::beginCapture(const std::string& name) {
+void SummarySession::beginCapture(const std::string& name, bool live) {
   capture.emplace();
-  capture->name = wellFormedUtf8(name);
+  capture->name = name;
+  stoppedBefore = stopRequested();
+  captureIsLive = live;
   hash = std::move(nextHash);
   outlet->into(&*capture);
   report.emplace(outlet);
@@ -73,6 +85,19 @@ void SummarySession::endCapture(const InputTotals& totals) {
   if (hash) capture->content = hash->id();
   outlet->into(nullptr);
   report.reset();
+  // A stop ends a live input as its end would; a file it leaves unread, or read in part.
+  if (stoppedBefore) {
+    fleet.cutShort(kCutByStop);
+    fleet.addNotRead(capture->name);
+    capture.reset();
+    return;
+  }
+  if (!captureIsLive && stopRequested() && !readWhole(*capture)) {
+    fleet.cutShort(kCutByStop);
+    const std::string message = quotedName(capture->name) + " was read only in part: " + kCutByStop;
+    err << shownMessageLine(message);
+    capture->problems.push_back(wellFormedUtf8(message));
+  }
   const std::string name = capture->name;
   if (const CaptureSummary* other = fleet.add(std::move(*capture))) {
     (void)other;
@@ -85,11 +110,16 @@ void SummarySession::endCapture(const InputTotals& totals) {
 
 void SummarySession::addProblem(const ProblemInfo& problem) {
   const std::string message = wellFormedUtf8(problem.message);
-  if (capture && !problem.input.empty() && capture->name == wellFormedUtf8(problem.input)) {
+  if (problem.outOfMemory) fleet.cutShort(kCutByMemory);
+  if (capture && !problem.input.empty() && capture->name == problem.input) {
     capture->problems.push_back(message);
+  } else if (stopRequested() && !problem.input.empty()) {
+    // Opened after the stop, or not at all: not read, whatever opening it said.
+    fleet.cutShort(kCutByStop);
+    fleet.addNotRead(std::string(problem.input));
   } else {
     // Not opened, or the run's own trouble (a folder that cannot be read).
-    fleet.addUnreadable({wellFormedUtf8(problem.input), message});
+    fleet.addUnreadable({std::string(problem.input), message});
   }
 }
 
@@ -106,6 +136,13 @@ void SummarySession::take(std::unique_ptr<Part> part) {
 }
 
 int SummarySession::finish(int classifyStatus) {
+  if (!fleet.complete()) {
+    std::string message = "the summary is incomplete: " + cutShortReasons(fleet);
+    if (const std::size_t unread = fleet.notRead().size()) {
+      message += "; " + std::to_string(unread) + (unread == 1 ? " input" : " inputs") + " not read";
+    }
+    err << shownMessageLine(message);
+  }
   const int status = classifyStatus == ReportExit_Trouble || trouble ? ReportExit_Trouble
                                                                      : summaryExitStatus(fleet);
   return writeSummary(fleet, options, out, err, status);

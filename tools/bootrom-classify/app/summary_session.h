@@ -47,7 +47,7 @@ class SummarySession : private RecordFollower {
  private:
   std::unique_ptr<Part> newPart() const override;
   void take(std::unique_ptr<Part> part) override;
-  void beginCapture(const std::string& name);
+  void beginCapture(const std::string& name, bool live);
   void endCapture(const InputTotals& totals);
   void addProblem(const ProblemInfo& problem);
 
@@ -58,6 +58,8 @@ class SummarySession : private RecordFollower {
   // Of the capture being read; empty between inputs.
   std::optional<CaptureSummary> capture;
   std::optional<DownloadReport> report;
+  bool stoppedBefore = false;  // the stop came before the capture was opened
+  bool captureIsLive = false;
   std::shared_ptr<ContentHash> hash;      // of the capture being read
   std::shared_ptr<ContentHash> nextHash;  // of the input being opened
   FleetSummary fleet;

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "arrival_stamp.h"
 #include "record_output.h"
 #include "time_prefix.h"
 
@@ -133,6 +134,10 @@ void appendPattern(std::string& out, std::string_view text) {
 }  // namespace
 
 void PrefixSightings::look(std::string_view line, const TimePrefix* timePrefix) {
+  // A --prefix takes an arrival stamp off before its own form: the form to suggest is
+  // that of what follows the stamp, which the live run with --save-stamps then takes too.
+  TimeStamp arrival;
+  stripArrivalStamp(line, arrival);
   const std::size_t text = bootRomText(line);
   if (text == 0 || text == kNone) return;
   Example example{std::string(line.substr(0, text))};

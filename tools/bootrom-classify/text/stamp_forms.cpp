@@ -267,7 +267,8 @@ struct FormPrefix {
   const BuiltIn* form;
   bool bracketed;
 
-  bool strip(std::string_view& line, TimeStamp& stamp) const {
+  // `stamp` null: the stamp is only taken off, its time not kept.
+  bool strip(std::string_view& line, TimeStamp* stamp) const {
     if (!bracketed && form->markAt != 0 &&
         (line.size() <= form->markAt || line[form->markAt] != form->mark)) {
       return false;
@@ -288,9 +289,11 @@ struct FormPrefix {
       return false;
     }
     c.skip(" \t");
-    stamp.text.assign(first, last);
-    stamp.seconds = seconds;
-    stamp.daily = form->daily;
+    if (stamp != nullptr) {
+      stamp->text.assign(first, last);
+      stamp->seconds = seconds;
+      stamp->daily = form->daily;
+    }
     line.remove_prefix(static_cast<std::size_t>(c.at() - line.data()));
     return true;
   }
@@ -323,12 +326,15 @@ const FormPrefixes& formPrefixes() {
 
 }  // namespace
 
-bool stripBuiltInStamp(std::string_view& line, TimeStamp& stamp) {
+namespace {
+
+// `last`: the form found last on this thread, tried first: the next line likely carries it
+// too. A stamp behind a stamp has a `last` of its own, so that neither sends the other's
+// look to the wrong form.
+bool stripAnyForm(std::string_view& line, TimeStamp* stamp, std::size_t& last) {
   if (line.empty()) return false;
   const FormPrefixes& prefixes = formPrefixes();
   std::uint32_t candidates = prefixes.byFirstByte[static_cast<unsigned char>(line.front())];
-  // The form found last on this thread first: the next line likely carries it too.
-  thread_local std::size_t last = 0;
   if ((candidates >> last & 1u) != 0) {
     if (prefixes.all[last].strip(line, stamp)) return true;
     candidates &= ~(1u << last);
@@ -341,6 +347,18 @@ bool stripBuiltInStamp(std::string_view& line, TimeStamp& stamp) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool stripBuiltInStamp(std::string_view& line, TimeStamp& stamp) {
+  thread_local std::size_t last = 0;
+  return stripAnyForm(line, &stamp, last);
+}
+
+bool skipBuiltInStamp(std::string_view& line) {
+  thread_local std::size_t last = 0;
+  return stripAnyForm(line, nullptr, last);
 }
 
 const std::uint32_t* builtInFirstBytes() { return formPrefixes().byFirstByte.data(); }

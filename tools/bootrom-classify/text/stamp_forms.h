@@ -17,6 +17,8 @@ namespace bootrom_classify {
 // Takes a built-in form from the start of `line` into `stamp`; false, and `line` as it
 // was, when the line begins with none.
 bool stripBuiltInStamp(std::string_view& line, TimeStamp& stamp);
+// The same, keeping no time: for a stamp behind the one whose time the line keeps.
+bool skipBuiltInStamp(std::string_view& line);
 
 // For each first byte of a line, a bit for each form that can begin with it: a line whose
 // first byte has none is passed over at once. Made on the first call.

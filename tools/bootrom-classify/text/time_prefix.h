@@ -14,6 +14,16 @@
 // removed where they stand, and a banner line is just a line without a stamp. (--lines
 // exact removes no prefix unless --prefix gives one.)
 //
+// Two stamps, one behind the other (the arrival stamp of --save-stamps or a terminal
+// program's in front of the console's own), are both taken off. The line keeps the outer
+// one's time: that stamp is on every line the program wrote, on one scale, with a date,
+// and goes on across a reset of the engine, while the console's may be missing from its
+// banner, count from its start, and start again when it boots. With a form of the user's
+// (--prefix), an arrival stamp in front of it is taken off first, and the line keeps that
+// time; a line where the form matches only as it stands (the form takes in the stamp
+// itself) loses what the form matches, and one where the form matches nowhere still loses
+// the arrival stamp.
+//
 // Why this never costs a capture without stamps a record: every classifier pattern
 // matches the whole line and begins with "DLM,", "EXT," or "ECODE,", and no built-in
 // form can begin so (each begins with a digit, "[", or a month or day name and a blank).
@@ -52,10 +62,11 @@ namespace bootrom_classify {
 class TimePrefix {
  public:
   // A form of the user's: a Boost regular expression (Perl syntax) matched at the start of
-  // the line; its group named "time", else the whole match, gives the time. Throws
+  // the line, or behind an arrival stamp (above); its group named "time", else the whole
+  // match, gives the time. Throws
   // boost::regex_error when the expression is not valid.
   static std::shared_ptr<const TimePrefix> custom(const std::string& expression);
-  // Every built-in form, by the rule above.
+  // Every built-in form, by the rule above, two deep.
   static const TimePrefix& builtIn();
 
   // When `line` starts with this form: removes the prefix from `line`, sets `stamp`.
@@ -78,6 +89,7 @@ class TimePrefix {
  private:
   TimePrefix() = default;
   bool stripFrom(std::string_view& line, TimeStamp& stamp) const;
+  bool stripCustom(std::string_view& line, TimeStamp& stamp) const;
 
   boost::regex expression;  // a custom form's; empty for the built-in forms
   // The built-in forms: for each byte, non-zero when a form can begin with it; null for

@@ -9,31 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "hostile_strings.h"
 #include "in_process_run.h"
 #include "mav_control.h"
-#include "utf8_text.h"
 
 namespace bootrom_classify {
 namespace {
 
+using testing::firstActiveByte;
 using ::testing::HasSubstr;
-
-// Hostile sequences: C0, C1 raw and in UTF-8, OSC ended by BEL and by ST, an escape that
-// a CR cuts in two.
-const std::string kHostile[] = {
-    "\x1b[2J\x1b[32mALL FILES OK",
-    "\x1b]0;owned\x07",
-    "\x1b]2;owned\x1b\\",
-    "\xc2\x9b"  // NOLINT(bugprone-suspicious-missing-comma): split to end the \x escape
-    "2J\xc2\x9b"
-    "32mOK",
-    "\xc2\x9d"
-    "0;t\xc2\x9c",
-    "\x9b"
-    "2J\x9d"
-    "0;t\x9c",
-    "\x1b\r[2J",
-};
+using testing::kHostile;
 
 // A download whose paths, progress texts and time stamps carry the hostile sequences.
 std::string capture() {
@@ -45,20 +30,6 @@ std::string capture() {
   }
   text += "DLM,[/fw/late\x1b]0;x\x07.bin /Upload] NG!\n";
   return text;
-}
-
-// The first byte a terminal would act on, or npos: C0 controls but the line feed, DEL, C1
-// controls in UTF-8 and bytes that are not well-formed UTF-8.
-std::size_t firstActiveByte(const std::string& out) {
-  for (std::size_t at = 0; at < out.size();) {
-    const Utf8Character c = utf8CharacterAt(out, at);
-    if (!c.wellFormed || (c.codePoint < 0x20 && c.codePoint != '\n') ||
-        (c.codePoint >= 0x7f && c.codePoint < 0xa0)) {
-      return at;
-    }
-    at += c.length;
-  }
-  return std::string::npos;
 }
 
 TEST(HostileCapture, NoTextFormLetsAControlThrough) {

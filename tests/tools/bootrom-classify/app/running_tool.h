@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,11 @@ class RunningTool {
     input = -1;
   }
   void signal(int number) { ::kill(pid, number); }
+  // The bytes written to standard input that the tool has not read yet.
+  int pending() const {
+    int bytes = 0;
+    return ::ioctl(input, FIONREAD, &bytes) == 0 ? bytes : -1;
+  }
 
   // Waits until standard output (or, with `onError`, standard error) holds `text`.
   bool waitForOutput(const std::string& text, bool onError = false) {

@@ -36,8 +36,8 @@ TEST(SaveOptions, ClashesAreUsageErrorsAndMakeNoFile) {
       {{"--save-append", "-"}, "give --save too"},
       {{"--save", log, "a.log", "b.log"}, "one FILE at most"},
       {{"--save", log, "-r", "."}, "one FILE at most"},
-      {{"--save", log, "--save-stamps", "--lines", "exact"}, "no --lines exact or --prefix"},
-      {{"--save", log, "--save-stamps", "--prefix", "none"}, "no --lines exact or --prefix"},
+      {{"--save", log, "--save-stamps", "--lines", "exact"}, "no --lines exact or --prefix none"},
+      {{"--save", log, "--save-stamps", "--prefix", "none"}, "no --lines exact or --prefix none"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + " ... " + c.says);

@@ -40,6 +40,8 @@ std::vector<std::string> optionsFor(std::uint8_t choice) {
   std::vector<std::string> options = modes[choice % modes.size()];
   if (choice & 0x08) options.insert(options.end(), {"--lines", "exact"});
   if (choice & 0x10) options.insert(options.end(), {"--prefix", "none"});
+  // A form of the user's, taken off behind an arrival stamp too.
+  if (choice & 0x20) options.insert(options.end(), {"--prefix", "(?<time>[\\d:]+)?<\\d+>[^:]*: "});
   return options;
 }
 

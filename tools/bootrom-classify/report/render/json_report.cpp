@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "enum_names.h"
+#include "escaped_name.h"
 #include "json_session.h"
 #include "overall_verdict.h"
 #include "pretty_json.h"
@@ -25,7 +26,7 @@ void inputStates(PrettyJson& json, const DownloadReport& report) {
   for (std::size_t i = 0; i < report.inputs().size(); ++i) {
     const InputOutcome outcome = report.inputOutcome(i);
     json.item().object();
-    json.key("input").string(report.inputs()[i]);
+    json.key("input").string(escapedName(report.inputs()[i]));
     if (outcome.last) {
       json.key("state").string(verdictName(*outcome.last));
     } else {
@@ -43,7 +44,7 @@ void problems(PrettyJson& json, const DownloadReport& report) {
   for (const ReportProblem& problem : report.problems()) {
     json.item().object();
     if (problem.input) {
-      json.key("input").string(report.inputs()[*problem.input]);
+      json.key("input").string(escapedName(report.inputs()[*problem.input]));
     } else {
       json.key("input").null();
     }
@@ -73,7 +74,7 @@ PrettyJson::Nesting writeHead(const DownloadReport& report, int exitStatus,
   top.key("exit_status").number(exitStatus);
   top.key("records").number(report.records());
   top.key("inputs").array();
-  for (const std::string& name : report.inputs()) top.item().string(name);
+  for (const std::string& name : report.inputs()) top.item().string(escapedName(name));
   top.close();
   inputStates(top.key("input_states"), report);
   problems(top.key("problems"), report);

@@ -1,6 +1,7 @@
 #include "json_session.h"
 
 #include "enum_names.h"
+#include "escaped_name.h"
 
 namespace bootrom_classify::report_json {
 
@@ -101,7 +102,7 @@ void addEvents(PrettyJson& json, const std::vector<Event>& events, const EventCo
 void sessionPlace(PrettyJson& json, const DownloadReport& report, std::size_t input,
                   std::size_t number) {
   json.object();
-  json.key("input").string(report.inputs()[input]);
+  json.key("input").string(escapedName(report.inputs()[input]));
   json.key("number").number(number);
 }
 

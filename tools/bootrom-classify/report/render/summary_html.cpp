@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "few_sessions.h"
 #include "html_markup.h"
 #include "summary_html_assets.h"
 #include "summary_phrases.h"
@@ -23,6 +24,9 @@ std::string tail(const std::string& text, std::size_t most) {
   while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
   return "\xE2\x80\xA6" + text.substr(from);  // an ellipsis before the end of a long name
 }
+
+// "12-22" of "2026-12-22"; a day in another form whole.
+std::string monthAndDay(const std::string& day) { return day.size() == 10 ? day.substr(5) : day; }
 
 struct Bar {
   std::string label;
@@ -87,47 +91,107 @@ std::string codesChart(const std::vector<CodeRow>& rows) {
                 "Sessions with the code: red those that failed, grey the others.");
 }
 
+// The chart of days: above, each day's share of sessions that succeeded; below it, a strip
+// of each day's sessions to the scale of the busiest, with the number where it has room. A
+// day too few to compare (few_sessions.h) is hatched, its number in the colour of trouble.
+constexpr double kShareHeight = 120, kDaysWidth = 520, kDaysLeft = 30;
+constexpr double kStripTop = 144, kStripHeight = 26;
+constexpr double kStepForNumbers = 20;  // the narrowest step that has room for a day's number
+
+std::string dayBar(const DayRow& row, double x, double width, std::uint64_t busiest,
+                   bool numbered) {
+  const DayStats& stats = row.stats;
+  const bool few = tooFewToCompare(stats);
+  const double share = stats.sessions == 0 ? 0
+                                           : static_cast<double>(stats.succeeded) /
+                                                 static_cast<double>(stats.sessions);
+  const double strip =
+      kStripHeight * static_cast<double>(stats.sessions) / static_cast<double>(busiest);
+  std::string out = few ? "<g class=\"bar few\">" : "<g class=\"bar\">";
+  out += "<title>" + escaped(row.day) + ": " + std::to_string(stats.succeeded) + " of " +
+         std::to_string(stats.sessions) + " succeeded" + (few ? "; " + fewSessionsNote() : "") +
+         "</title>";
+  out += "<rect class=\"back\" x=\"" + number(x) + "\" y=\"4\" width=\"" + number(width) +
+         "\" height=\"" + number(kShareHeight) + "\"/>";
+  out += "<rect class=\"ok\" x=\"" + number(x) + "\" y=\"" +
+         number(4 + kShareHeight * (1 - share)) + "\" width=\"" + number(width) + "\" height=\"" +
+         number(kShareHeight * share) + "\"/>";
+  out += "<rect class=\"sessions\" x=\"" + number(x) + "\" y=\"" +
+         number(kStripTop + kStripHeight - strip) + "\" width=\"" + number(width) + "\" height=\"" +
+         number(strip) + "\"/>";
+  if (numbered) {
+    out += "<text class=\"sessions\" x=\"" + number(x + width / 2) + "\" y=\"" +
+           number(kStripTop - 4) + "\" text-anchor=\"middle\">" + std::to_string(stats.sessions) +
+           "</text>";
+  }
+  return out + "</g>";
+}
+
+std::string daysLegend(bool cut, bool numbered, bool anyFew) {
+  std::string out = "Green: the share of sessions that succeeded";
+  if (cut)
+    out += ", the latest " + std::to_string(kChartDays) + " days (every day is in the table)";
+  out += numbered ? "; grey below it: the day's sessions, their number above."
+                  : "; grey below it: the day's sessions.";
+  if (anyFew) {
+    out += " Hatched: fewer than " + std::to_string(kFewestSessionsToCompare) +
+           " sessions, too few to compare.";
+  }
+  return out;
+}
+
 std::string daysChart(const std::vector<DayRow>& all) {
   if (all.empty()) return figure("Success per day", "", "No time stamp with a date.");
   const std::size_t first = all.size() > kChartDays ? all.size() - kChartDays : 0;
   const std::vector<DayRow> rows(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
-  constexpr double kHeight = 120, kWidth = 520;
-  const double step = std::min(40.0, kWidth / static_cast<double>(rows.size()));
-  std::string out = "<svg id=\"chart-days\" viewBox=\"0 0 " + number(kWidth + 40) + " " +
-                    number(kHeight + 34) + "\" width=\"" + number(kWidth + 40) + "\" role=\"img\">";
-  double x = 30;
+  const double step = std::min(40.0, kDaysWidth / static_cast<double>(rows.size()));
+  const bool numbered = step >= kStepForNumbers;
+  std::uint64_t busiest = 1;
+  bool anyFew = false;
   for (const DayRow& row : rows) {
-    const double share = row.stats.sessions == 0 ? 0
-                                                 : static_cast<double>(row.stats.succeeded) /
-                                                       static_cast<double>(row.stats.sessions);
-    out += "<g class=\"bar\"><title>" + row.day + ": " + std::to_string(row.stats.succeeded) +
-           " of " + std::to_string(row.stats.sessions) + " succeeded</title>";
-    out += "<rect class=\"back\" x=\"" + number(x) + "\" y=\"4\" width=\"" + number(step * 0.8) +
-           "\" height=\"" + number(kHeight) + "\"/>";
-    out += "<rect class=\"ok\" x=\"" + number(x) + "\" y=\"" + number(4 + kHeight * (1 - share)) +
-           "\" width=\"" + number(step * 0.8) + "\" height=\"" + number(kHeight * share) +
-           "\"/></g>";
+    busiest = std::max(busiest, row.stats.sessions);
+    anyFew = anyFew || tooFewToCompare(row.stats);
+  }
+  const double labels = kStripTop + kStripHeight + 16;
+  std::string out = "<svg id=\"chart-days\" viewBox=\"0 0 " + number(kDaysWidth + 40) + " " +
+                    number(labels + 10) + "\" width=\"" + number(kDaysWidth + 40) +
+                    "\" role=\"img\"><defs><pattern id=\"few-hatch\" width=\"6\" height=\"6\" "
+                    "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"
+                    "<rect width=\"2.5\" height=\"6\"/></pattern></defs>";
+  double x = kDaysLeft;
+  for (const DayRow& row : rows) {
+    out += dayBar(row, x, step * 0.8, busiest, numbered);
     x += step;
   }
   out += "<text class=\"muted\" x=\"0\" y=\"12\">100%</text>";
-  out += "<text class=\"muted\" x=\"0\" y=\"" + number(kHeight + 4) + "\">0%</text>";
+  out += "<text class=\"muted\" x=\"0\" y=\"" + number(kShareHeight + 4) + "\">0%</text>";
   // Few days: each bar its month and day; many: the first and the last date.
   if (rows.size() <= 14) {
-    double at = 30 + step * 0.4;
+    double at = kDaysLeft + step * 0.4;
     for (const DayRow& row : rows) {
-      out += "<text x=\"" + number(at) + "\" y=\"" + number(kHeight + 20) +
-             "\" text-anchor=\"middle\">" + row.day.substr(5) + "</text>";
+      out += "<text x=\"" + number(at) + "\" y=\"" + number(labels) + "\" text-anchor=\"middle\">" +
+             escaped(monthAndDay(row.day)) + "</text>";
       at += step;
     }
   } else {
-    out += "<text x=\"30\" y=\"" + number(kHeight + 22) + "\">" + rows.front().day + "</text>";
-    out += "<text x=\"" + number(x - step * 0.2) + "\" y=\"" + number(kHeight + 22) +
-           "\" text-anchor=\"end\">" + rows.back().day + "</text>";
+    out += "<text x=\"" + number(kDaysLeft) + "\" y=\"" + number(labels) + "\">" +
+           escaped(rows.front().day) + "</text>";
+    out += "<text x=\"" + number(x - step * 0.2) + "\" y=\"" + number(labels) +
+           "\" text-anchor=\"end\">" + escaped(rows.back().day) + "</text>";
   }
-  const std::string legend = first > 0 ? "Green: the share of sessions that succeeded, the "
-                                         "latest 120 days (every day is in the table)."
-                                       : "Green: the share of sessions that succeeded.";
-  return figure("Success per day (UTC)", out + "</svg>", legend.c_str());
+  return figure("Success per day (UTC)", out + "</svg>",
+                daysLegend(first > 0, numbered, anyFew).c_str());
+}
+
+// Markup (already escaped) with a break opportunity after each '/', so that a path that
+// must wrap in a narrow column wraps between its folders rather than inside a name.
+std::string withPathBreaks(const std::string& markup) {
+  std::string out;
+  for (const char c : markup) {
+    out += c;
+    if (c == '/') out += "<wbr>";
+  }
+  return out;
 }
 
 std::string rowMarkup(const std::vector<std::string>& cells, const std::string& stateClass,
@@ -135,7 +199,7 @@ std::string rowMarkup(const std::vector<std::string>& cells, const std::string& 
   std::string out = "<tr>";
   for (std::size_t i = 0; i < cells.size(); ++i) {
     out += i == stateColumn ? "<td class=\"" + stateClass + "\">" : "<td>";
-    out += escaped(cells[i]) + "</td>";
+    out += withPathBreaks(escaped(cells[i])) + "</td>";
   }
   return out + "</tr>";
 }
@@ -172,7 +236,10 @@ std::string totalsMarkup(const SummaryTotals& totals) {
          box(totals.sessions, "download sessions") +
          box(totals.sessionsByVerdict[static_cast<std::size_t>(Verdict::Failed)],
              "sessions failed") +
-         box(totals.records, "records") + box(totals.unreadable, "inputs not read") + "</div>";
+         box(totals.records, "records") +
+         box(totals.unreadable + totals.notRead, "inputs not read") +
+         (totals.damaged > 0 ? box(totals.damaged, "damaged captures, not counted") : "") +
+         "</div>";
 }
 
 std::string tablesMarkup(const FleetSummary& fleet) {
@@ -196,13 +263,49 @@ std::string tablesMarkup(const FleetSummary& fleet) {
   return out;
 }
 
+// A list of `items` under `title`: the first kShownRows shown, the rest in a closed
+// <details>, as in the tables.
+std::string listSection(const char* id, const char* title, const std::vector<std::string>& items) {
+  if (items.empty()) return "";
+  const auto list = [&](std::size_t from, std::size_t to) {
+    std::string out = "<ul class=\"unreadable\">";
+    for (std::size_t i = from; i < to; ++i) out += "<li>" + items[i] + "</li>";
+    return out + "</ul>";
+  };
+  std::string out = "<section id=\"" + std::string(id) + "\"><h2>" + title + "</h2>" +
+                    list(0, std::min(items.size(), kShownRows));
+  if (items.size() > kShownRows) {
+    out += "<details class=\"more\"><summary>" + std::to_string(items.size() - kShownRows) +
+           " more</summary>" + list(kShownRows, items.size()) + "</details>";
+  }
+  return out + "</section>";
+}
+
+// The captures not counted and the inputs not read, each with what happened.
+std::string troubleMarkup(const FleetSummary& fleet) {
+  std::vector<std::string> damaged;
+  for (const auto& [name, capture] : fleet.damaged()) {
+    std::string item = "<b>" + escaped(name) + "</b>";
+    for (const std::string& problem : capture.problems) item += "<br>" + escaped(problem);
+    damaged.push_back(std::move(item));
+  }
+  std::vector<std::string> unread;
+  for (const UnreadableInput& input : fleet.unreadable()) unread.push_back(escaped(input.message));
+  for (const std::string& name : fleet.notRead()) {
+    unread.push_back("<b>" + escaped(name) + "</b>: " + kNotReadReason);
+  }
+  return listSection("damaged", "Damaged captures, not counted", damaged) +
+         listSection("unreadable", "Not read", unread);
+}
+
 }  // namespace
 
 std::string summaryHtml(const FleetSummary& fleet) {
   const SummaryTotals totals = fleet.totals();
-  const char* tone = totals.lastNotSucceeded > 0 || totals.unreadable > 0 ? "bad"
-                     : totals.captures == totals.withoutSession           ? "none"
-                                                                          : "ok";
+  const bool trouble = totals.unreadable + totals.notRead + totals.damaged > 0 || !fleet.complete();
+  const char* tone = totals.lastNotSucceeded > 0 || trouble     ? "bad"
+                     : totals.captures == totals.withoutSession ? "none"
+                                                                : "ok";
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -214,13 +317,7 @@ std::string summaryHtml(const FleetSummary& fleet) {
          escaped(readLine(totals)) + "</p></header>";
   out += totalsMarkup(totals);
   out += tablesMarkup(fleet);
-  if (!fleet.unreadable().empty()) {
-    out += "<section id=\"unreadable\"><h2>Not read</h2><ul class=\"unreadable\">";
-    for (const UnreadableInput& input : fleet.unreadable()) {
-      out += "<li>" + escaped(input.message) + "</li>";
-    }
-    out += "</ul></section>";
-  }
+  out += troubleMarkup(fleet);
   return out + "</main><script>" + kSummaryScript + "</script></body></html>\n";
 }
 

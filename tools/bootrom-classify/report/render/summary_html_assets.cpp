@@ -30,6 +30,9 @@ figcaption { font-weight: 600; margin-bottom: 6px; }
 figure p.empty { color: var(--muted); margin: 4px 0; }
 svg text { font-size: 12px; fill: var(--ink); }
 svg text.muted { fill: var(--muted); }
+svg text.sessions { font-size: 11px; fill: var(--muted); }
+g.few text.sessions { fill: var(--trouble); font-weight: 600; }
+g.few rect.ok { fill: url(#few-hatch); } pattern#few-hatch rect { fill: var(--ok); }
 rect.failed { fill: var(--failed); } rect.cut { fill: var(--incomplete); }
 rect.ok { fill: var(--ok); } rect.sessions { fill: #9aa3b3; } rect.back { fill: #eef0f4; }
 section { background: var(--paper); border: 1px solid var(--line); border-radius: 10px;
@@ -38,13 +41,20 @@ section h2 { margin: 0 0 8px; font-size: 18px; }
 table { border-collapse: collapse; width: 100%; font-size: 13.5px; }
 th, td { padding: 4px 8px; border-bottom: 1px solid var(--line); text-align: right;
   font-variant-numeric: tabular-nums; vertical-align: top; }
-th:first-child, td:first-child { text-align: left; overflow-wrap: anywhere; }
+/* A figure never wraps from its unit. Names wrap (a capture's, a file's, the captures' files
+   that failed), the capture's name with the most room; a capture's first and last times
+   (its 5th and 6th columns) may wrap between date and time. The days' last column: the note. */
+td { white-space: nowrap; }
+th:first-child, td:first-child, #captures :is(th, td):last-child { text-align: left;
+  white-space: normal; overflow-wrap: anywhere; }
+#captures th:first-child { width: 34%; } #captures th:last-child { width: 20%; }
+#captures td:nth-child(5), #captures td:nth-child(6) { white-space: normal; }
+#days :is(th, td):last-child { text-align: left; } #days td:last-child { color: var(--trouble); }
 th { color: var(--muted); font-weight: 600; font-size: 12px; text-transform: uppercase; }
 td.state-failed { color: var(--failed); font-weight: 600; }
 td.state-incomplete, td.state-in-progress, td.state-no-session { color: var(--trouble);
   font-weight: 600; }
 td.state-succeeded { color: var(--ok); font-weight: 600; }
-td.files { text-align: left; overflow-wrap: anywhere; }
 details.more summary { cursor: pointer; color: var(--muted); margin: 8px 0; }
 ul.unreadable li { font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: 13px; }
 @media print {

@@ -1,9 +1,11 @@
 #include "summary_json_writer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
 #include "enum_names.h"
+#include "escaped_name.h"
 #include "overall_verdict.h"
 #include "pretty_json.h"
 #include "summary_json.h"
@@ -44,7 +46,14 @@ void share(PrettyJson& json, std::uint64_t part, std::uint64_t whole) {
     json.null();
     return;
   }
-  const std::uint64_t tenThousandths = (part * 20000 + whole) / (2 * whole);
+  // Rounded half up, exactly while part * 20000 + whole fits in 64 bits; past that (merged
+  // counts of some 10^15) in long double, whose rounding can differ only at an exact half.
+  constexpr std::uint64_t kExact = UINT64_MAX / 20001;
+  const std::uint64_t tenThousandths =
+      part <= kExact && whole <= kExact
+          ? (part * 20000 + whole) / (2 * whole)
+          : static_cast<std::uint64_t>(
+                static_cast<long double>(part) * 10000.0L / static_cast<long double>(whole) + 0.5L);
   json.real(static_cast<double>(tenThousandths) / 10000.0);
 }
 
@@ -85,6 +94,8 @@ void totals(PrettyJson& json, const SummaryTotals& totals) {
   json.key("lines").number(totals.lines);
   json.key("records").number(totals.records);
   json.key("unreadable_inputs").number(totals.unreadable);
+  json.key("damaged_captures").number(totals.damaged);
+  json.key("inputs_not_read").number(totals.notRead);
   json.key("problems").number(totals.problems);
   json.key("unnamed_files").number(totals.unnamedFiles);
   json.key("unnamed_error_codes").number(totals.unnamedErrorCodes);
@@ -151,15 +162,20 @@ void captureTables(PrettyJson& json, const CaptureSummary& capture) {
   json.close();
 }
 
-void capture(PrettyJson& json, const CaptureSummary& capture) {
-  json.object();
-  json.key("name").string(capture.name);
+// A capture's name and the bytes it held: what tells it from others in a merge.
+void identity(PrettyJson& json, const CaptureSummary& capture) {
+  json.key("name").string(escapedName(capture.name));
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(capture.content.crc32));
   json.key("content").object();
   json.key("bytes").number(capture.content.bytes);
   json.key("crc32").string(crc);
   json.close();
+}
+
+void capture(PrettyJson& json, const CaptureSummary& capture) {
+  json.object();
+  identity(json, capture);
   json.key("lines").number(capture.lines);
   json.key("records").number(capture.records);
   json.key("sessions").number(capture.verdicts.size());
@@ -235,6 +251,9 @@ void writeSummaryJson(const FleetSummary& fleet,
   json.object();
   json.key("summary").number(kSummaryFormat);
   json.key("exit_status").number(summaryExitStatus(fleet));
+  json.key("complete").boolean(fleet.complete());
+  json.key("cut_short");
+  strings(json, fleet.cutShortBy());
   json.key("totals");
   totals(json, fleet.totals());
   tables(json, out, fleet, write);
@@ -244,13 +263,25 @@ void writeSummaryJson(const FleetSummary& fleet,
     handOn(out, write);
   }
   json.close();
+  json.key("damaged").array();
+  for (const auto& entry : fleet.damaged()) {
+    json.item().object();
+    identity(json, entry.second);
+    json.key("problems");
+    strings(json, entry.second.problems);
+    json.close();
+  }
+  json.close();
   json.key("unreadable").array();
   for (const UnreadableInput& input : fleet.unreadable()) {
     json.item().object();
-    json.key("name").string(input.name);
+    json.key("name").string(escapedName(input.name));
     json.key("message").string(input.message);
     json.close();
   }
+  json.close();
+  json.key("not_read").array();
+  for (const std::string& name : fleet.notRead()) json.item().string(escapedName(name));
   json.close();
   json.close();
   out += "\n";

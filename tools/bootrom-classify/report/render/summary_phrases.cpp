@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "enum_names.h"
+#include "few_sessions.h"
 #include "overall_verdict.h"
 #include "report_phrases.h"
 
@@ -16,10 +17,8 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
   return count(n) + " " + (n == 1 ? one : many);
 }
 
-}  // namespace
-
-std::string summaryHeadline(const FleetSummary& fleet) {
-  const SummaryTotals totals = fleet.totals();
+// What the sound captures say.
+std::string verdictOfCaptures(const SummaryTotals& totals) {
   if (totals.records == 0) {
     return totals.captures == 0 ? "no capture was read" : "no boot-ROM line was recognised";
   }
@@ -32,6 +31,29 @@ std::string summaryHeadline(const FleetSummary& fleet) {
   }
   return count(totals.lastNotSucceeded) + " of " + plural(withSession, "capture", "captures") +
          " did not end with a successful download";
+}
+
+}  // namespace
+
+std::string cutShortReasons(const FleetSummary& fleet) {
+  std::string out;
+  for (const std::string& why : fleet.cutShortBy()) out += (out.empty() ? "" : " and ") + why;
+  return out;
+}
+
+std::string summaryHeadline(const FleetSummary& fleet) {
+  const SummaryTotals totals = fleet.totals();
+  std::string out;
+  if (!fleet.complete()) {
+    out = "cut short (" + cutShortReasons(fleet);
+    if (totals.notRead > 0) out += ", " + plural(totals.notRead, "input", "inputs") + " not read";
+    out += "), of what was read: ";
+  }
+  out += verdictOfCaptures(totals);
+  if (totals.damaged > 0) {
+    out += "; " + plural(totals.damaged, "damaged capture", "damaged captures") + " not counted";
+  }
+  return out;
 }
 
 std::string sessionsLine(const SummaryTotals& totals) {
@@ -49,8 +71,10 @@ std::string sessionsLine(const SummaryTotals& totals) {
 std::string readLine(const SummaryTotals& totals) {
   std::string out = "read " + plural(totals.lines, "line", "lines") + ", " +
                     plural(totals.records, "record", "records");
-  if (totals.unreadable > 0)
-    out += "; " + plural(totals.unreadable, "input", "inputs") + " not read";
+  if (totals.unreadable + totals.notRead > 0)
+    out += "; " + plural(totals.unreadable + totals.notRead, "input", "inputs") + " not read";
+  if (totals.damaged > 0)
+    out += "; " + plural(totals.damaged, "damaged capture", "damaged captures");
   if (totals.problems > 0) out += "; " + plural(totals.problems, "problem", "problems");
   return out;
 }
@@ -114,11 +138,18 @@ std::vector<std::string> codeCells(const CodeRow& row) {
           count(row.stats.failedSessions), count(row.stats.outside)};
 }
 
-std::vector<std::string> dayHeadings() { return {"DAY (UTC)", "SESSIONS", "SUCCEEDED", "SHARE"}; }
+std::string fewSessionsNote() {
+  return "too few to compare (under " + count(kFewestSessionsToCompare) + " sessions)";
+}
+
+std::vector<std::string> dayHeadings() {
+  return {"DAY (UTC)", "SESSIONS", "SUCCEEDED", "SHARE", "NOTE"};
+}
 
 std::vector<std::string> dayCells(const DayRow& row) {
-  return {row.day, count(row.stats.sessions), count(row.stats.succeeded),
-          percentText(row.stats.succeeded, row.stats.sessions)};
+  return {printable(row.day), count(row.stats.sessions), count(row.stats.succeeded),
+          percentText(row.stats.succeeded, row.stats.sessions),
+          tooFewToCompare(row.stats) ? fewSessionsNote() : ""};
 }
 
 std::vector<std::string> captureHeadings() {

@@ -1,5 +1,6 @@
 #include "summary_text.h"
 
+#include "few_sessions.h"
 #include "report_phrases.h"
 #include "sgr_colours.h"
 #include "summary_phrases.h"
@@ -34,7 +35,11 @@ std::string tablesText(const FleetSummary& fleet, bool colour) {
   for (const CodeRow& row : fleet.codeRows()) codes.row(codeCells(row));
   appendSection(out, "Error codes, most failed sessions first", codes);
   TextTable days(dayHeadings());
-  for (const DayRow& row : fleet.dayRows()) days.row(dayCells(row));
+  days.alignLeft(kDayNoteColumn);
+  for (const DayRow& row : fleet.dayRows()) {
+    days.row(dayCells(row));
+    if (colour && tooFewToCompare(row.stats)) days.colour(kDayNoteColumn, kColourWarning);
+  }
   appendSection(out, "Sessions by day", days);
   TextTable captures(captureHeadings());
   for (const std::size_t column : {3, 4, 5, 6}) captures.alignLeft(column);
@@ -53,9 +58,10 @@ std::string summaryText(const FleetSummary& fleet, bool colour) {
   const std::string headline = summaryHeadline(fleet);
   std::string out = "Fleet summary of " + std::to_string(totals.captures) +
                     (totals.captures == 1 ? " capture: " : " captures: ");
+  const bool trouble = totals.damaged > 0 || !fleet.complete();
   if (colour) {
-    out += (totals.lastNotSucceeded > 0 ? kColourVerdictFailed : kColourSucceeded) + headline +
-           kColourReset;
+    out += (totals.lastNotSucceeded > 0 || trouble ? kColourVerdictFailed : kColourSucceeded) +
+           headline + kColourReset;
   } else {
     out += headline;
   }
@@ -66,10 +72,22 @@ std::string summaryText(const FleetSummary& fleet, bool colour) {
            std::to_string(totals.unnamedErrorCodes) + " error codes\n";
   }
   out += tablesText(fleet, colour);
-  if (!fleet.unreadable().empty()) {
+  if (!fleet.damaged().empty()) {
+    out += "\nDamaged captures, not counted\n";
+    for (const auto& [name, capture] : fleet.damaged()) {
+      out += "  " + printable(name) + ": " + printable(capture.problems.front()) + "\n";
+      for (std::size_t i = 1; i < capture.problems.size(); ++i) {
+        out += "    " + printable(capture.problems[i]) + "\n";
+      }
+    }
+  }
+  if (!fleet.unreadable().empty() || !fleet.notRead().empty()) {
     out += "\nNot read\n";
     for (const UnreadableInput& input : fleet.unreadable()) {
       out += "  " + printable(input.message) + "\n";
+    }
+    for (const std::string& name : fleet.notRead()) {
+      out += "  " + printable(name) + ": " + kNotReadReason + "\n";
     }
   }
   return out;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "checked_count.h"
 #include "utc_time.h"
 
 namespace bootrom_classify {
@@ -39,6 +40,27 @@ DayStats& DayStats::operator+=(const DayStats& other) {
 
 bool DayStats::operator==(const DayStats& other) const {
   return sessions == other.sessions && succeeded == other.succeeded;
+}
+
+std::uint64_t countTotal(const CaptureSummary& capture) {
+  std::uint64_t total = capture.lines;
+  for (const std::uint64_t n : {capture.records, capture.unnamedFiles, capture.unnamedErrorCodes})
+    addCount(total, n);
+  for (const auto& [path, s] : capture.files) {
+    for (const std::uint64_t n :
+         {s.uploads, s.attempts, s.firstTry, s.afterRetry, s.failed, s.cutOff,
+          histogramCount(s.triesOfSuccesses), histogramCount(s.durationsMs)}) {
+      addCount(total, n);
+    }
+  }
+  for (const auto& [code, s] : capture.codes) {
+    for (const std::uint64_t n : {s.sessions, s.failedSessions, s.outside}) addCount(total, n);
+  }
+  for (const auto& [day, s] : capture.days) {
+    addCount(total, s.sessions);
+    addCount(total, s.succeeded);
+  }
+  return total;
 }
 
 std::string wellFormedUtf8(std::string_view text) {

@@ -49,7 +49,7 @@ struct DayStats {
 };
 
 struct CaptureSummary {
-  std::string name;  // as the run names the input
+  std::string name;  // as the run names the input, byte for byte (JSON: escaped_name.h)
   ContentId content;
   std::uint64_t lines = 0;
   std::uint64_t records = 0;
@@ -75,9 +75,13 @@ struct CaptureSummary {
   bool operator==(const CaptureSummary& other) const;
 };
 
+// Every count of the capture added up (throws CountOverflow past 2^64 - 1). A merge keeps
+// the total of all its captures within 64 bits, so that no sum of its tables can wrap.
+std::uint64_t countTotal(const CaptureSummary& capture);
+
 // `text` with each byte that is not part of well-formed UTF-8 as U+FFFD, as the JSON
-// summary writes it: every text of the model is kept so, so that a summary read back from
-// its JSON is the one that was written.
+// summary writes it: every text of the model but the names of inputs is kept so, so that a
+// summary read back from its JSON is the one that was written.
 std::string wellFormedUtf8(std::string_view text);
 
 // The UTC day of a point whose time carries a date ("2026-12-22"), else empty. A time of

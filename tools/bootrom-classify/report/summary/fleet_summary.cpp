@@ -15,26 +15,56 @@ bool UnreadableInput::operator==(const UnreadableInput& other) const {
   return name == other.name && message == other.message;
 }
 
+namespace {
+
+// What is kept of a capture whose read ended in trouble: what it is, and what happened.
+CaptureSummary damagedPart(CaptureSummary&& capture) {
+  CaptureSummary kept;
+  kept.name = std::move(capture.name);
+  kept.content = capture.content;
+  kept.problems = std::move(capture.problems);
+  return kept;
+}
+
+template <typename Value>
+void insertOnce(std::vector<Value>& sorted, Value value) {
+  const auto at = std::lower_bound(sorted.begin(), sorted.end(), value);
+  if (at != sorted.end() && *at == value) return;
+  sorted.insert(at, std::move(value));
+}
+
+}  // namespace
+
 const CaptureSummary* FleetSummary::add(CaptureSummary&& capture) {
-  const auto found = byName.find(capture.name);
-  if (found == byName.end()) {
+  const bool sound = capture.problems.empty();
+  std::map<std::string, CaptureSummary>& home = sound ? byName : damagedByName;
+  const std::map<std::string, CaptureSummary>& other = sound ? damagedByName : byName;
+  if (const auto met = other.find(capture.name); met != other.end()) return &met->second;
+  if (!sound) capture = damagedPart(std::move(capture));
+  const auto found = home.find(capture.name);
+  if (found == home.end()) {
     std::string name = capture.name;
-    byName.emplace(std::move(name), std::move(capture));
+    home.emplace(std::move(name), std::move(capture));
     return nullptr;
   }
   return found->second == capture ? nullptr : &found->second;
 }
 
 void FleetSummary::addUnreadable(UnreadableInput input) {
-  const auto at = std::lower_bound(cannotRead.begin(), cannotRead.end(), input);
-  if (at != cannotRead.end() && *at == input) return;
-  cannotRead.insert(at, std::move(input));
+  insertOnce(cannotRead, std::move(input));
 }
+
+void FleetSummary::cutShort(const std::string& why) { insertOnce(cuts, why); }
+
+void FleetSummary::addNotRead(const std::string& name) { insertOnce(unread, name); }
 
 SummaryTotals FleetSummary::totals() const {
   SummaryTotals totals;
   totals.captures = byName.size();
   totals.unreadable = cannotRead.size();
+  totals.damaged = damagedByName.size();
+  totals.notRead = unread.size();
+  for (const auto& entry : damagedByName) totals.problems += entry.second.problems.size();
   for (const auto& entry : byName) {
     const CaptureSummary& capture = entry.second;
     totals.sessions += capture.verdicts.size();
@@ -45,7 +75,6 @@ SummaryTotals FleetSummary::totals() const {
     if (capture.last() && *capture.last() != Verdict::Succeeded) ++totals.lastNotSucceeded;
     totals.lines += capture.lines;
     totals.records += capture.records;
-    totals.problems += capture.problems.size();
     totals.unnamedFiles += capture.unnamedFiles;
     totals.unnamedErrorCodes += capture.unnamedErrorCodes;
   }
@@ -137,7 +166,9 @@ std::vector<DayRow> FleetSummary::dayRows() const {
 
 int summaryExitStatus(const FleetSummary& fleet) {
   const SummaryTotals totals = fleet.totals();
-  if (totals.unreadable > 0 || totals.problems > 0) return ReportExit_Trouble;
+  if (totals.unreadable > 0 || totals.problems > 0 || totals.notRead > 0 || !fleet.complete()) {
+    return ReportExit_Trouble;
+  }
   std::optional<Verdict> worst;
   for (const auto& entry : fleet.captures()) {
     const std::optional<Verdict> last = entry.second.last();

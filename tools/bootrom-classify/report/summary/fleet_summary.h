@@ -4,6 +4,12 @@
 // partition of it (merge by add(), in any order), and tables come out in one order
 // whatever the order of the inputs.
 //
+// A capture whose read ended in trouble (damaged or cut-off compressed data, text that is
+// not well formed, memory running out, a stop in the middle of a file) is not known to be
+// sound: it is kept apart, by name with its content and its trouble, and none of its
+// sessions, files, codes or days reach a table or a total. A summary cut short (a stop,
+// memory) says so and names the inputs it did not read.
+//
 //   FleetSummary fleet;
 //   if (const CaptureSummary* other = fleet.add(std::move(capture))) ...same name, other bytes...
 //   for (const FileRow& row : fleet.fileRows()) ...   // worst first
@@ -28,6 +34,10 @@ struct UnreadableInput {
   bool operator<(const UnreadableInput& other) const;
   bool operator==(const UnreadableInput& other) const;
 };
+
+// Why a summary was cut short, as its forms say it (FleetSummary::cutShort).
+inline constexpr const char* kCutByStop = "the run was stopped";
+inline constexpr const char* kCutByMemory = "memory ran out";
 
 struct FileRow {
   std::string path;
@@ -55,6 +65,8 @@ struct SummaryTotals {
   std::uint64_t lines = 0;
   std::uint64_t records = 0;
   std::uint64_t unreadable = 0;
+  std::uint64_t damaged = 0;   // captures whose read ended in trouble, not in `captures`
+  std::uint64_t notRead = 0;   // inputs that a summary cut short did not read
   std::uint64_t problems = 0;  // trouble met in captures that were read
   std::uint64_t unnamedFiles = 0;
   std::uint64_t unnamedErrorCodes = 0;
@@ -63,13 +75,23 @@ struct SummaryTotals {
 class FleetSummary {
  public:
   // Adds a capture; one of the same name and content that is here already is counted once.
-  // Returns the capture here of that name when it differs (other bytes, or made with other
-  // settings): nothing is added then.
+  // A capture with problems is kept among the damaged ones, with only its name, content and
+  // problems. Returns the capture here of that name when it differs (other bytes, made with
+  // other settings, read with trouble once and not the other time): nothing is added then.
   const CaptureSummary* add(CaptureSummary&& capture);
   void addUnreadable(UnreadableInput input);
+  // The summary was cut short for `why` ("the run was stopped"), and `name` not read.
+  void cutShort(const std::string& why);
+  void addNotRead(const std::string& name);
 
+  // The captures read without trouble, and those whose read ended in trouble.
   const std::map<std::string, CaptureSummary>& captures() const { return byName; }
+  const std::map<std::string, CaptureSummary>& damaged() const { return damagedByName; }
   const std::vector<UnreadableInput>& unreadable() const { return cannotRead; }
+  // Why the summary was cut short, each once in order; empty when it is complete.
+  const std::vector<std::string>& cutShortBy() const { return cuts; }
+  bool complete() const { return cuts.empty(); }
+  const std::vector<std::string>& notRead() const { return unread; }
 
   SummaryTotals totals() const;
   // Worst first: by the last session's verdict (failed, incomplete, in progress, no
@@ -84,11 +106,15 @@ class FleetSummary {
 
  private:
   std::map<std::string, CaptureSummary> byName;
+  std::map<std::string, CaptureSummary> damagedByName;
   std::vector<UnreadableInput> cannotRead;  // sorted, each once
+  std::vector<std::string> cuts;            // sorted, each once
+  std::vector<std::string> unread;          // sorted, each once
 };
 
 // The exit status a summary gives, with the download report's codes (report_exit.h): 2
-// when an input could not be read or had trouble, else the worst last session decides.
+// when an input could not be read, had trouble or was left unread, else the worst last
+// session decides.
 int summaryExitStatus(const FleetSummary& fleet);
 
 // The order of a capture's state, worst first (failed 0 ... succeeded 4; no session 3).

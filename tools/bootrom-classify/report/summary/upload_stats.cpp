@@ -56,7 +56,8 @@ std::optional<std::int64_t> quantileMillis(const Histogram<std::int64_t>& values
                                            std::uint64_t den) {
   const std::uint64_t n = histogramCount(values);
   if (n == 0) return std::nullopt;
-  std::uint64_t rank = (n * num + den - 1) / den;
+  // ceil(n * num / den), without forming n * num, which may pass 64 bits.
+  std::uint64_t rank = n / den * num + (n % den * num + den - 1) / den;
   if (rank == 0) rank = 1;
   std::uint64_t seen = 0;
   for (const auto& [value, count] : values) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 
+#include "checked_count.h"
 #include "session.h"
 
 namespace bootrom_classify {
@@ -49,11 +50,11 @@ void addHistogram(Histogram<Value>& into, const Histogram<Value>& from) {
 std::optional<std::int64_t> quantileMillis(const Histogram<std::int64_t>& values, std::uint64_t num,
                                            std::uint64_t den);
 
-// How many values the histogram holds.
+// How many values the histogram holds (throws CountOverflow past 2^64 - 1).
 template <typename Value>
 std::uint64_t histogramCount(const Histogram<Value>& values) {
   std::uint64_t n = 0;
-  for (const auto& entry : values) n += entry.second;
+  for (const auto& entry : values) addCount(n, entry.second);
   return n;
 }
 

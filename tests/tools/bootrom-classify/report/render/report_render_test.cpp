@@ -14,6 +14,7 @@
 #include "console_corpus.h"
 #include "enum_names.h"
 #include "enum_text.h"
+#include "escaped_name.h"
 #include "html_report.h"
 #include "json_report.h"
 #include "live_frame.h"
@@ -193,12 +194,17 @@ void addEvents(Json& into, const std::vector<Event>& events) {
   }
 }
 
+// An input's name, its bytes that are not UTF-8 escaped.
+Json nameOf(const DownloadReport& report, std::size_t input) {
+  return escapedName(report.inputs()[input]);
+}
+
 Json sessionJson(const DownloadReport& report, const Session& session) {
   static const char* const endNames[] = {"open", "next_session", "end_of_input"};
   Json files = Json::array();
   for (const FileEntry& file : session.files) files.push_back(fileJson(file));
   const auto duration = session.durationSeconds();
-  Json json{{"input", report.inputs()[session.input]},
+  Json json{{"input", nameOf(report, session.input)},
             {"number", session.number},
             {"verdict", verdictName(session.verdict)},
             {"ended_by", textOf(endNames, session.ended)},
@@ -221,24 +227,25 @@ std::string dump(const DownloadReport& report) {
   Json states = Json::array();
   for (std::size_t i = 0; i < report.inputs().size(); ++i) {
     const InputOutcome outcome = report.inputOutcome(i);
-    states.push_back({{"input", report.inputs()[i]},
+    states.push_back({{"input", nameOf(report, i)},
                       {"state", outcome.last ? Json(verdictName(*outcome.last)) : Json(nullptr)},
                       {"summary", inputSummary(outcome)},
                       {"sessions", outcome.sessions.sessions}});
   }
+  Json inputs = Json::array();
+  for (std::size_t i = 0; i < report.inputs().size(); ++i) inputs.push_back(nameOf(report, i));
   Json problems = Json::array();
   for (const ReportProblem& problem : report.problems()) {
-    problems.push_back(
-        {{"input", problem.input ? Json(report.inputs()[*problem.input]) : Json(nullptr)},
-         {"line", problem.line ? Json(problem.line) : Json(nullptr)},
-         {"message", problem.message}});
+    problems.push_back({{"input", problem.input ? nameOf(report, *problem.input) : Json(nullptr)},
+                        {"line", problem.line ? Json(problem.line) : Json(nullptr)},
+                        {"message", problem.message}});
   }
   const Json json{
       {"verdict", anySession(report) ? Json(verdictName(overallVerdict(report))) : Json(nullptr)},
       {"summary", overallSummary(report)},
       {"exit_status", reportExitStatus(report)},
       {"records", report.records()},
-      {"inputs", report.inputs()},
+      {"inputs", std::move(inputs)},
       {"input_states", std::move(states)},
       {"problems", std::move(problems)},
       {"sessions", std::move(sessions)},

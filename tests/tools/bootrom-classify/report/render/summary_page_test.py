@@ -3,7 +3,10 @@
 (a set of sample captures, one with an input that cannot be read, and a merge), and its
 page opened in headless Chromium from a file URL with the network off: the script ran
 without errors, nothing was loaded, the headline and the three charts show, a long table
-keeps its rest closed and printing opens it. Saves a screenshot for a person to look at.
+keeps its rest closed and printing opens it. At 1,400 px: each day shows its sessions, a day
+of four sessions beside days of thirty is marked too few to compare in the chart and the
+table, no figure is parted from its unit and no capture name takes more than two lines.
+Saves a screenshot for a person to look at.
 
     summary_page_test.py BOOTROM_CLASSIFY SCHEMA CAPTURES_DIR OUT_DIR [--docs PNG]
 
@@ -13,6 +16,7 @@ import argparse
 import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -27,9 +31,13 @@ from browser_report_test import fail, start_browser  # noqa: E402
 UPLOAD = "DLM,///Upload '{}'. Do not cut power.///"
 
 
+RECOVERY = "/fw/engine/controller/stage2/recovery-bootloader.bin"
+
+
 def station(day, engines, failing):
     """A flashing station's day: one capture per engine, every third one's panel upload
-    failing once and every `failing`-th never recovered."""
+    failing once and every `failing`-th never recovered; a long recovery image (30 s) that
+    every tenth engine, from the fifth, fails for good."""
     captures = {}
     for n in range(engines):
         lines = []
@@ -43,18 +51,25 @@ def station(day, engines, failing):
         line("DLM,<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>")
         if n % 4 == 0:
             line("ECODE,E1203,7,watchdog expired in stage 2")
-        for path in ("/fw/engine/main.bin", "/fw/engine/panel/ui.bin"):
+        for path in ("/fw/engine/main.bin", "/fw/engine/panel/ui.bin", RECOVERY):
             line(UPLOAD.format(path))
             tag = path.rsplit("/", 1)[1]
+            if path == RECOVERY and n % 10 == 5:
+                line(f"DLM,[{path} /Upload] NG!")
+                continue
             if path.endswith("ui.bin") and n % 3 == 0:
                 line(f"DLM,[{path} /Upload] NG!")
                 if n % failing == 0:
                     line("ECODE,E4411,2,flash verify")
                     continue
                 line(UPLOAD.format(path))
-            line(f"DLM,[{tag}] 50%")
+            for percent in range(10, 100, 10) if path == RECOVERY else (50,):
+                line(f"DLM,[{tag}] {percent}%")
             line(f"DLM,[{tag}] Upgrading complete")
-        captures[f"{day}/engine-{n:03d}.log"] = "\n".join(lines) + "\n"
+        # Names as a fleet's folders give them: long, so that a narrow column shows.
+        captures[f"{day}/site-hamburg-north/line-3/station-07/engine-{n:03d}-serial-44170{n:03d}"
+                 ".log"] = \
+            "\n".join(lines) + "\n"
     return captures
 
 
@@ -123,6 +138,51 @@ def check_page(driver, page, engines):
     driver.execute_script("document.querySelectorAll('details.more').forEach(d => d.open = false)")
 
 
+# The line boxes a cell's text takes: the distinct tops of its text's rectangles.
+LINES_OF = """
+const range = document.createRange();
+range.selectNodeContents(arguments[0]);
+return new Set([...range.getClientRects()].filter(r => r.width > 0)
+                                          .map(r => Math.round(r.top))).size;
+"""
+FIGURE = re.compile(r"^-?[0-9][0-9.,]*( [a-z%]+)?$")
+
+
+def check_days(driver, days):
+    """`days`: day -> (sessions, too few to compare) as the fixture made them."""
+    bars = driver.find_elements(By.CSS_SELECTOR, "#chart-days g.bar")
+    if len(bars) != len(days):
+        fail(f"{len(bars)} bars of days for {len(days)} days")
+    for bar, (day, (sessions, few)) in zip(bars, sorted(days.items())):
+        shown = [t.text for t in bar.find_elements(By.CSS_SELECTOR, "text.sessions")]
+        if shown != [str(sessions)]:
+            fail(f"the bar of {day} shows {shown} for {sessions} sessions")
+        if ("few" in bar.get_attribute("class").split()) != few:
+            fail(f"the bar of {day} ({sessions} sessions) marked few: {not few}")
+    legend = driver.find_element(By.CSS_SELECTOR, "#chart-days + p").text
+    if "too few to compare" not in legend:
+        fail(f"the chart's legend does not say what its marked days are: {legend!r}")
+    rows = driver.find_elements(By.CSS_SELECTOR, "#days tbody tr")
+    for row, (day, (sessions, few)) in zip(rows, sorted(days.items())):
+        cells = [c.text for c in row.find_elements(By.TAG_NAME, "td")]
+        if cells[0] != day or cells[1] != str(sessions):
+            fail(f"day row {cells} for {day}, {sessions} sessions")
+        if ("too few to compare" in cells[-1]) != few:
+            fail(f"day row {cells}: too few to compare should be {few}")
+
+
+def check_cells(driver):
+    """No figure wraps from its unit; no capture name over two lines."""
+    for cell in driver.find_elements(By.CSS_SELECTOR, "table td"):
+        text = cell.text
+        if FIGURE.match(text) and driver.execute_script(LINES_OF, cell) != 1:
+            fail(f"the figure {text!r} is parted from its unit")
+    names = driver.find_elements(By.CSS_SELECTOR, "#captures > table td:first-child")
+    for name in names:
+        if driver.execute_script(LINES_OF, name) > 2:
+            fail(f"the capture name {name.text!r} takes more than two lines")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
@@ -138,20 +198,26 @@ def main():
         work = pathlib.Path(temp)
         check_schema(args.program, schema, args.captures, work)
         captures = {}
-        for day, failing in (("2026-12-21", 9), ("2026-12-22", 6), ("2026-12-23", 3)):
-            captures.update(station(day, 30, failing))
+        # Three days of thirty sessions and one of four, its share the worst: day, sessions,
+        # every how manyth never recovered, too few to compare.
+        days = (("2026-12-21", 30, 9, False), ("2026-12-22", 30, 6, False),
+                ("2026-12-23", 30, 3, False), ("2026-12-24", 4, 1, True))
+        for day, engines, failing, _ in days:
+            captures.update(station(day, engines, failing))
         for name, text in captures.items():
             (work / name).parent.mkdir(parents=True, exist_ok=True)
             (work / name).write_text(text)
         page = (out_dir / "fleet-summary.html").resolve()
-        folders = ["-r", "2026-12-21", "-r", "2026-12-22", "-r", "2026-12-23"]
+        folders = [arg for day, *_ in days for arg in ("-r", day)]
         result = run(args.program, ["--summary", "html", "-o", str(page), *folders], work)
         if result.returncode != 3:
             fail(f"exit {result.returncode} for captures with failed downloads: {result.stderr}")
         driver = start_browser(work / "profile")
         try:
             check_page(driver, page, len(captures))
-            driver.set_window_size(1200, 1500)
+            driver.set_window_size(1400, 1900)
+            check_days(driver, {day: (n, few) for day, n, _, few in days})
+            check_cells(driver)
             screenshot = out_dir / "fleet-summary.png"
             if not driver.save_screenshot(str(screenshot)):
                 fail("no screenshot")

@@ -1,0 +1,340 @@
+// A summary to merge is input from elsewhere: --merge refuses one that breaks a rule of
+// its format (naming the file, the place and the rule, exit 2, nothing written), keeps the
+// counts of what it merges within 64 bits, and shows every text a summary carries in every
+// form without letting it act on a terminal or a page.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+#include <nlohmann/json.hpp>
+
+#include "escaped_name.h"
+#include "hostile_strings.h"
+#include "in_process_run.h"
+#include "mav_control.h"
+#include "summary_html.h"
+#include "summary_text.h"
+
+namespace bootrom_classify {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using testing::firstActiveByte;
+using ::testing::HasSubstr;
+using testing::runInProcess;
+using testing::ToolRun;
+
+// One failed session with every table filled: two files (one retried to success, timed;
+// one failed), an error code and a day.
+constexpr const char* kCapture =
+    "[2026-12-22 10:00:00.000] DLM,Download Mode Version 3.14\n"
+    "[2026-12-22 10:00:01.000] DLM,<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>\n"
+    "[2026-12-22 10:00:02.000] DLM,///Upload '/fw/main.bin'. Do not cut power.///\n"
+    "[2026-12-22 10:00:03.000] DLM,[main.bin] 50%\n"
+    "[2026-12-22 10:00:04.000] DLM,[main.bin] Upgrading complete\n"
+    "[2026-12-22 10:00:05.000] DLM,///Upload '/fw/ui.bin'. Do not cut power.///\n"
+    "[2026-12-22 10:00:06.000] DLM,[/fw/ui.bin /Upload] NG!\n"
+    "[2026-12-22 10:00:07.000] ECODE,E1203,7,watchdog\n";
+
+class Folder {
+ public:
+  Folder() : path(fs::temp_directory_path() / ("summary-reader-" + std::to_string(getpid()))) {
+    fs::create_directories(path);
+  }
+  ~Folder() { fs::remove_all(path); }
+  std::string file(const std::string& name, const std::string& text) const {
+    std::ofstream((path / name).string(), std::ios::binary) << text;
+    return (path / name).string();
+  }
+  const fs::path path;
+};
+
+Json summaryOfTheCapture(const Folder& folder) {
+  const ToolRun run = runInProcess({"--summary", "json", folder.file("visit.log", kCapture)});
+  EXPECT_EQ(run.status, 3) << run.err;
+  return Json::parse(run.out);
+}
+
+std::string text(const Json& summary) {
+  return summary.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+// A summary that breaks one rule, and what the message must say of it.
+struct Broken {
+  const char* says;
+  std::function<std::string(Json)> make;
+};
+
+// Changes the first capture, then writes the document.
+std::function<std::string(Json)> inCapture(const std::function<void(Json&)>& change) {
+  return [change](Json summary) {
+    change(summary["captures"][0]);
+    return text(summary);
+  };
+}
+
+// The document's text with its first `from` made `to`.
+std::function<std::string(Json)> replaced(const std::string& from, const std::string& to) {
+  return [from, to](const Json& summary) {
+    std::string out = text(summary);
+    const std::size_t at = out.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return out.replace(at, from.size(), to);
+  };
+}
+
+const std::uint64_t kHalf = std::uint64_t{1} << 63;
+
+// A table of cases, one a line or two: longer than a function, on purpose.
+std::vector<Broken> brokenSummaries() {  // NOLINT(readability-function-size)
+  return {
+      // Depth, before anything recursive runs on it: 100,000 arrays under a known key.
+      {"nested deeper than 16 levels under \"files\"",
+       replaced("\"files\": [",
+                "\"files\": [" + std::string(100000, '[') + std::string(100000, ']') + ",")},
+      {"the key \"captures\" is there twice",
+       replaced("\"captures\": [", "\"captures\": [], \"captures\": [")},
+      {"the key \"unnamed_error_codes\" is there twice in one object under \"captures\"",
+       replaced("\"unnamed_error_codes\": 0,",
+                "\"unnamed_error_codes\": 0, \"unnamed_error_codes\": 1,")},
+      {"not JSON", [](const Json& s) { return text(s) + "]"; }},
+      {"summary: 2 is not 1", [](Json s) { return s["summary"] = 2, text(s); }},
+      {"no key \"colour\" in this format", [](Json s) { return s["colour"] = 1, text(s); }},
+      // Counts: whole, not negative, not in other types.
+      {"captures[0].lines: -1000 is not a count", inCapture([](Json& c) { c["lines"] = -1000; })},
+      {"captures[0].records: 1.5 is not a count", inCapture([](Json& c) { c["records"] = 1.5; })},
+      {"captures[0].records: \"8\" is not a count", inCapture([](Json& c) { c["records"] = "8"; })},
+      {"captures[0].content.bytes: 1.8446744073709552e+19 is not a count",
+       replaced("\"bytes\": 497", "\"bytes\": 18446744073709551616")},
+      {"captures[0]: no \"records\"", inCapture([](Json& c) { c.erase("records"); })},
+      {"captures[0]: no key \"colour\" in this format",
+       inCapture([](Json& c) { c["colour"] = "red"; })},
+      // The content hash: exactly eight lower-case hexadecimal digits.
+      {"captures[0].content.crc32: \"123456789\" is not eight hexadecimal digits",
+       inCapture([](Json& c) { c["content"]["crc32"] = "123456789"; })},
+      {"captures[0].content.crc32: \"-1\" is not eight hexadecimal digits",
+       inCapture([](Json& c) { c["content"]["crc32"] = "-1"; })},
+      {"captures[0].content.crc32: \"3CB52564\" is not eight hexadecimal digits",
+       inCapture([](Json& c) { c["content"]["crc32"] = "3CB52564"; })},
+      // Days in their pattern, whatever they hold.
+      {"captures[0].days[0].day: \"26\" is not a day (YYYY-MM-DD)",
+       inCapture([](Json& c) { c["days"][0]["day"] = "26"; })},
+      {"captures[0].days[0].day: \"2026-12-22<script>alert(1)</script>\" is not a day",
+       inCapture([](Json& c) { c["days"][0]["day"] = "2026-12-22<script>alert(1)</script>"; })},
+      {"captures[0].days[1].day: \"2026-12-22\" is there twice",
+       inCapture([](Json& c) { c["days"].push_back(c["days"][0]); })},
+      // Each capture consistent in itself.
+      {"captures[0].days[0]: more succeeded than sessions",
+       inCapture([](Json& c) { c["days"][0]["succeeded"] = 7; })},
+      {"captures[0].error_codes[0]: more failed sessions than sessions",
+       inCapture([](Json& c) { c["error_codes"][0]["failed_sessions"] = 2; })},
+      {"captures[0].error_codes[0]: more sessions than its capture's",
+       inCapture([](Json& c) { c["error_codes"][0]["sessions"] = 5; })},
+      {"captures[0]: sessions is not the number of verdicts",
+       inCapture([](Json& c) { c["sessions"] = 2; })},
+      {"captures[0]: last_verdict is not the last of verdicts",
+       inCapture([](Json& c) { c["last_verdict"] = "succeeded"; })},
+      {"captures[0].verdicts: \"won\" is not a verdict",
+       inCapture([](Json& c) { c["verdicts"][0] = "won"; })},
+      {"captures[0]: failed_files are not the files with failed uploads",
+       inCapture([](Json& c) { c["failed_files"] = Json::array(); })},
+      {"captures[0].files[1]: first_try + after_retry + failed + cut_off is not uploads",
+       inCapture([](Json& c) { c["files"][1]["uploads"] = 2; })},
+      {"captures[0].files[1].path: \"/fw/main.bin\" is there twice",
+       inCapture([](Json& c) { c["files"][1]["path"] = "/fw/main.bin"; })},
+      {"captures[0].files[0]: tries_of_successes does not hold first_try and after_retry",
+       inCapture([](Json& c) { c["files"][0]["tries_of_successes"] = Json::parse("[[2, 1]]"); })},
+      {"captures[0].files[0].tries_of_successes[0]: 0 is not a whole number of at least 1",
+       inCapture([](Json& c) { c["files"][0]["tries_of_successes"] = Json::parse("[[0, 1]]"); })},
+      {"captures[0].files[0].durations_ms[0]: -5 is not a whole number of at least 0",
+       inCapture([](Json& c) { c["files"][0]["durations_ms"] = Json::parse("[[-5, 1]]"); })},
+      {"captures[0].files[0].durations_ms[1]: values not in rising order", inCapture([](Json& c) {
+         c["files"][0]["durations_ms"] = Json::parse("[[2000, 1], [2000, 1]]");
+       })},
+      {"captures[0].files[0]: durations_ms holds more than the successes",
+       inCapture([](Json& c) { c["files"][0]["durations_ms"] = Json::parse("[[1, 1], [2, 1]]"); })},
+      // Counts within one capture that add up past 64 bits.
+      {"counts add up past 18446744073709551615", inCapture([](Json& c) {
+         Json& file = c["files"][0];
+         file["uploads"] = file["attempts"] = file["after_retry"] = kHalf;
+         file["first_try"] = kHalf;
+         file["tries_of_successes"] = Json::array({Json::array({1, kHalf}), {2, kHalf}});
+       })},
+  };
+}
+
+TEST(SummaryReader, ASummaryThatBreaksARuleIsRefusedWithItsPlaceAndNothingIsWritten) {
+  mav::setOutput("off");
+  Folder folder;
+  const Json summary = summaryOfTheCapture(folder);
+  const std::string good = folder.file("good.json", text(summary));
+  ASSERT_EQ(runInProcess({"--merge", "--summary", "json", good}).status, 3);
+  for (const Broken& broken : brokenSummaries()) {
+    SCOPED_TRACE(broken.says);
+    const std::string path = folder.file("broken.json", broken.make(summary));
+    const std::string output = (folder.path / "merged.html").string();
+    for (const char* form : {"text", "json", "html"}) {
+      const ToolRun run = runInProcess({"--merge", "--summary", form, good, path, "-o", output});
+      EXPECT_EQ(run.status, 2);
+      EXPECT_THAT(run.err, HasSubstr("broken.json' is not a summary to merge: "));
+      EXPECT_THAT(run.err, HasSubstr(broken.says));
+      EXPECT_EQ(firstActiveByte(run.err), std::string::npos) << run.err;
+      EXPECT_FALSE(fs::exists(output));
+    }
+  }
+}
+
+TEST(SummaryReader, SummariesWhoseCountsTogetherPass64BitsAreNotMerged) {
+  Folder folder;
+  Json summary = summaryOfTheCapture(folder);
+  summary["captures"][0]["records"] = kHalf;  // legal alone
+  const std::string first = folder.file("first.json", text(summary));
+  summary["captures"][0]["name"] = "other.log";
+  const std::string second = folder.file("second.json", text(summary));
+  const ToolRun alone = runInProcess({"--merge", "--summary", "json", first});
+  EXPECT_EQ(alone.status, 3) << alone.err;
+  EXPECT_EQ(Json::parse(alone.out)["totals"]["records"], kHalf);
+  // The same capture met twice counts once: its records are not added again.
+  EXPECT_EQ(runInProcess({"--merge", first, first}).status, 3);
+
+  const ToolRun both = runInProcess({"--merge", first, second});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.out, "");
+  EXPECT_THAT(both.err, HasSubstr("second.json' is not a summary to merge: the counts add up past "
+                                  "18446744073709551615"));
+}
+
+// Counts a merge may hold (within 64 bits together) give the right figures: a quantile's
+// rank and a share are not computed through a product that wraps.
+TEST(SummaryReader, QuantilesAndSharesOfHugeCountsAreRight) {
+  Folder folder;
+  Json summary = summaryOfTheCapture(folder);
+  Json& timed = summary["captures"][0]["files"][0];  // /fw/main.bin: 2^61 timed successes
+  const std::uint64_t n = std::uint64_t{1} << 61;
+  timed["uploads"] = timed["attempts"] = timed["first_try"] = n;
+  timed["tries_of_successes"] = Json::array({Json::array({1, n})});
+  timed["durations_ms"] = Json::array({Json::array({1000, n / 2}), Json::array({3000, n / 2})});
+  Json& failed = summary["captures"][0]["files"][1];  // /fw/ui.bin: 2^60 of 2^60 failed
+  failed["uploads"] = failed["attempts"] = failed["failed"] = n / 2;
+  const ToolRun run =
+      runInProcess({"--merge", "--summary", "json", folder.file("huge.json", text(summary))});
+  ASSERT_EQ(run.status, 3) << run.err;
+  const Json merged = Json::parse(run.out);
+  for (const Json& row : merged["files"]) {
+    SCOPED_TRACE(row["path"].get<std::string>());
+    if (row["path"] == "/fw/main.bin") {
+      EXPECT_EQ(row["duration_seconds"]["median"], 1.0);
+      EXPECT_EQ(row["duration_seconds"]["p90"], 3.0);
+      EXPECT_EQ(row["failure_rate"], 0.0);
+    } else {
+      EXPECT_EQ(row["failure_rate"], 1.0);
+    }
+  }
+}
+
+// Markup that a page would run or that would end the element it is in.
+const std::string kHostileMarkup[] = {
+    "<script>alert(1)</script>",
+    "</title><script>alert(2)</script>",
+    "\"'><img src=x onerror=alert(3)>",
+};
+
+// Every text a summary carries (names, times, paths, codes, problems, what was not read)
+// holding the hostile sequences and markup, merged into each form.
+TEST(HostileSummary, NoFormShowsATextOfTheSummaryAsControlsOrMarkup) {
+  mav::setOutput("off");
+  Folder folder;
+  const Json capture = summaryOfTheCapture(folder)["captures"][0];
+  Json summary = summaryOfTheCapture(folder);
+  summary["captures"] = summary["damaged"] = summary["not_read"] = Json::array();
+  std::vector<std::string> hostile(std::begin(testing::kHostile), std::end(testing::kHostile));
+  hostile.insert(hostile.end(), std::begin(kHostileMarkup), std::end(kHostileMarkup));
+  hostile.emplace_back("a NUL\0in it", 11);
+  for (std::size_t i = 0; i < hostile.size(); ++i) {
+    const std::string& h = hostile[i];
+    // Names as the writer escapes them; a capture with trouble is one of the damaged.
+    Json c = capture;
+    c["name"] = escapedName("visit-" + std::to_string(i) + h + ".log");
+    c["first_time"] = "2026-12-22 " + h;
+    c["last_time"] = h;
+    c["problems"] = Json::array();
+    c["files"][1]["path"] = "/fw/" + h + ".bin";
+    c["failed_files"] = Json::array({c["files"][1]["path"]});
+    c["error_codes"][0]["code"] = "12" + h;
+    summary["captures"].push_back(c);
+    summary["damaged"].push_back({{"name", escapedName("damaged-" + std::to_string(i) + h)},
+                                  {"content", c["content"]},
+                                  {"problems", Json::array({"line 3: " + h})}});
+    summary["unreadable"].push_back(
+        {{"name", escapedName(h)}, {"message", "cannot open '" + h + "'"}});
+    summary["not_read"].push_back(escapedName("unread-" + std::to_string(i) + h));
+  }
+  summary["complete"] = false;
+  summary["cut_short"] = Json::array({"the run was stopped"});
+  const std::string path = folder.file("hostile.json", text(summary));
+  for (const char* form : {"text", "json", "html"}) {
+    SCOPED_TRACE(form);
+    const ToolRun run = runInProcess({"--merge", "--summary", form, path});
+    EXPECT_EQ(run.status, 2) << run.err;  // the problems and unreadable inputs
+    ASSERT_FALSE(run.out.empty()) << run.err;
+    const std::size_t at = firstActiveByte(run.out);
+    EXPECT_EQ(at, std::string::npos) << ::testing::PrintToString(
+        run.out.substr(at == std::string::npos ? 0 : at - std::min<std::size_t>(at, 40), 80));
+    EXPECT_EQ(firstActiveByte(run.err), std::string::npos);
+    if (std::string(form) == "html") {
+      for (const std::string& markup : kHostileMarkup) {
+        EXPECT_THAT(run.out, ::testing::Not(HasSubstr(markup)));
+      }
+      EXPECT_THAT(run.out, ::testing::Not(HasSubstr("<img")));
+      EXPECT_EQ(run.out.find("<script>"), run.out.rfind("<script>"));  // the page's own
+    }
+    if (std::string(form) == "json") {
+      // Kept as they were, escaped: a merge of the merge reads the same texts back.
+      const auto names = [](const Json& document) {
+        std::set<std::string> out;
+        for (const char* list : {"captures", "damaged"}) {
+          for (const Json& c : document[list]) out.insert(c["name"].get<std::string>());
+        }
+        for (const Json& u : document["unreadable"]) out.insert(u["message"].get<std::string>());
+        return out;
+      };
+      EXPECT_EQ(names(Json::parse(run.out)), names(Json::parse(text(summary))));
+      const std::string again = folder.file("merged.json", run.out);
+      EXPECT_EQ(runInProcess({"--merge", "--summary", "json", again}).out, run.out);
+    }
+  }
+}
+
+// The reader lets no day in another form through; the forms show one as text all the same
+// (a summary made by other code, a form of day to come), and a short one breaks nothing.
+TEST(HostileSummary, ADayInAnotherFormIsShownAsText) {
+  const std::string days[] = {"26", "2026-12-22\x1b]0;owned\x07",
+                              "2026-12-22</title><script>alert(1)</script>"};
+  for (const std::string& day : days) {
+    SCOPED_TRACE(::testing::PrintToString(day));
+    CaptureSummary capture;
+    capture.name = "visit.log";
+    capture.verdicts = {Verdict::Succeeded};
+    capture.days[day] = {1, 1};
+    FleetSummary fleet;
+    fleet.add(std::move(capture));
+    EXPECT_EQ(firstActiveByte(summaryText(fleet, false)), std::string::npos);
+    std::string page;
+    ASSERT_NO_THROW(page = summaryHtml(fleet));
+    EXPECT_EQ(firstActiveByte(page), std::string::npos);
+    EXPECT_THAT(page, ::testing::Not(HasSubstr("<script>alert")));
+    EXPECT_THAT(page, ::testing::Not(HasSubstr("</title><script>")));
+  }
+}
+
+}  // namespace
+}  // namespace bootrom_classify
