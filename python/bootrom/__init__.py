@@ -21,8 +21,8 @@ docs/python.md describes it all.
 
 from ._bootrom import Console, MessageType, Record
 from ._frames import files_frame, records_frame
-from ._runs import (CaptureError, MergeError, Report, Summary, classify_file, merge, parse,
-                    report, summary)
+from ._runs import (CaptureError, MergeError, Report, Sessions, Summary, classify_file, merge,
+                    parse, report, summary)
 
 __all__ = [
     "CaptureError",
@@ -31,6 +31,7 @@ __all__ = [
     "MessageType",
     "Record",
     "Report",
+    "Sessions",
     "Summary",
     "classify_file",
     "files_frame",

@@ -16,9 +16,12 @@ The fleet summary (summary(), merge()) is a Summary: its JSON document as a dict
 its exact text, which merge() takes back.
 """
 
+import array
+import collections.abc
 import errno
 import json
 import os
+import tempfile
 
 from . import _bootrom
 
@@ -39,18 +42,120 @@ class CaptureError(Exception):
         self.summary = summary
 
 
-class Report(dict):
-    """The download report's JSON document (a dict, keys in the tool's order).
+class Sessions(collections.abc.Sequence):
+    """A report's sessions, read from its file one at a time as they are asked for: each
+    a dict of the session's JSON object, as json.loads gives it. Holds 16 bytes a session,
+    so that a report of millions of sessions fits in memory as the tool's does. Compares
+    equal to a list of the same dicts."""
 
-    exit_status: the tool's exit status; text: the JSON exactly as the tool wrote it;
-    messages: what the tool wrote on standard error.
+    def __init__(self, report_file, spans):
+        self._file, self._spans = report_file, spans
+
+    def __len__(self):
+        return len(self._spans) // 2
+
+    def __getitem__(self, index):
+        if isinstance(index, slice):
+            return [self[i] for i in range(*index.indices(len(self)))]
+        count = len(self)
+        if not -count <= index < count:
+            raise IndexError("session index out of range")
+        index %= count
+        start, end = self._spans[2 * index], self._spans[2 * index + 1]
+        return json.loads(_text_of(os.pread(self._file.fileno(), end - start, start)))
+
+    def __eq__(self, other):
+        if not isinstance(other, (list, tuple, Sessions)):
+            return NotImplemented
+        return len(self) == len(other) and all(a == b for a, b in zip(self, other))
+
+    def __repr__(self):
+        return f"<bootrom.Sessions: {len(self)} sessions>"
+
+
+def _text_of(data):
+    return data.decode("utf-8", "surrogateescape")
+
+
+# How the tool lays out the report's JSON (two spaces an indent; no string holds a line
+# feed), which finds the sessions without parsing them: the array is a line of its own
+# at the top level, each session an object whose closing brace is a line of its own at
+# the second level.
+_SESSIONS_KEY = b'\n  "sessions": ['
+_SESSION_END = b"\n    }"
+_SESSIONS_END = b"\n  ]"
+_BETWEEN_SESSIONS = len(b",\n    ")
+_CHUNK = 1 << 24
+
+
+def _find(fd, pattern, start, size):
+    """The first offset of `pattern` at or after `start`, reading in chunks; -1 if none."""
+    while start < size:
+        chunk = os.pread(fd, _CHUNK + len(pattern) - 1, start)
+        found = chunk.find(pattern)
+        if found >= 0:
+            return start + found
+        start += _CHUNK
+    return -1
+
+
+def _session_spans(fd, opened):
+    """The (start, end) offsets of each session after the array's "[" at `opened`, and the
+    offset of the array's "]". After each session's closing brace comes a comma and the
+    next, or the array's end."""
+    spans = array.array("q")
+    if os.pread(fd, 1, opened + 1) == b"]":
+        return spans, opened + 1
+    start, position = opened + 1 + len(b"\n    "), opened + 1
+    while True:
+        chunk = os.pread(fd, _CHUNK, position)
+        if len(chunk) <= len(_SESSION_END):
+            raise ValueError("the report's sessions are not closed")
+        at = 0
+        while True:
+            found = chunk.find(_SESSION_END, at)
+            if found < 0 or found + len(_SESSION_END) >= len(chunk):
+                break  # none, or the byte after it is in the next chunk
+            at = found + len(_SESSION_END)
+            spans.extend((start, position + at))
+            if chunk[at:at + 1] != b",":
+                return spans, position + at + len(_SESSIONS_END) - 1
+            start = position + at + _BETWEEN_SESSIONS
+        position += max(at, len(chunk) - len(_SESSION_END))  # a match may straddle chunks
+
+
+def _read_report(report_file):
+    """The report's document with its sessions as Sessions."""
+    fd = report_file.fileno()
+    size = os.fstat(fd).st_size
+    key = _find(fd, _SESSIONS_KEY, 0, size)
+    if key < 0:
+        return json.loads(_text_of(os.pread(fd, size, 0)))
+    opened = key + len(_SESSIONS_KEY) - 1
+    spans, closed = _session_spans(fd, opened)
+    rest = os.pread(fd, opened + 1, 0) + b"]" + os.pread(fd, size - closed - 1, closed + 1)
+    document = json.loads(_text_of(rest))
+    document["sessions"] = Sessions(report_file, spans)
+    return document
+
+
+class Report(dict):
+    """The download report's JSON document (a dict, keys in the tool's order), its
+    "sessions" a Sessions, read from the report's file as they are asked for.
+
+    exit_status: the tool's exit status; text: the JSON exactly as the tool wrote it (read
+    whole from the file when asked); messages: what the tool wrote on standard error.
     """
 
-    def __init__(self, run):
-        super().__init__(json.loads(run.output))
+    def __init__(self, run, report_file):
+        super().__init__(_read_report(report_file))
         self.exit_status = run.status
-        self.text = run.output
         self.messages = run.messages
+        self._file = report_file
+
+    @property
+    def text(self):
+        return _text_of(os.pread(self._file.fileno(), os.fstat(self._file.fileno()).st_size, 0))
 
     @property
     def verdict(self):
@@ -122,8 +227,17 @@ def report(paths, jobs=0):
     given alone."""
     if isinstance(paths, (str, bytes, os.PathLike)):
         paths = [paths]
-    run = _bootrom.report_json([_path(p) for p in paths], jobs)
-    document = Report(run) if run.output else None
+    descriptor, name = tempfile.mkstemp(prefix="bootrom-report-", suffix=".json")
+    report_file = os.fdopen(descriptor, "rb")
+    try:
+        try:
+            run = _bootrom.report_json_into([_path(p) for p in paths], jobs, os.fsencode(name))
+        finally:
+            os.unlink(name)  # the file lives on, unnamed, as long as the report
+        document = Report(run, report_file) if os.fstat(descriptor).st_size else None
+    except BaseException:
+        report_file.close()
+        raise
     _raise_for(run, report=document)
     return document
 

@@ -13,17 +13,21 @@ names them, a glob's matches as a shell gives them), cut into partitions of abou
 bytes, and each partition is summarised by the tool's C++ summary (bootrom.summary's, its
 text left unparsed) in a Dask task on a worker; the partial summaries are merged in a tree
 of bootrom.merge tasks, which is exact. So the workers must read the captures at the same
-paths as this machine (a shared file system), and have the package installed.
+paths as this machine (a shared file system), and have the package installed: a relative
+path goes with this machine's working folder, and a worker working elsewhere opens it
+there (named as given all the same).
 
 Without a client or a scheduler address a distributed.LocalCluster of worker processes on
 127.0.0.1 is started (no dashboard unless asked) and stopped at the end.
 """
 
 import argparse
+import asyncio
 import glob
 import json
 import logging
 import os
+import queue
 import shutil
 import subprocess
 import sys
@@ -39,6 +43,9 @@ FORMS = ("text", "json", "html")
 TASKS_PER_THREAD = 4  # partitions per worker thread: enough to even out unequal captures
 MERGE_FAN_IN = 8  # partial summaries per merge task
 CONNECT_TIMEOUT = 10.0  # seconds to reach a scheduler
+WORKER_TIMEOUT = 60.0  # seconds that a run waits with no worker at its scheduler
+WATCH_SLICE = 0.5  # seconds between looks at the cluster while tasks run
+CLOSE_DRAIN = 0.05  # seconds a client's loop runs on after closing: past Dask's 10 ms batches
 
 
 class NoMatchError(FileNotFoundError):
@@ -50,7 +57,11 @@ class NoMatchError(FileNotFoundError):
 
 
 class SchedulerError(ConnectionError):
-    """A scheduler that could not be reached."""
+    """A scheduler that could not be reached, or that went away during the run."""
+
+
+class NoWorkersError(SchedulerError):
+    """A scheduler that had no worker for the time a run waits for one."""
 
 
 # --- Listing the captures -------------------------------------------------------------
@@ -128,9 +139,14 @@ def partitions_of(captures, count):
 # unparsed on the workers: parsing is the client's, once, and only if asked.
 
 
-def summarise_partition(paths):
-    """A task: the summary of one partition, also when some of it could not be read."""
-    run = _bootrom.summary_json([os.fsencode(p) for p in paths], 1)
+def summarise_partition(paths, folder=None):
+    """A task: the summary of one partition, also when some of it could not be read.
+    Relative paths are of `folder`, the working folder of the machine that listed them:
+    a worker that works elsewhere opens them there, and names them as given."""
+    if folder is not None and os.path.realpath(folder) == os.path.realpath(os.getcwd()):
+        folder = None
+    run = _bootrom.summary_json([os.fsencode(p) for p in paths], 1,
+                                None if folder is None else os.fsencode(folder))
     if not run.output:
         raise OSError(run.messages.strip())
     return run.output, run.status, run.messages
@@ -184,6 +200,24 @@ def connect(address, timeout=CONNECT_TIMEOUT):
         raise SchedulerError(f"cannot reach the scheduler at {address}: {error}") from error
 
 
+def close_client(client):
+    """Closes `client`, and its loop only once the timers that closing armed have fired.
+
+    Closing sends the scheduler its last messages on Dask's batched stream, which then
+    waits 10 ms with a timeout. Stopped in the loop's turn where that timeout fires, the
+    loop never runs the code that takes the TimeoutError, and asyncio prints "Future
+    exception was never retrieved" at exit. So the loop is held running (a second runner
+    of it) while the client closes, then given CLOSE_DRAIN seconds, then stopped."""
+    from distributed.utils import LoopRunner, sync
+    hold = LoopRunner(loop=client.loop)
+    hold.start()
+    try:
+        client.close()
+        sync(client.loop, asyncio.sleep, CLOSE_DRAIN)
+    finally:
+        hold.stop()
+
+
 def _threads_of(client):
     return sum(client.nthreads().values()) or os.cpu_count()
 
@@ -192,8 +226,9 @@ def _submit_tree(client, captures, problems, partitions):
     """The tasks: one per partition, then merges of MERGE_FAN_IN until one is left. The
     tasks, how many captures each partition task summarises (by key), and the last."""
     leaves = {}
+    here = os.getcwd() if any(not os.path.isabs(path) for path in captures) else None
     for part in partitions_of(captures, partitions) if captures else []:
-        leaves[client.submit(summarise_partition, part, pure=False)] = len(part)
+        leaves[client.submit(summarise_partition, part, here, pure=False)] = len(part)
     level = [*leaves, *([_folder_problems(problems)] if problems else [])]
     tasks = list(leaves)
     while len(level) > 1 or not tasks:
@@ -203,11 +238,51 @@ def _submit_tree(client, captures, problems, partitions):
     return tasks, {f.key: n for f, n in leaves.items()}, level[0]
 
 
-def _wait(client, tasks, captures_of, progress):
-    """Waits for every task, telling `progress` as each ends."""
-    from distributed import as_completed
+def _address_of(client):
+    return client.scheduler.address if client.scheduler is not None else "the scheduler"
+
+
+def _lost(client):
+    return SchedulerError(f"lost the scheduler at {_address_of(client)}: the run is cut short")
+
+
+class _WorkerWatch:
+    """Tells a run that has had no worker for `timeout` seconds (from the client's view of
+    the scheduler, which it refreshes every few seconds)."""
+
+    def __init__(self, client, timeout):
+        self.client, self.timeout, self.alone_since = client, timeout, None
+
+    def check(self):
+        if self.client.status in ("closing", "closed"):
+            raise _lost(self.client)
+        if self.client.scheduler_info().get("workers"):
+            self.alone_since = None
+            return
+        now = time.monotonic()
+        self.alone_since = self.alone_since or now
+        if now - self.alone_since >= self.timeout:
+            raise NoWorkersError(
+                f"no worker at the scheduler at {_address_of(self.client)} for "
+                f"{self.timeout:g} s: the run is cut short")
+
+
+def _wait(client, tasks, captures_of, progress, worker_timeout):
+    """Waits for every task, telling `progress` as each ends; SchedulerError when the
+    scheduler goes away or has no worker for `worker_timeout` seconds."""
+    ended = queue.SimpleQueue()
+    for future in tasks:
+        future.add_done_callback(ended.put)
+    watch = _WorkerWatch(client, worker_timeout)
     start, done, counted = time.monotonic(), 0, 0
-    for future in as_completed(tasks, loop=client.loop):
+    while done < len(tasks):
+        try:
+            future = ended.get(timeout=WATCH_SLICE)
+        except queue.Empty:
+            watch.check()
+            continue
+        if future.status == "cancelled":  # the client lost its scheduler
+            raise _lost(client)
         done += 1
         counted += captures_of.get(future.key, 0)
         if progress:
@@ -215,8 +290,10 @@ def _wait(client, tasks, captures_of, progress):
                      time.monotonic() - start)
 
 
-def run_fleet(paths, client=None, workers=0, partitions=0, dashboard=None, progress=None):
+def run_fleet(paths, client=None, workers=0, partitions=0, dashboard=None, progress=None,
+              worker_timeout=WORKER_TIMEOUT):
     """summarise() without parsing the result: (text, exit status, the tool's messages)."""
+    from distributed.utils import CancelledError
     captures, problems = list_captures(paths)
     own = None
     if client is None:
@@ -226,15 +303,19 @@ def run_fleet(paths, client=None, workers=0, partitions=0, dashboard=None, progr
     try:
         tasks, captures_of, final = _submit_tree(
             client, captures, problems, partitions or TASKS_PER_THREAD * _threads_of(client))
-        _wait(client, tasks, captures_of, progress)
-        return final.result()
+        _wait(client, tasks, captures_of, progress, worker_timeout)
+        try:
+            return final.result()
+        except CancelledError as error:  # lost after the last task ended
+            raise _lost(client) from error
     finally:
         if own is not None:
-            client.close()
+            close_client(client)
             own.close()
 
 
-def summarise(paths, client=None, workers=0, partitions=0, dashboard=None, progress=None):
+def summarise(paths, client=None, workers=0, partitions=0, dashboard=None, progress=None,
+              worker_timeout=WORKER_TIMEOUT):
     """The fleet summary of `paths` (files, folders, globs) on Dask: a bootrom.Summary, the
     same text as bootrom-classify --summary json on the same arguments (a folder as -r).
 
@@ -243,8 +324,10 @@ def summarise(paths, client=None, workers=0, partitions=0, dashboard=None, progr
     worker thread). progress: called as tasks end, with (tasks done, tasks, captures done,
     captures, seconds). Captures that cannot be read are in the summary's "unreadable"
     (exit_status 2) and the rest is summarised; raises NoMatchError for a path that names
-    nothing, before any cluster starts."""
-    text, status, messages = run_fleet(paths, client, workers, partitions, dashboard, progress)
+    nothing, before any cluster starts, SchedulerError when the scheduler goes away and
+    NoWorkersError when it has had no worker for `worker_timeout` seconds."""
+    text, status, messages = run_fleet(paths, client, workers, partitions, dashboard, progress,
+                                       worker_timeout)
     return _runs.Summary(types.SimpleNamespace(output=text, status=status, messages=messages))
 
 
@@ -321,6 +404,10 @@ def _arguments(argv):
                         help="the local cluster's dashboard at ADDRESS (default: none)")
     parser.add_argument("--timeout", type=float, default=CONNECT_TIMEOUT, metavar="SECONDS",
                         help="how long to try reaching the scheduler")
+    parser.add_argument("--worker-timeout", type=float, default=WORKER_TIMEOUT,
+                        metavar="SECONDS",
+                        help="how long to wait while the scheduler has no worker "
+                        f"(default {WORKER_TIMEOUT:g})")
     return parser.parse_args(argv)
 
 
@@ -335,15 +422,20 @@ def main(argv=None):
         progress = terminal_progress(sys.stderr) if sys.stderr.isatty() else None
         text, status, messages = run_fleet(
             options.paths, client=client, workers=options.workers,
-            partitions=options.partitions, dashboard=options.dashboard, progress=progress)
+            partitions=options.partitions, dashboard=options.dashboard, progress=progress,
+            worker_timeout=options.worker_timeout)
     except (OSError, KilledWorker) as error:
-        # No match, no scheduler, or a task that failed: a run of the tool that failed, or
-        # one whose workers died each time it ran.
+        # No match, no scheduler or no worker, or a task that failed: a run of the tool
+        # that failed, or one whose workers died each time it ran.
         print(f"{PROGRAM}: {error}", file=sys.stderr)
+        if isinstance(error, SchedulerError):
+            # Told: closing a client that is still trying to reconnect makes Dask log the
+            # cancelled attempt as an error, with its traceback.
+            logging.disable(logging.ERROR)
         return 2
     finally:
         if client is not None:
-            client.close()
+            close_client(client)
     sys.stderr.write(messages)
     written = _write(text, options.summary, options.output)
     return status if written == 0 else written

@@ -36,6 +36,41 @@ def test_report_is_the_tools_json_report(paths):
     assert report.verdict == report["verdict"]
 
 
+# Sessions are read from the report's file as asked for, found by its layout: names that
+# look like that layout, quotes, braces, escapes and bytes that are not UTF-8 must not
+# move a session's bounds; no session and one session are edges of the array.
+LAYOUT_NAMES = ['x\n    },\n    {', '"    }"', "\\    }\\", "]\n  ],", "\x1b]0;owned\x07}",
+                "caf\xe9 \xff\xfe}", "\x9b2J\x9d0;t\x9c"]
+
+
+def download(name, outcome):
+    return (f"DLM,------------ Download Mode ------------\n"
+            f"DLM,///Upload '/fw/{name}'. Do not cut power.///\n"
+            f"DLM,[{name}] {outcome}\n").encode("latin-1")
+
+
+@pytest.mark.parametrize("content", [
+    b"no download here\n",
+    download("main.bin", "Upgrading complete"),
+    b"".join(download(name, outcome) for name in LAYOUT_NAMES
+             for outcome in ("35%", "Checksum NOK, retrying", "Upgrading complete")),
+], ids=["no-session", "one-session", "layout-names"])
+def test_report_sessions_are_the_tools_whatever_they_hold(tmp_path, content):
+    capture = tmp_path / "capture.log"
+    capture.write_bytes(content)
+    tool = run_tool("--report", "json", capture)
+    report = bootrom.report(capture)
+    assert report.text.encode("utf-8", "surrogateescape") == tool.stdout
+    assert report == json.loads(tool.stdout.decode("utf-8", "surrogateescape"))
+    expected = json.loads(tool.stdout.decode("utf-8", "surrogateescape"))["sessions"]
+    assert list(report["sessions"]) == expected
+    assert report["sessions"][-1:] == expected[-1:]
+    if expected:
+        assert report["sessions"][-1] == expected[-1]
+    with pytest.raises(IndexError):
+        report["sessions"][len(expected)]
+
+
 def test_report_takes_one_path_alone():
     assert bootrom.report(SAMPLE) == bootrom.report([SAMPLE])
 

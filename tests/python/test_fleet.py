@@ -132,29 +132,40 @@ def test_a_worker_killed_while_its_task_runs_changes_nothing(client, captures, t
     assert result["summary"]["totals"]["captures"] == 301
 
 
+def dask_command(name, module):
+    found = shutil.which(name)
+    return [found] if found else [PYTHON, "-m", f"distributed.cli.{module}"]
+
+
+def start_scheduler(folder):
+    """A dask-scheduler on 127.0.0.1, a program of its own: the process and its address."""
+    address_file = folder / "scheduler.json"
+    process = subprocess.Popen(
+        [*dask_command("dask-scheduler", "dask_scheduler"), "--host", "127.0.0.1", "--port",
+         "0", "--no-dashboard", "--dashboard-address", "127.0.0.1:0",
+         "--scheduler-file", str(address_file)],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: address_file.exists() and address_file.stat().st_size > 0)
+    except TimeoutError:
+        process.kill()
+        raise
+    return process, __import__("json").loads(address_file.read_text())["address"]
+
+
 @pytest.fixture(scope="module")
 def scheduler(tmp_path_factory):
     """The address of a dask-scheduler with two dask-worker processes, programs of their
-    own on 127.0.0.1."""
+    own on 127.0.0.1, the workers working in a folder of their own."""
     folder = tmp_path_factory.mktemp("scheduler")
-    address_file = folder / "scheduler.json"
-
-    def command(name, module):
-        found = shutil.which(name)
-        return [found] if found else [PYTHON, "-m", f"distributed.cli.{module}"]
-
-    started = [subprocess.Popen(
-        [*command("dask-scheduler", "dask_scheduler"), "--host", "127.0.0.1", "--port", "0",
-         "--no-dashboard", "--dashboard-address", "127.0.0.1:0",
-         "--scheduler-file", str(address_file)],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+    process, address = start_scheduler(folder)
+    started = [process]
     try:
-        wait_for(lambda: address_file.exists() and address_file.stat().st_size > 0)
-        address = __import__("json").loads(address_file.read_text())["address"]
         started.append(subprocess.Popen(
-            [*command("dask-worker", "dask_worker"), address, "--nworkers", "2", "--nthreads",
-             "1", "--host", "127.0.0.1", "--no-dashboard", "--dashboard-address", "127.0.0.1:0"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            [*dask_command("dask-worker", "dask_worker"), address, "--nworkers", "2",
+             "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard",
+             "--dashboard-address", "127.0.0.1:0"],
+            cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         with fleet.connect(address) as c:
             c.wait_for_workers(2, timeout=30)
         yield address
@@ -162,6 +173,17 @@ def scheduler(tmp_path_factory):
         for process in reversed(started):
             process.terminate()
             process.wait(30)
+
+
+@pytest.fixture
+def lonely_scheduler(tmp_path):
+    """A dask-scheduler on 127.0.0.1 that has no worker: the process and its address."""
+    process, address = start_scheduler(tmp_path)
+    try:
+        yield process, address
+    finally:
+        process.kill()
+        process.wait(30)
 
 
 @pytest.mark.parametrize("form", ["json", "text", "html"])
@@ -173,6 +195,40 @@ def test_an_explicit_scheduler_gives_the_tools_bytes(scheduler, captures, tmp_pa
     assert written.read_bytes() == expected.read_bytes()
     # The tool's own note, and no progress when standard error is no terminal.
     assert done.stderr == tool.stderr.replace(bytes(expected), bytes(written))
+
+
+def test_relative_paths_reach_workers_that_work_elsewhere(scheduler, captures):
+    # The workers work in a folder of their own; the names stay those given.
+    relative = f"{captures.name}/station-1"
+    tool = subprocess.run([TOOL, "--summary", "json", "-r", relative], cwd=captures.parent,
+                          capture_output=True, check=False)
+    done = run_fleet("--scheduler", scheduler, "--summary", "json", relative,
+                     cwd=captures.parent)
+    assert done.returncode == tool.returncode, done.stderr
+    assert done.stdout == tool.stdout
+    assert f'"name": "{captures.name}/station-1/'.encode() in done.stdout
+
+
+@pytest.mark.parametrize("end", ["no-worker", "scheduler-gone"])
+def test_a_run_on_a_cluster_that_cannot_go_on_says_so_with_exit_status_2(
+        lonely_scheduler, captures, end):
+    process, address = lonely_scheduler
+    timeout = "2" if end == "no-worker" else "600"
+    run = subprocess.Popen([*FLEET, "--scheduler", address, "--worker-timeout", timeout,
+                            "--summary", "json", str(captures)],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if end == "scheduler-gone":
+        time.sleep(3)  # connected, its tasks waiting for a worker
+        process.kill()
+    try:
+        out, err = run.communicate(timeout=60)
+    finally:
+        run.kill()
+    expected = {"no-worker": f"bootrom.fleet: no worker at the scheduler at {address} for 2 s",
+                "scheduler-gone": f"bootrom.fleet: lost the scheduler at {address}"}[end]
+    assert err.decode().startswith(expected), err
+    assert b"Traceback" not in err and b"exception" not in err, err
+    assert (run.returncode, out) == (2, b"")
 
 
 def test_progress_is_shown_on_a_terminal(scheduler, captures):

@@ -20,25 +20,37 @@ std::vector<std::string> withPaths(std::vector<std::string> arguments, unsigned 
   return arguments;
 }
 
-}  // namespace
-
-InProcessRun runInProcess(const std::vector<std::string>& arguments, const ToolHooks& hooks) {
+// The tool on `arguments`, its standard output written to `out`.
+InProcessRun runWritingTo(std::ostream& out, const std::vector<std::string>& arguments,
+                          const ToolHooks& hooks) {
   std::vector<const char*> argv{kToolName};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  std::ostringstream out;
   std::ostringstream err;
   InProcessRun run;
   run.status =
       runClassifyTool(static_cast<int>(argv.size() - 1), argv.data(), stdin, out, err, hooks);
-  run.output = out.str();
   run.messages = err.str();
+  return run;
+}
+
+}  // namespace
+
+InProcessRun runInProcess(const std::vector<std::string>& arguments, const ToolHooks& hooks) {
+  std::ostringstream out;
+  InProcessRun run = runWritingTo(out, arguments, hooks);
+  run.output = out.str();
   return run;
 }
 
 InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
                           const ToolHooks& hooks) {
   return runInProcess(withPaths({"--report", "json"}, jobs, paths), hooks);
+}
+
+InProcessRun jsonReportInto(std::ostream& output, const std::vector<std::string>& paths,
+                            unsigned jobs, const ToolHooks& hooks) {
+  return runWritingTo(output, withPaths({"--report", "json"}, jobs, paths), hooks);
 }
 
 InProcessRun jsonSummaryOf(const std::vector<std::string>& paths, unsigned jobs,

@@ -9,6 +9,7 @@
 // The hooks (tool_hooks.h) are called on the calling thread, as the tool's writing thread.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,13 @@ InProcessRun runInProcess(const std::vector<std::string>& arguments,
 InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
                           const ToolHooks& hooks = ToolHooks());
 
-// --summary json on `paths` in `jobs` threads.
+// The same, the report written to `output` (a file) instead of kept in run.output: a
+// report may be many times its capture, and the tool writes it in bounded memory.
+InProcessRun jsonReportInto(std::ostream& output, const std::vector<std::string>& paths,
+                            unsigned jobs, const ToolHooks& hooks = ToolHooks());
+
+// --summary json on `paths` in `jobs` threads (hooks.inputsFolder: where relative paths
+// are opened).
 InProcessRun jsonSummaryOf(const std::vector<std::string>& paths, unsigned jobs,
                            const ToolHooks& hooks = ToolHooks());
 

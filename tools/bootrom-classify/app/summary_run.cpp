@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -156,14 +157,25 @@ class ManyAtOnce {
   std::condition_variable ready;
 };
 
+// Relative paths of files opened in `folder`, their names kept.
+void openedIn(const std::string& folder, std::vector<Input>& inputs) {
+  for (Input& input : inputs) {
+    if (input.kind == Input::Kind::File && std::filesystem::u8path(input.path).is_relative()) {
+      input.path =
+          (std::filesystem::u8path(folder) / std::filesystem::u8path(input.path)).u8string();
+    }
+  }
+}
+
 }  // namespace
 
 int runSummary(const Options& options, std::FILE* standardInput, std::ostream& out,
                std::ostream& err, const ToolHooks& hooks, SaveFile& save) {
   std::vector<std::string> runProblems;
-  const std::vector<Input> inputs =
+  std::vector<Input> inputs =
       listInputs({options.serial, options.inputs, options.follow, options.recursive},
                  [&](const std::string& what) { runProblems.push_back(what); });
+  if (!hooks.inputsFolder.empty()) openedIn(hooks.inputsFolder, inputs);
   SummarySession summary(options, out, err);
   for (const std::string& problem : runProblems) {
     err << shownMessageLine(problem);

@@ -115,6 +115,9 @@ struct ToolHooks {
   // Called as each input is opened: a tap on all its bytes as read (below decompression).
   std::function<ByteTap()> tapEach;
   RecordFollower* follower = nullptr;  // not owned
+  // A summary's inputs named by relative paths are opened in this folder, their names kept
+  // as given (a run for a machine whose working folder it is); empty: opened as named.
+  std::string inputsFolder;
 };
 
 }  // namespace bootrom_classify

@@ -78,8 +78,11 @@ std::unique_ptr<ByteSource> openDescriptorFile(const std::string& path) {
     throw OpenError("cannot read " + quotedName(path) + ": " + errorText(EISDIR));
   }
   for (;;) {
-    // A FIFO's open waits for its writer; Ctrl-C ends that wait (EINTR).
-    const int descriptor = openToRead(path);
+    // A FIFO's open waits for its writer; Ctrl-C or requestStop ends that wait (EINTR).
+    const int descriptor = [&] {
+      const InterruptibleCall interruptible;
+      return openToRead(path);
+    }();
     if (descriptor >= 0) return std::make_unique<DescriptorSource>(descriptor, true);
     if (errno == EINTR) {
       if (stopRequested()) return std::make_unique<EndedSource>();

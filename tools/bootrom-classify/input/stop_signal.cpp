@@ -1,7 +1,10 @@
 #include "stop_signal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <mutex>
+#include <vector>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -9,6 +12,7 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,19 +27,65 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a sign
 
 #if !defined(_WIN32)
 // A pipe that the handler writes one byte into, so that a thread blocked in poll wakes
-// up even when the signal was delivered to another thread.
-int wakeRead = -1;
-int wakeWrite = -1;
+// up even when the signal was delivered to another thread. Made once, before the first
+// wait that could need it (installStopHandlers, resetStop).
+std::atomic<int> wakeRead{-1};
+std::atomic<int> wakeWrite{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "the pipe is written in a signal handler");
+
+void makeWakePipe() {
+  static std::once_flag made;
+  std::call_once(made, [] {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    for (const int fd : fds) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    wakeWrite.store(fds[1]);
+    wakeRead.store(fds[0]);
+  });
+}
+
+void raiseStop() {
+  stopFlag.store(true);
+  const int fd = wakeWrite.load();
+  if (fd >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
+  }
+}
 
 extern "C" void onStopSignal(int) {
   const int saved = errno;
-  stopFlag.store(true);
-  if (wakeWrite >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite, &byte, 1);
-  }
+  raiseStop();
   errno = saved;
 }
+
+// The signal that interrupts an InterruptibleCall: ignored by default, so that one sent
+// late, after the call ended, does nothing. Its handler is installed only where nobody
+// else installed one.
+constexpr int kInterruptSignal = SIGURG;
+
+extern "C" void onInterruptSignal(int) {}
+
+bool interruptSignalReady() {
+  static const bool ready = [] {
+    struct sigaction current = {};
+    if (sigaction(kInterruptSignal, nullptr, &current) != 0) return false;
+    if (current.sa_handler == onInterruptSignal) return true;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return false;
+    struct sigaction action = {};
+    action.sa_handler = onInterruptSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the blocked call returns with EINTR
+    return sigaction(kInterruptSignal, &action, nullptr) == 0;
+  }();
+  return ready;
+}
+
+std::mutex interruptibleLock;
+std::vector<pthread_t> interruptible;  // the threads inside an InterruptibleCall
 #else
 extern "C" void onStopSignal(int signal) {
   stopFlag.store(true);
@@ -70,15 +120,7 @@ void installStopHandlers() {
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);
 #else
-  int fds[2];
-  if (::pipe(fds) == 0) {
-    for (const int fd : fds) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    wakeRead = fds[0];
-    wakeWrite = fds[1];
-  }
+  makeWakePipe();
   struct sigaction action = {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
@@ -92,6 +134,47 @@ void installStopHandlers() {
 
 bool stopRequested() { return stopFlag.load(); }
 
+void requestStop() {
+#if defined(_WIN32)
+  stopFlag.store(true);
+#else
+  raiseStop();
+  if (!interruptSignalReady()) return;
+  const std::lock_guard<std::mutex> guard(interruptibleLock);
+  for (const pthread_t thread : interruptible) ::pthread_kill(thread, kInterruptSignal);
+#endif
+}
+
+void resetStop() {
+#if defined(_WIN32)
+  stopFlag.store(false);
+#else
+  makeWakePipe();
+  stopFlag.store(false);
+  char bytes[64];
+  const int fd = wakeRead.load();
+  while (fd >= 0 && ::read(fd, bytes, sizeof bytes) > 0) {
+  }
+#endif
+}
+
+#if defined(_WIN32)
+InterruptibleCall::InterruptibleCall() = default;
+InterruptibleCall::~InterruptibleCall() = default;
+#else
+InterruptibleCall::InterruptibleCall() {
+  const std::lock_guard<std::mutex> guard(interruptibleLock);
+  interruptible.push_back(::pthread_self());
+}
+
+InterruptibleCall::~InterruptibleCall() {
+  const std::lock_guard<std::mutex> guard(interruptibleLock);
+  const auto self = std::find_if(interruptible.begin(), interruptible.end(),
+                                 [](pthread_t t) { return ::pthread_equal(t, ::pthread_self()); });
+  if (self != interruptible.end()) interruptible.erase(self);
+}
+#endif
+
 Wait waitReadable(int descriptor, int timeoutMs) {
   if (stopRequested()) return Wait::Stopped;
 #if defined(_WIN32)
@@ -103,9 +186,10 @@ Wait waitReadable(int descriptor, int timeoutMs) {
   }
   return Wait::Ready;
 #else
-  struct pollfd fds[2] = {{descriptor, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+  const int wake = wakeRead.load();
+  struct pollfd fds[2] = {{descriptor, POLLIN, 0}, {wake, POLLIN, 0}};
   for (;;) {
-    const int ready = ::poll(fds, wakeRead >= 0 ? 2 : 1, timeoutMs);
+    const int ready = ::poll(fds, wake >= 0 ? 2 : 1, timeoutMs);
     if (stopRequested()) return Wait::Stopped;
     if (ready > 0) return Wait::Ready;
     if (ready == 0) return Wait::TimedOut;
@@ -119,11 +203,12 @@ bool pauseUnlessStopped(int milliseconds) {
   for (int waited = 0; waited < milliseconds && !stopRequested(); waited += 10) ::Sleep(10);
   return stopRequested();
 #else
-  if (wakeRead < 0) {
+  const int fd = wakeRead.load();
+  if (fd < 0) {
     ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
     return stopRequested();
   }
-  struct pollfd wake = {wakeRead, POLLIN, 0};
+  struct pollfd wake = {fd, POLLIN, 0};
   ::poll(&wake, 1, milliseconds);
   return stopRequested();
 #endif

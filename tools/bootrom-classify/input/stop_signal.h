@@ -14,6 +14,24 @@ namespace bootrom_classify {
 void installStopHandlers();
 bool stopRequested();
 
+// A stop that no signal raised, for a caller that runs the tool inside its own process
+// (the Python package on Ctrl-C): requestStop acts as a signal does, and also interrupts
+// each thread inside an InterruptibleCall; resetStop lowers the flag again before the
+// next run (and readies the wake-up that waiting sources poll).
+void requestStop();
+void resetStop();
+
+// Marks the thread, while it lives, as blocked in a call that only a signal ends (a
+// FIFO's open waiting for its writer): requestStop sends the thread a signal whose
+// handler does nothing, so that the call returns with EINTR. Nothing on Windows.
+class InterruptibleCall {
+ public:
+  InterruptibleCall();
+  ~InterruptibleCall();
+  InterruptibleCall(const InterruptibleCall&) = delete;
+  InterruptibleCall& operator=(const InterruptibleCall&) = delete;
+};
+
 enum class Wait { Ready, Stopped, TimedOut };
 
 // Waits until the descriptor has bytes (or an end or error to report), a stop is
