@@ -1,5 +1,6 @@
 #include "summary_session.h"
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -93,6 +94,25 @@ void SummarySession::addProblem(const ProblemInfo& problem) {
   }
 }
 
+void SummarySession::cutShort(const std::string& input, bool rest) {
+  const std::string message = (input.empty() ? std::string(kToolName) : input) +
+                              ": out of memory while the summary was made; " +
+                              (input.empty() ? "" : "this input ") +
+                              (rest ? "and the inputs after it are" : "is") + " not summarised";
+  err << shownMessageLine(message);
+  trouble = true;
+  fleet.addUnreadable({wellFormedUtf8(input), wellFormedUtf8(message)});
+}
+
+void SummarySession::cutShortHere() {
+  const std::string input = capture ? capture->name : "";
+  // What was read of it goes, with the memory it held.
+  report.reset();
+  capture.reset();
+  outlet->into(nullptr);
+  cutShort(input, true);
+}
+
 void SummarySession::addRunProblem(const std::string& message) {
   fleet.addUnreadable({"", wellFormedUtf8(message)});
 }
@@ -113,24 +133,36 @@ int SummarySession::finish(int classifyStatus) {
 
 int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream& out,
                  std::ostream& err, int status) {
-  ReportDestination destination(options.reportOutput, out, err);
-  const auto write = [&destination](std::string_view text) { destination.put(text); };
-  switch (options.summary) {
-    case ReportFormat::Text: {
-      const bool onTerminal = options.reportOutput.empty() && showsOnTerminal(out);
-      write(summaryText(fleet, colourWanted(options.colour, onTerminal)));
-      break;
+  // Made whole before anything is written, so that memory running out leaves no summary
+  // half-written (and the -o file untouched).
+  std::string text;
+  std::string headline;
+  try {
+    const auto append = [&text](std::string_view piece) { text.append(piece); };
+    switch (options.summary) {
+      case ReportFormat::Text: {
+        const bool onTerminal = options.reportOutput.empty() && showsOnTerminal(out);
+        text = summaryText(fleet, colourWanted(options.colour, onTerminal));
+        break;
+      }
+      case ReportFormat::Json:
+        writeSummaryJson(fleet, append);
+        break;
+      case ReportFormat::Html:
+        text = summaryHtml(fleet);
+        break;
+      case ReportFormat::None:
+        break;
     }
-    case ReportFormat::Json:
-      writeSummaryJson(fleet, write);
-      break;
-    case ReportFormat::Html:
-      write(summaryHtml(fleet));
-      break;
-    case ReportFormat::None:
-      break;
+    headline = summaryHeadline(fleet);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(text);
+    err << messageLine("out of memory while the summary was written; nothing is written");
+    return ReportExit_Trouble;
   }
-  if (!destination.close(reportFormatName(options.summary), summaryHeadline(fleet), "summary")) {
+  ReportDestination destination(options.reportOutput, out, err);
+  destination.put(text);
+  if (!destination.close(reportFormatName(options.summary), headline, "summary")) {
     return ReportExit_Trouble;
   }
   return status;

@@ -65,12 +65,10 @@ struct LimitedRun {
 LimitedRun underLimit(std::size_t kib, const std::string& arguments) {
   const std::string out = capture() + ".out";
   const std::string messages = capture() + ".err";
+  // At the default jobs, as a user runs it: the tool fits its threads to the limit.
   const auto result =
-      // glibc gives each thread an arena of 64 MB of address space; where the limit refuses
-      // one, it tries again at every allocation: one arena keeps a run under a second.
-      runProgram("(ulimit -v " + std::to_string(kib) + "; MALLOC_ARENA_MAX=1 exec '" + kTool +
-                 "' --jobs 2 " + arguments + " '" + capture() + "' >'" + out + "' 2>'" + messages +
-                 "')");
+      runProgram("(ulimit -v " + std::to_string(kib) + "; exec '" + kTool + "' " + arguments +
+                 " '" + capture() + "' >'" + out + "' 2>'" + messages + "')");
   const auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

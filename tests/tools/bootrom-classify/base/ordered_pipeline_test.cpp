@@ -9,10 +9,15 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "ordered_pipeline.h"
+
+#if defined(__GLIBC__)
+#include <pthread.h>
+#endif
 
 namespace bootrom_classify {
 namespace {
@@ -161,6 +166,46 @@ TEST(OrderedPipeline, ABudgetBoundsTheBytesHeldWhateverTheJobs) {
     }
   }
 }
+
+#if defined(__GLIBC__)
+// While it lives, every thread the process starts asks for a stack larger than the address
+// space, so no thread can be started: as when a memory limit leaves no room for one.
+class NoThreadCanStart {
+ public:
+  NoThreadCanStart() {
+    pthread_getattr_default_np(&saved);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, std::size_t(1) << 47);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~NoThreadCanStart() {
+    pthread_setattr_default_np(&saved);
+    pthread_attr_destroy(&saved);
+  }
+  NoThreadCanStart(const NoThreadCanStart&) = delete;
+  NoThreadCanStart& operator=(const NoThreadCanStart&) = delete;
+
+ private:
+  pthread_attr_t saved;
+};
+
+TEST(OrderedPipeline, WithoutThreadsTheCallerWorksAloneOneBatchAtATime) {
+  const NoThreadCanStart noThreads;
+  ASSERT_THROW(std::thread([] {}).join(), std::system_error) << "the fixture starts threads";
+  Sequence sequence(40);
+  sequence.run(8);
+  EXPECT_THAT(sequence.results, ElementsAreArray(sequence.expected(40)));
+  EXPECT_THAT(sequence.workThreads, ElementsAreArray({std::this_thread::get_id()}));
+  EXPECT_EQ(sequence.maxHeld, 1);
+
+  Sequence failing(30);
+  failing.failAt = 12;
+  EXPECT_THROW(failing.run(8), std::runtime_error);
+  EXPECT_THAT(failing.results, ElementsAreArray(failing.expected(12)));
+}
+#endif
 
 TEST(OrderedPipeline, AnExceptionFromDoneStopsTheWorkers) {
   int read = 0;
