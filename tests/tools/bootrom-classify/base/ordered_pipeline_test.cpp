@@ -13,11 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "no_thread_can_start.h"
 #include "ordered_pipeline.h"
-
-#if defined(__GLIBC__)
-#include <pthread.h>
-#endif
 
 namespace bootrom_classify {
 namespace {
@@ -167,32 +164,9 @@ TEST(OrderedPipeline, ABudgetBoundsTheBytesHeldWhateverTheJobs) {
   }
 }
 
-#if defined(__GLIBC__)
-// While it lives, every thread the process starts asks for a stack larger than the address
-// space, so no thread can be started: as when a memory limit leaves no room for one.
-class NoThreadCanStart {
- public:
-  NoThreadCanStart() {
-    pthread_getattr_default_np(&saved);
-    pthread_attr_t huge;
-    pthread_attr_init(&huge);
-    pthread_attr_setstacksize(&huge, std::size_t(1) << 47);
-    pthread_setattr_default_np(&huge);
-    pthread_attr_destroy(&huge);
-  }
-  ~NoThreadCanStart() {
-    pthread_setattr_default_np(&saved);
-    pthread_attr_destroy(&saved);
-  }
-  NoThreadCanStart(const NoThreadCanStart&) = delete;
-  NoThreadCanStart& operator=(const NoThreadCanStart&) = delete;
-
- private:
-  pthread_attr_t saved;
-};
-
+#if defined(KELS_CAN_REFUSE_THREADS)
 TEST(OrderedPipeline, WithoutThreadsTheCallerWorksAloneOneBatchAtATime) {
-  const NoThreadCanStart noThreads;
+  const kels::testing::NoThreadCanStart noThreads;
   ASSERT_THROW(std::thread([] {}).join(), std::system_error) << "the fixture starts threads";
   Sequence sequence(40);
   sequence.run(8);
