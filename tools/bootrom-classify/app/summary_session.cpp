@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "messages.h"
 #include "quoted_name.h"
@@ -134,34 +135,35 @@ int SummarySession::finish(int classifyStatus) {
 int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream& out,
                  std::ostream& err, int status) {
   // Made whole before anything is written, so that memory running out leaves no summary
-  // half-written (and the -o file untouched).
-  std::string text;
+  // half-written (and the -o file untouched); kept in the pieces it is made of, so that
+  // it is never copied.
+  std::vector<std::string> pieces;
   std::string headline;
   try {
-    const auto append = [&text](std::string_view piece) { text.append(piece); };
+    const auto append = [&pieces](std::string_view piece) { pieces.emplace_back(piece); };
     switch (options.summary) {
       case ReportFormat::Text: {
         const bool onTerminal = options.reportOutput.empty() && showsOnTerminal(out);
-        text = summaryText(fleet, colourWanted(options.colour, onTerminal));
+        pieces.push_back(summaryText(fleet, colourWanted(options.colour, onTerminal)));
         break;
       }
       case ReportFormat::Json:
         writeSummaryJson(fleet, append);
         break;
       case ReportFormat::Html:
-        text = summaryHtml(fleet);
+        pieces.push_back(summaryHtml(fleet));
         break;
       case ReportFormat::None:
         break;
     }
     headline = summaryHeadline(fleet);
   } catch (const std::bad_alloc&) {
-    std::string().swap(text);
+    std::vector<std::string>().swap(pieces);
     err << messageLine("out of memory while the summary was written; nothing is written");
     return ReportExit_Trouble;
   }
   ReportDestination destination(options.reportOutput, out, err);
-  destination.put(text);
+  for (const std::string& piece : pieces) destination.put(piece);
   if (!destination.close(reportFormatName(options.summary), headline, "summary")) {
     return ReportExit_Trouble;
   }
