@@ -1,5 +1,7 @@
 #include "live_screen.h"
 
+#include <system_error>
+
 #include "live_frame.h"
 #include "stdout_terminal.h"
 
@@ -10,8 +12,12 @@ LiveScreen::LiveScreen(std::mutex& lock, Frame frame, Waiting waiting)
 
 void LiveScreen::start() {
   if (running) return;
+  try {
+    drawing = std::thread([this] { drawLoop(); });
+  } catch (const std::system_error&) {
+    return;  // no thread to be had (a memory limit): no live view, the final report all the same
+  }
   running = true;
-  drawing = std::thread([this] { drawLoop(); });
 }
 
 void LiveScreen::changed() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "address_space_limit.h"
 #include "classify_tool.h"
 #include "console_code_page.h"
 #include "descriptor_output.h"
@@ -46,6 +47,7 @@ std::vector<std::string> utf8Arguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  bootrom_classify::prepareForAddressSpaceLimit();
 #if defined(_WIN32)
   // Console text is bytes: no translation of line ends on the way in or out.
   _setmode(_fileno(stdin), _O_BINARY);

@@ -1,4 +1,5 @@
 #include "options.h"
+#include "address_space_limit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -142,7 +143,9 @@ const char* reportFormatName(ReportFormat form) {
 }
 
 unsigned threadsOf(const Options& options) {
-  return options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+  if (options.jobs != 0) return options.jobs;
+  return std::max(1u,
+                  std::min(std::thread::hardware_concurrency(), threadsTheAddressSpaceAllows()));
 }
 
 std::optional<std::size_t> parseSize(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "input_opening.h"
+#include "memory_reserve.h"
 #include "messages.h"
 #include "quoted_name.h"
 #include "summary_json.h"
@@ -89,6 +91,15 @@ class Merging {
   std::uint64_t counts = 0;                     // of all the captures merged
 };
 
+// Memory ran out while the summary named `quoted` was read or merged: what was merged
+// goes, and nothing is written.
+int outOfMemory(FleetSummary& fleet, const std::string& quoted, std::ostream& err) {
+  fleet = FleetSummary();
+  err << shownMessageLine("out of memory while " + quoted +
+                          " was merged; nothing is merged or written");
+  return ExitStatus_Trouble;
+}
+
 }  // namespace
 
 int mergeSummaries(const Options& options, std::FILE* standardInput, std::ostream& out,
@@ -98,13 +109,20 @@ int mergeSummaries(const Options& options, std::FILE* standardInput, std::ostrea
       listInputs({options.serial, options.inputs, false, options.recursive},
                  [&](const std::string& what) { folderProblems.push_back(what); });
   FleetSummary fleet;
+  const Input* reading = nullptr;
+  const MemoryReserve reserve;
   try {
     if (!folderProblems.empty()) throw MergeError{folderProblems.front()};
     Merging merging(fleet);
-    for (const Input& input : inputs) merging.add(textOf(input, standardInput), quotedName(input));
+    for (const Input& input : inputs) {
+      reading = &input;
+      merging.add(textOf(input, standardInput), quotedName(input));
+    }
   } catch (const MergeError& e) {
     err << shownMessageLine(e.what);
     return ExitStatus_Trouble;
+  } catch (const std::bad_alloc&) {
+    return outOfMemory(fleet, reading ? quotedName(*reading) : std::string("the summaries"), err);
   }
   return writeSummary(fleet, options, out, err, summaryExitStatus(fleet));
 }
@@ -112,15 +130,20 @@ int mergeSummaries(const Options& options, std::FILE* standardInput, std::ostrea
 int mergeSummaryTexts(const std::vector<std::string>& texts, const std::vector<std::string>& names,
                       std::ostream& out, std::ostream& err) {
   FleetSummary fleet;
+  std::size_t reading = 0;
+  const MemoryReserve reserve;
+  const auto nameOf = [&names](std::size_t i) {
+    return i < names.size() ? quotedName(names[i]) : "summary " + std::to_string(i + 1);
+  };
   try {
     Merging merging(fleet);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      merging.add(texts[i],
-                  i < names.size() ? quotedName(names[i]) : "summary " + std::to_string(i + 1));
-    }
+    for (; reading < texts.size(); ++reading) merging.add(texts[reading], nameOf(reading));
   } catch (const MergeError& e) {
     err << shownMessageLine(e.what);
     return ExitStatus_Trouble;
+  } catch (const std::bad_alloc&) {
+    return outOfMemory(
+        fleet, reading < texts.size() ? nameOf(reading) : std::string("the summaries"), err);
   }
   Options options;
   options.summary = ReportFormat::Json;

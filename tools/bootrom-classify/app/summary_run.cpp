@@ -5,8 +5,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,6 +41,7 @@ struct InputResult {
   FleetSummary fleet;
   std::vector<HeardEvent> heard;
   int status = ExitStatus_Ok;
+  bool outOfMemory = false;  // summarising it ran out: nothing of it is kept
   bool done = false;
 };
 
@@ -94,32 +98,70 @@ class ManyAtOnce {
     each.jobs = std::max(1u, 2 * threads / static_cast<unsigned>(workers));
   }
 
-  // Merges each input's summary into `fleet` in input order, its messages to `err` as
-  // they come; true when one of them had trouble.
-  bool run(FleetSummary& fleet, std::ostream& err, const ToolHooks& hooks) {
-    std::vector<std::thread> pool;
-    for (std::size_t w = 0; w < workers; ++w) pool.emplace_back([this] { work(); });
+  ManyAtOnce(const ManyAtOnce&) = delete;
+  ManyAtOnce& operator=(const ManyAtOnce&) = delete;
+  ~ManyAtOnce() { stop(); }
+
+  // Starts the pool, as many of its threads as can be had (under a memory limit a thread
+  // or its stack may not be); false when not one could be.
+  bool start() {
+    pool.reserve(workers);
+    try {
+      while (pool.size() < workers) pool.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return !pool.empty();
+  }
+
+  // Merges each input's summary into `summary` in input order, its messages to `err` as
+  // they come; true when one of them had trouble. Memory running out while an input is
+  // summarised costs that input; while it is merged, that input and the rest.
+  bool run(SummarySession& summary, std::ostream& err, const ToolHooks& hooks) {
     bool trouble = false;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       InputResult& result = waitFor(i);
-      err << result.messages.str() << std::flush;
-      tellAgain(result.heard, hooks);
-      const bool merged = mergeInto(fleet, result, err);
-      trouble = trouble || !merged || result.status == ExitStatus_Trouble;
+      if (result.outOfMemory) {
+        summary.cutShort(inputs[i].name, false);
+        trouble = true;
+        continue;
+      }
+      try {
+        err << result.messages.str() << std::flush;
+        tellAgain(result.heard, hooks);
+        const bool merged = mergeInto(summary.result(), result, err);
+        trouble = trouble || !merged || result.status == ExitStatus_Trouble;
+      } catch (const std::bad_alloc&) {
+        stop();
+        results.clear();  // what the pool summarised goes
+        summary.cutShort(inputs[i].name, true);
+        return true;
+      }
       result.fleet = FleetSummary();
     }
-    for (std::thread& thread : pool) thread.join();
     return trouble;
   }
 
  private:
   void work() {
     for (std::size_t i = next++; i < inputs.size(); i = next++) {
-      summariseOne(each, inputs[i], results[i]);
+      try {
+        summariseOne(each, inputs[i], results[i]);
+      } catch (const std::bad_alloc&) {
+        results[i] = InputResult();
+        results[i].outOfMemory = true;
+      }
       const std::lock_guard<std::mutex> guard(lock);
       results[i].done = true;
       ready.notify_all();
     }
+  }
+
+  // The pool takes no more inputs; returns when it has ended those it had taken.
+  void stop() {
+    next = inputs.size();
+    for (std::thread& thread : pool) thread.join();
+    pool.clear();
   }
 
   InputResult& waitFor(std::size_t i) {
@@ -151,7 +193,8 @@ class ManyAtOnce {
   Options each;  // the options of each input's run
   const std::vector<Input>& inputs;
   std::vector<InputResult> results;  // by input; each written by one worker, then read here
-  std::size_t workers = 1;
+  std::size_t workers = 1;           // the pool's threads, as planned
+  std::vector<std::thread> pool;     // joined by the destructor
   std::atomic<std::size_t> next{0};
   std::mutex lock;  // guards InputResult::done
   std::condition_variable ready;
@@ -182,14 +225,19 @@ int runSummary(const Options& options, std::FILE* standardInput, std::ostream& o
     summary.addRunProblem(problem);
   }
   int classified = runProblems.empty() ? ExitStatus_Ok : ExitStatus_Trouble;
-  if (manyAtOnce(options, inputs, hooks)) {
-    if (ManyAtOnce(options, inputs).run(summary.result(), err, hooks)) {
+  std::optional<ManyAtOnce> many;
+  if (manyAtOnce(options, inputs, hooks)) many.emplace(options, inputs);
+  if (many && many->start()) {
+    if (many->run(summary, err, hooks)) classified = ExitStatus_Trouble;
+  } else {
+    try {
+      const int status = classifyInputs(options, standardInput, out, summary.messages(),
+                                        summary.hooks(hooks), save, &inputs);
+      if (status == ExitStatus_Trouble) classified = status;
+    } catch (const std::bad_alloc&) {
+      summary.cutShortHere();
       classified = ExitStatus_Trouble;
     }
-  } else {
-    const int status = classifyInputs(options, standardInput, out, summary.messages(),
-                                      summary.hooks(hooks), save, &inputs);
-    if (status == ExitStatus_Trouble) classified = status;
   }
   return summary.finish(classified);
 }

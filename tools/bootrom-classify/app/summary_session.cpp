@@ -1,7 +1,9 @@
 #include "summary_session.h"
 
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "file_names.h"
 #include "messages.h"
@@ -123,6 +125,26 @@ void SummarySession::addProblem(const ProblemInfo& problem) {
   }
 }
 
+void SummarySession::cutShort(const std::string& input, bool rest) {
+  const std::string message = (input.empty() ? std::string(kToolName) : input) +
+                              ": out of memory while the summary was made; " +
+                              (input.empty() ? "" : "this input ") +
+                              (rest ? "and the inputs after it are" : "is") + " not summarised";
+  err << shownMessageLine(message);
+  trouble = true;
+  fleet.cutShort(kCutByMemory);
+  if (!input.empty()) fleet.addNotRead(input);
+}
+
+void SummarySession::cutShortHere() {
+  const std::string input = capture ? capture->name : "";
+  // What was read of it goes, with the memory it held.
+  report.reset();
+  capture.reset();
+  outlet->into(nullptr);
+  cutShort(input, true);
+}
+
 void SummarySession::addRunProblem(const std::string& message) {
   fleet.addUnreadable({"", wellFormedUtf8(message)});
 }
@@ -150,24 +172,37 @@ int SummarySession::finish(int classifyStatus) {
 
 int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream& out,
                  std::ostream& err, int status) {
-  ReportDestination destination(options.reportOutput, out, err);
-  const auto write = [&destination](std::string_view text) { destination.put(text); };
-  switch (options.summary) {
-    case ReportFormat::Text: {
-      const bool onTerminal = options.reportOutput.empty() && showsOnTerminal(out);
-      write(summaryText(fleet, colourWanted(options.colour, onTerminal)));
-      break;
+  // Made whole before anything is written, so that memory running out leaves no summary
+  // half-written (and the -o file untouched); kept in the pieces it is made of, so that
+  // it is never copied.
+  std::vector<std::string> pieces;
+  std::string headline;
+  try {
+    const auto append = [&pieces](std::string_view piece) { pieces.emplace_back(piece); };
+    switch (options.summary) {
+      case ReportFormat::Text: {
+        const bool onTerminal = options.reportOutput.empty() && showsOnTerminal(out);
+        pieces.push_back(summaryText(fleet, colourWanted(options.colour, onTerminal)));
+        break;
+      }
+      case ReportFormat::Json:
+        writeSummaryJson(fleet, append);
+        break;
+      case ReportFormat::Html:
+        pieces.push_back(summaryHtml(fleet));
+        break;
+      case ReportFormat::None:
+        break;
     }
-    case ReportFormat::Json:
-      writeSummaryJson(fleet, write);
-      break;
-    case ReportFormat::Html:
-      write(summaryHtml(fleet));
-      break;
-    case ReportFormat::None:
-      break;
+    headline = summaryHeadline(fleet);
+  } catch (const std::bad_alloc&) {
+    std::vector<std::string>().swap(pieces);
+    err << messageLine("out of memory while the summary was written; nothing is written");
+    return ReportExit_Trouble;
   }
-  if (!destination.close(reportFormatName(options.summary), summaryHeadline(fleet), "summary")) {
+  ReportDestination destination(options.reportOutput, out, err);
+  for (const std::string& piece : pieces) destination.put(piece);
+  if (!destination.close(reportFormatName(options.summary), headline, "summary")) {
     return ReportExit_Trouble;
   }
   return status;

@@ -43,6 +43,12 @@ class SummarySession : private RecordFollower {
   void addRunProblem(const std::string& message);
   // What was summarised, for a run that merges it with others (instead of finish()).
   FleetSummary& result() { return fleet; }
+  // Memory ran out while `input` was summarised (in the middle of it when it is the capture
+  // being read; empty: the run's own): told on standard error, and the summary, cut short,
+  // names it and gives exit status 2. `rest` tells that the inputs after it are not read.
+  void cutShort(const std::string& input, bool rest);
+  // The same for the capture being read (the run's own when none is).
+  void cutShortHere();
 
  private:
   std::unique_ptr<Part> newPart() const override;

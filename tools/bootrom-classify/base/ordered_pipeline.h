@@ -19,6 +19,10 @@
 // budget plus one batch is held, whatever the jobs. An exception from `work` passes to the caller
 // when its result is due; one from `next` or `done` at once. The workers are stopped and joined
 // before runInOrder returns or throws.
+//
+// A worker that cannot be started (no thread or no memory for its stack to be had, as under
+// an address-space limit) is not an error: the batches go to the workers already started,
+// and with none the calling thread works on each batch itself, one at a time.
 #pragma once
 
 #include <condition_variable>
@@ -27,7 +31,9 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -52,7 +58,9 @@ class OrderedWork {
  public:
   OrderedWork(unsigned jobs, const std::function<Result(const Batch&)>& work,
               const InFlightBudget<Batch>& limit)
-      : jobs(jobs), work(work), limit(limit) {}
+      : jobs(jobs), work(work), limit(limit) {
+    workers.reserve(jobs);  // so that starting a worker never moves the others
+  }
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
   ~OrderedWork() {
@@ -66,10 +74,11 @@ class OrderedWork {
 
   // Reads batches with `next` and hands each result to `done` in order.
   void run(const std::function<bool(Batch&)>& next, const std::function<void(Result&&)>& done) {
-    const std::size_t window = static_cast<std::size_t>(jobs) + 2;
     bool inputLeft = true;
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
+      // With no worker the caller works alone and holds one batch at a time.
+      const std::size_t window = workers.empty() ? 1 : static_cast<std::size_t>(jobs) + 2;
       if (!inFlight.empty() && inFlight.front().state == State::Ready) {
         Slot oldest = std::move(inFlight.front());
         inFlight.pop_front();
@@ -80,6 +89,8 @@ class OrderedWork {
         guard.lock();
         heldBytes -= oldest.weight;
         spare.push_back(std::move(oldest.batch));
+      } else if (workers.empty() && queued != 0) {
+        workOn(oldestQueued(), guard);
       } else if (inputLeft && inFlight.size() < window && withinBudget()) {
         Batch batch = takeSpare();
         guard.unlock();
@@ -125,11 +136,20 @@ class OrderedWork {
     inFlight.push_back(Slot{std::move(batch), weight, State::Queued, std::nullopt, nullptr});
     heldBytes += weight;
     ++queued;
-    if (workers.size() < jobs) {
+    if (workers.size() < jobs && startWorker()) return;
+    workAvailable.notify_one();
+  }
+
+  // Under `lock`: false when no thread could be had, and then no more are tried.
+  bool startWorker() {
+    try {
       workers.emplace_back([this] { workLoop(); });
-    } else {
-      workAvailable.notify_one();
+      return true;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
+    jobs = static_cast<unsigned>(workers.size());
+    return false;
   }
 
   void workLoop() {
@@ -137,21 +157,24 @@ class OrderedWork {
     for (;;) {
       workAvailable.wait(guard, [this] { return stopping || queued != 0; });
       if (stopping) return;
-      // Deque elements keep their address while others are added or removed at the
-      // ends, and a slot leaves only once it is Ready.
-      Slot& slot = oldestQueued();
-      slot.state = State::Working;
-      --queued;
-      guard.unlock();
-      try {
-        slot.result.emplace(work(slot.batch));
-      } catch (...) {
-        slot.failure = std::current_exception();
-      }
-      guard.lock();
-      slot.state = State::Ready;
-      if (&slot == &inFlight.front()) resultReady.notify_one();
+      workOn(oldestQueued(), guard);
     }
+  }
+
+  // Under `guard`, released while `work` runs. Deque elements keep their address while
+  // others are added or removed at the ends, and a slot leaves only once it is Ready.
+  void workOn(Slot& slot, std::unique_lock<std::mutex>& guard) {
+    slot.state = State::Working;
+    --queued;
+    guard.unlock();
+    try {
+      slot.result.emplace(work(slot.batch));
+    } catch (...) {
+      slot.failure = std::current_exception();
+    }
+    guard.lock();
+    slot.state = State::Ready;
+    if (&slot == &inFlight.front()) resultReady.notify_one();
   }
 
   // Under `lock`, with queued != 0.
@@ -162,7 +185,7 @@ class OrderedWork {
     std::terminate();  // queued counts the Queued slots: unreachable
   }
 
-  const unsigned jobs;
+  unsigned jobs;  // lowered to the workers started when no more can be
   const std::function<Result(const Batch&)>& work;
   const InFlightBudget<Batch>& limit;
   std::mutex lock;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -61,16 +62,16 @@ struct LimitedRun {
   std::string written;
 };
 
-// The tool with the limit (KiB) and `arguments`, its output to a file.
-LimitedRun underLimit(std::size_t kib, const std::string& arguments) {
+// The tool with the limit (KiB), `arguments` and `inputs` (quoted for the shell), its output
+// to a file.
+LimitedRun underLimit(std::size_t kib, const std::string& arguments,
+                      const std::string& inputs = "'" + capture() + "'") {
   const std::string out = capture() + ".out";
   const std::string messages = capture() + ".err";
+  // At the default jobs, as a user runs it: the tool fits its threads to the limit.
   const auto result =
-      // glibc gives each thread an arena of 64 MB of address space; where the limit refuses
-      // one, it tries again at every allocation: one arena keeps a run under a second.
-      runProgram("(ulimit -v " + std::to_string(kib) + "; MALLOC_ARENA_MAX=1 exec '" + kTool +
-                 "' --jobs 2 " + arguments + " '" + capture() + "' >'" + out + "' 2>'" + messages +
-                 "')");
+      runProgram("(ulimit -v " + std::to_string(kib) + "; exec '" + kTool + "' " + arguments + " " +
+                 inputs + " >'" + out + "' 2>'" + messages + "')");
   const auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -171,6 +172,96 @@ TEST_P(UnderAMemoryLimit, TheReportIsWellFormedAndTrue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachForm, UnderAMemoryLimit, ::testing::Values("text", "json", "html"));
+
+// A folder of three captures (links to the one capture under other names), made once.
+const std::string& fleet() {
+  struct Made {
+    std::string path;
+    ~Made() { std::filesystem::remove_all(path); }
+  };
+  static const Made made{[] {
+    const std::string folder = capture() + ".fleet";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.log", "b.log", "c.log"}) {
+      std::filesystem::create_symlink(capture(), folder + "/" + name);
+    }
+    return folder;
+  }()};
+  return made.path;
+}
+
+// The summary and the merge run out of memory as the report does: exit 2 with a message
+// naming what ran out, never a signal; the summary is still one JSON document that names
+// the input cut short, the merge writes nothing. The roomiest limit gives what no limit
+// gives.
+TEST(UnderAMemoryLimitSummary, TheSummaryIsMarkedAndTheMergeWritesNothing) {
+#if defined(KELS_UNDER_SANITIZER)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limits allow";
+#endif
+  const std::string folder = fleet();
+  const auto whole = runProgram("'" + kTool + "' --summary json -r '" + folder + "' 2>/dev/null");
+  ASSERT_EQ(whole.exitCode, 3) << whole.output.substr(0, 500);
+  const std::size_t limits[] = {70000, 150000, 400000, 1200000};
+  for (const std::size_t kib : limits) {
+    const LimitedRun run = underLimit(kib, "--summary json -r", "'" + folder + "'");
+    ASSERT_TRUE(nlohmann::json::accept(run.written)) << kib << ": " << run.messages.substr(0, 500);
+    const nlohmann::json summary = nlohmann::json::parse(run.written);
+    if (run.exitCode == 2) {
+      EXPECT_THAT(run.messages, HasSubstr("out of memory")) << kib;
+      EXPECT_EQ(summary["exit_status"], 2) << kib;
+      EXPECT_THAT(summary.dump(), HasSubstr(folder + "/")) << kib;
+      // Cut short, and said so: the input it ran out on is not read, never an empty capture.
+      EXPECT_EQ(summary["complete"], false) << kib;
+      EXPECT_EQ(summary["cut_short"], nlohmann::json::array({"memory ran out"})) << kib;
+    } else {
+      EXPECT_EQ(run.exitCode, 3) << kib << ": " << run.messages.substr(0, 500);
+      EXPECT_EQ(run.written, whole.output) << kib;
+    }
+    EXPECT_TRUE(kib != limits[3] || run.exitCode == 3) << run.messages;
+  }
+
+  // Three summaries of 30,000 small captures each (the sample's, under other names): what
+  // a merge holds grows with the captures.
+  const auto sample =
+      runProgram("'" + kTool +
+                 "' --summary json '" EXAMPLES_DIR "/console-firmware-download.log' 2>/dev/null");
+  ASSERT_EQ(sample.exitCode, 0);
+  const nlohmann::json one = nlohmann::json::parse(sample.output);
+  std::string summaries;
+  for (const char* part : {"a", "b", "c"}) {
+    nlohmann::json summary = one;
+    summary["captures"] = nlohmann::json::array();
+    for (int i = 0; i < 30000; ++i) {
+      nlohmann::json capture = one["captures"][0];
+      capture["name"] = std::string("/fleet/") + part + "/engine-" + std::to_string(i) + ".log";
+      summary["captures"].push_back(std::move(capture));
+    }
+    const std::string path = folder + "/" + part + ".summary";
+    std::ofstream(path, std::ios::binary) << summary.dump();
+    summaries += " '" + path + "'";
+  }
+  const auto merged =
+      runProgram("'" + kTool + "' --merge --summary json" + summaries + " 2>/dev/null");
+  ASSERT_EQ(merged.exitCode, 0) << merged.output.substr(0, 500);
+  for (const std::size_t kib : limits) {
+    const LimitedRun run = underLimit(kib, "--merge --summary json", summaries);
+    if (run.exitCode == 2) {
+      // Out of memory while a summary was read (named), or while the merged one was made.
+      EXPECT_THAT(run.messages,
+                  ::testing::AnyOf(HasSubstr("out of memory while '" + folder + "/"),
+                                   HasSubstr("out of memory while the summary was written")))
+          << kib;
+      EXPECT_THAT(run.messages, ::testing::AnyOf(HasSubstr("nothing is merged or written"),
+                                                 HasSubstr("nothing is written")))
+          << kib;
+      EXPECT_EQ(run.written, "") << kib;
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << kib << ": " << run.messages.substr(0, 500);
+      EXPECT_EQ(run.written, merged.output) << kib;
+    }
+    EXPECT_TRUE(kib != limits[3] || run.exitCode == 0) << run.messages;
+  }
+}
 
 TEST(UnderAMemoryLimitRecords, RecordsAndCountsAreWholeLines) {
 #if defined(KELS_UNDER_SANITIZER)

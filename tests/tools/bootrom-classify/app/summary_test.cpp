@@ -17,6 +17,7 @@
 
 #include "console_corpus.h"
 #include "in_process_run.h"
+#include "no_thread_can_start.h"
 
 namespace bootrom_classify {
 namespace {
@@ -298,6 +299,27 @@ TEST(SummaryMerge, AnyPartitionMergedInAnyOrderEqualsTheWhole) {
     EXPECT_EQ(merged.out, whole.out);
   }
 }
+
+#if defined(KELS_CAN_REFUSE_THREADS)
+// Several files are summarised at once on a pool of threads; where none can be started,
+// the caller summarises them one after another, and the run says the same.
+TEST(SummaryOfCaptureSets, ThreadsThatCannotBeStartedChangeNothing) {
+  Folder folder("no-threads");
+  std::vector<std::string> args = {"--summary", "json", "--jobs", "4"};
+  for (const std::string& capture : generatedCaptures(folder, 5)) args.push_back(capture);
+  args.push_back(folder.name("missing.log"));
+  const ToolRun threaded = runInProcess(args);
+  ASSERT_EQ(threaded.status, 2) << threaded.err;
+  ToolRun alone;
+  {
+    const kels::testing::NoThreadCanStart noThreads;
+    alone = runInProcess(args);
+  }
+  EXPECT_EQ(alone.status, threaded.status);
+  EXPECT_EQ(alone.out, threaded.out);
+  EXPECT_EQ(alone.err, threaded.err);
+}
+#endif
 
 TEST(SummaryMerge, ACaptureMetTwiceCountsOnceAndOtherContentIsAnError) {
   Folder folder("twice");

@@ -9,9 +9,11 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "no_thread_can_start.h"
 #include "ordered_pipeline.h"
 
 namespace bootrom_classify {
@@ -161,6 +163,23 @@ TEST(OrderedPipeline, ABudgetBoundsTheBytesHeldWhateverTheJobs) {
     }
   }
 }
+
+#if defined(KELS_CAN_REFUSE_THREADS)
+TEST(OrderedPipeline, WithoutThreadsTheCallerWorksAloneOneBatchAtATime) {
+  const kels::testing::NoThreadCanStart noThreads;
+  ASSERT_THROW(std::thread([] {}).join(), std::system_error) << "the fixture starts threads";
+  Sequence sequence(40);
+  sequence.run(8);
+  EXPECT_THAT(sequence.results, ElementsAreArray(sequence.expected(40)));
+  EXPECT_THAT(sequence.workThreads, ElementsAreArray({std::this_thread::get_id()}));
+  EXPECT_EQ(sequence.maxHeld, 1);
+
+  Sequence failing(30);
+  failing.failAt = 12;
+  EXPECT_THROW(failing.run(8), std::runtime_error);
+  EXPECT_THAT(failing.results, ElementsAreArray(failing.expected(12)));
+}
+#endif
 
 TEST(OrderedPipeline, AnExceptionFromDoneStopsTheWorkers) {
   int read = 0;

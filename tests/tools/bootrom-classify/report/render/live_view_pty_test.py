@@ -20,6 +20,7 @@ must write no escape sequence while its FIFO is read (no live view, no colours).
 import fcntl
 import os
 import pty
+import resource
 import select
 import struct
 import subprocess
@@ -46,7 +47,7 @@ class Terminal:
     one, a pipe on its standard input."""
 
     def __init__(self, program, fifo=None, capture=None, no_color=False, options=(),
-                 controlling=False, term="xterm"):
+                 controlling=False, term="xterm", preexec=None):
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         env = dict(os.environ, LANG="C.UTF-8", TERM=term)
@@ -56,7 +57,7 @@ class Terminal:
         if fifo or capture:
             self.process = subprocess.Popen([program, "--report", *options, fifo or capture],
                                             stdin=subprocess.DEVNULL, stdout=slave, stderr=slave,
-                                            env=env, close_fds=True)
+                                            env=env, close_fds=True, preexec_fn=preexec)
             self.input = os.open(fifo, os.O_WRONLY) if fifo else None  # waits for the tool
         else:
             read_end, self.input = os.pipe()
@@ -341,6 +342,31 @@ def hostile_run(program, fifo):
             fail("the capture painted ALL FILES OK in green", screen)
 
 
+def no_thread_run(program, lines, fifo):
+    """A stack limit so large that no thread can be started, as when memory is short: no
+    live view, but the final report and the capture's exit status, never an abort."""
+    huge = 1 << 41
+
+    def refuse_threads():
+        resource.setrlimit(resource.RLIMIT_STACK, (huge, huge))
+
+    probe = subprocess.run([sys.executable, "-c",
+                            "import threading; threading.Thread(target=int).start()"],
+                           preexec_fn=refuse_threads, capture_output=True, check=False)
+    if probe.returncode == 0:
+        print("threads start under a stack limit of 2 TiB here (memory overcommitted): "
+              "the case without threads is not run")
+        return
+    terminal = Terminal(program, fifo, preexec=refuse_threads)
+    try:
+        display = terminal.send_rest_and_finish(lines, 0)
+    except BrokenPipeError:
+        fail(f"the program ended with {terminal.finish()} before the capture was sent",
+             terminal.screen)
+    if not has(display, "Session 1: SUCCEEDED"):
+        fail("no final report without a thread for the live view", terminal.screen)
+
+
 def main():
     program, capture = sys.argv[1], sys.argv[2]
     with open(capture, encoding="utf-8") as file:
@@ -354,11 +380,13 @@ def main():
         wide_path_run(program, fifo)
         dumb_terminal_run(program, lines, fifo)
         hostile_run(program, fifo)
+        no_thread_run(program, lines, fifo)
     interrupted_run(program, lines)
     no_colour_run(program, capture)
     print("live view: bar advanced, verdict shown, final report written in colour; "
           "none with NO_COLOR or TERM=dumb; a message above the view; bytes that are not "
-          "text hinted at; wide characters measured; a hostile capture shown, not obeyed")
+          "text hinted at; wide characters measured; a hostile capture shown, not obeyed; "
+          "no thread for the view, the report all the same")
 
 
 if __name__ == "__main__":
