@@ -39,7 +39,7 @@ class Scratch {
   }
   ~Scratch() { fs::remove_all(path); }
   std::string put(const std::string& name, const std::string& bytes) const {
-    const std::string at = (path / name).string();
+    std::string at = (path / name).string();
     std::ofstream(at, std::ios::binary) << bytes;
     return at;
   }
@@ -78,7 +78,7 @@ const Damage kDamages[] = {
        d[d.size() - 8] ^= 0x5a;
        return d;
      }},
-    {"cut in the middle", [](std::string d) { return d.substr(0, d.size() / 2); }},
+    {"cut in the middle", [](const std::string& d) { return d.substr(0, d.size() / 2); }},
     {"garbage in the middle",
      [](std::string d) {
        for (std::size_t i = d.size() / 2; i < d.size() / 2 + 24; ++i) d[i] = '\x5a';

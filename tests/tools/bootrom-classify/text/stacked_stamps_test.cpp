@@ -69,9 +69,9 @@ std::string withArrivals(const std::string& text) {
 
 // A file of the test's own (ctest runs each test as a process of its own, all at once).
 std::string writeTemporary(const std::string& what, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "bootrom_classify_stacked_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                           what + ".log";
+  std::string path = ::testing::TempDir() + "bootrom_classify_stacked_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + what +
+                     ".log";
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -187,6 +187,32 @@ std::string nowText(const DownloadReport& report, const Session& session) {
   return currentStep(session);
 }
 
+// The session's title: its verdict, the files that did not end ok, then its span. The
+// files come before the span, which a narrow terminal cuts first.
+std::string titleRow(const DownloadReport& report, const Session& session, const LiveStyle& style) {
+  std::string verdict = verdictName(session.verdict);
+  if (session.ended == SessionEnd::Open && session.verdict == Verdict::Failed) {
+    verdict += " so far";
+  }
+  const FilesNotOk notOk = FilesNotOk::of(session);
+  const std::string named =
+      notOk.count() > 0 ? "; not ok: " + printable(notOkList(notOk)) + ";" : ",";
+  return paint(style, kColourBold, sessionTitle(report, session.number, session.input)) + ": " +
+         paint(style, verdictColour(session.verdict), verdict) + named + " " + sessionSpan(session);
+}
+
+// One row for the `first` files that have no row of their own: those not ok by name first,
+// so that what the row is cut to still says it.
+std::string filesBeforeRow(const Session& session, std::size_t first) {
+  const FilesNotOk before =
+      FilesNotOk::of(session.files.data(), session.files.data() + first, false);
+  std::string row = "  ... " + std::to_string(first) + " files before these";
+  row += before.count() > 0 ? ", not ok: " + printable(notOkList(before)) + "; " : ": ";
+  row += std::to_string(first - before.count()) + " ok, " + std::to_string(before.failed) +
+         " failed, " + std::to_string(before.incomplete) + " incomplete";
+  return row;
+}
+
 }  // namespace
 
 std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle& style,
@@ -208,17 +234,7 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   const std::size_t index = report.sessionCount() - 1;
   const Session& session = sessions.back();
   const bool sessionOpen = session.ended == SessionEnd::Open;
-  std::string verdict = verdictName(session.verdict);
-  if (sessionOpen && session.verdict == Verdict::Failed) verdict += " so far";
-  // The files that did not end ok come before the span, which a narrow terminal cuts first.
-  const FilesNotOk notOk = FilesNotOk::of(session);
-  const std::string named =
-      notOk.count() > 0 ? "; not ok: " + printable(notOkList(notOk)) + ";" : ",";
-  rows.push_back(
-      fit(paint(style, kColourBold, sessionTitle(report, session.number, session.input)) + ": " +
-              paint(style, verdictColour(session.verdict), verdict) + named + " " +
-              sessionSpan(session),
-          width));
+  rows.push_back(fit(titleRow(report, session, style), width));
   rows.push_back(fit("Now: " + nowText(report, session), width));
 
   const std::size_t nameWidth = nameColumns(session, columns, width);
@@ -237,14 +253,7 @@ std::vector<std::string> liveFrame(const DownloadReport& report, const LiveStyle
   std::size_t first = 0;
   if (session.files.size() > room) {
     first = session.files.size() - (room - 1);
-    const FilesNotOk before =
-        FilesNotOk::of(session.files.data(), session.files.data() + first, false);
-    // Those not ok by name first: what the row is cut to must still say it.
-    std::string row = "  ... " + std::to_string(first) + " files before these";
-    row += before.count() > 0 ? ", not ok: " + printable(notOkList(before)) + "; " : ": ";
-    row += std::to_string(first - before.count()) + " ok, " + std::to_string(before.failed) +
-           " failed, " + std::to_string(before.incomplete) + " incomplete";
-    rows.push_back(fit(row, width));
+    rows.push_back(fit(filesBeforeRow(session, first), width));
   }
   for (std::size_t i = first; i < session.files.size(); ++i) {
     const FileEntry& file = session.files[i];
