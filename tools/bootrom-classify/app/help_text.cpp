@@ -85,12 +85,14 @@ constexpr const char* kFooter =
     "complexity limits; reported with its number, the other lines still classified).";
 
 constexpr const char* kReportHelp =
-    "Report: --report [text|json|html] writes, in place of the records, what happened in\n"
-    "the firmware downloads of the inputs: per download session the files written, their\n"
+    "Report: --report [text|json|html|junit] writes, in place of the records, what happened\n"
+    "in the firmware downloads of the inputs: per download session the files written, their\n"
     "attempts and outcomes, the error codes, reboots and deep sleep, and a verdict. The\n"
-    "word after --report is taken as its form when it is text, json or html (else the form\n"
-    "is text and the word is a FILE). text has colours as --color says (auto: on a terminal);\n"
-    "json is one document for scripts; html one self-contained page. -o FILE writes the\n"
+    "word after --report is taken as its form when it is text, json, html or junit (else the\n"
+    "form is text and the word is a FILE). text has colours as --color says (auto: on a\n"
+    "terminal); json is one document for scripts; html one self-contained page; junit is\n"
+    "JUnit XML for a CI server (a test suite per session, a test case per file, the\n"
+    "session's console lines in system-out). -o FILE writes the\n"
     "report to FILE (and says so on standard error). While an input is live (pipe, FIFO,\n"
     "terminal, serial port, --follow) and standard output is a terminal, a live view with a\n"
     "progress bar per file is redrawn as records arrive; when the input ends, or on Ctrl-C\n"

@@ -21,7 +21,10 @@ namespace bootrom_classify {
 namespace {
 
 // The words of the options that take one of a few, each list in the order of its enum.
-const std::string kReportFormats[] = {"text", "json", "html"};     // ReportFormat after None
+// ReportFormat after None; --summary takes the first three.
+const std::string kReportFormats[] = {"text", "json", "html", "junit"};
+const std::string kSummaryFormats[] = {"text", "json", "html"};
+
 const std::string kFormats[] = {"text", "jsonl"};                  // RecordFormat
 const std::string kLineModes[] = {"console", "exact"};             // LineMode
 const std::string kColourChoices[] = {"auto", "always", "never"};  // ColourChoice
@@ -200,7 +203,7 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     }
   }
   if (!given.summary.empty()) {
-    options.summary = chosen<ReportFormat>("--summary", given.summary, kReportFormats, 1);
+    options.summary = chosen<ReportFormat>("--summary", given.summary, kSummaryFormats, 1);
     if (options.count || set("--format") || !given.report.empty()) {
       throw UsageError{
           "--summary writes the summary in place of the records: no --report, --count or "

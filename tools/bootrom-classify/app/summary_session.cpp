@@ -127,6 +127,7 @@ int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream
     case ReportFormat::Html:
       write(summaryHtml(fleet));
       break;
+    case ReportFormat::Junit:  // refused with --summary
     case ReportFormat::None:
       break;
   }
