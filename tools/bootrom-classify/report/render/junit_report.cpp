@@ -48,7 +48,7 @@ void count(std::string& out, const char* name, std::uint64_t value) {
 // "console.log, session 2": a suite's name, and its testcases' classname.
 std::string suiteName(const std::string& input, std::size_t number) {
   std::string name = escaped(input);
-  name += ", session ";
+  name += name.empty() ? "session " : ", session ";
   appendNumber(name, number);
   return name;
 }
@@ -189,7 +189,7 @@ void appendSystemOut(std::string& out, const Session& session, const std::string
   appendNumber(where, session.start.line);
   where += "-";
   appendNumber(where, session.end.line);
-  where += " of " + printable(input);
+  if (!input.empty()) where += " of " + printable(input);
   std::string text;
   SystemOut kept(text);
   const bool read =
