@@ -166,11 +166,19 @@ class SystemOut {
 
  private:
   static void append(std::string& to, std::string_view text) {
-    const bool cut = text.size() > junit::kLineBytes;
-    escapeMarkup(to, printable(text.substr(0, cut ? junit::kLineBytes : text.size())));
-    if (cut) {
+    std::size_t shown = text.size();
+    if (shown > junit::kLineBytes) {
+      // Cut before a UTF-8 character that would not fit whole.
+      shown = junit::kLineBytes;
+      for (int back = 0; back < 3 && (static_cast<unsigned char>(text[shown]) & 0xc0) == 0x80;
+           ++back) {
+        --shown;
+      }
+    }
+    escapeMarkup(to, printable(text.substr(0, shown)));
+    if (shown < text.size()) {
       to += " [";
-      appendNumber(to, text.size() - junit::kLineBytes);
+      appendNumber(to, text.size() - shown);
       to += " bytes not shown]";
     }
     to += '\n';

@@ -90,7 +90,8 @@ TEST(JunitReport, SystemOutIsBoundedAndSaysWhatItLeavesOut) {
   for (std::uint64_t n = 3; n < lines; ++n) capture += "chatter\n";
   capture += "DLM,[a.bin] OK\n";
   const DownloadReport report = testing::reportOf(capture);
-  const std::string longLine(junit::kLineBytes + 10, 'x');
+  // Cut at the limit, before a character that would not fit whole.
+  const std::string longLine = std::string(junit::kLineBytes - 1, 'x') + "\xc3\xa9" + "yyyyyyy";
   const std::string xml = junitOf(
       report, [&](std::size_t, std::uint64_t from, std::uint64_t to, const junit::LineSink& line) {
         for (std::uint64_t n = from; n <= to; ++n) {
@@ -98,9 +99,9 @@ TEST(JunitReport, SystemOutIsBoundedAndSaysWhatItLeavesOut) {
         }
         return true;
       });
-  EXPECT_THAT(xml,
-              HasSubstr("<system-out>lines 1-3000 of capture.log:\nline 1\n" +
-                        longLine.substr(0, junit::kLineBytes) + " [10 bytes not shown]\nline 3\n"));
+  EXPECT_THAT(
+      xml, HasSubstr("<system-out>lines 1-3000 of capture.log:\nline 1\n" +
+                     longLine.substr(0, junit::kLineBytes - 1) + " [9 bytes not shown]\nline 3\n"));
   const std::uint64_t lastHead = junit::kHeadLines;
   const std::uint64_t firstTail = lines - junit::kTailLines + 1;
   EXPECT_THAT(xml, HasSubstr("\nline " + std::to_string(lastHead) + "\n[" +
