@@ -211,7 +211,9 @@ void appendSystemOut(std::string& out, const Session& session, const std::string
   } else {
     out += "The console lines of this session are not kept: they are ";
     escapeMarkup(out, where);
-    out += " (an input read as it arrives is not read again; --save FILE keeps it).\n";
+    out +=
+        " (an input read as it arrives, or a file that can no longer be opened, is not read "
+        "again; --save FILE keeps a live input).\n";
   }
   out += "</system-out>\n";
 }
