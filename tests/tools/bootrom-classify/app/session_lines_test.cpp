@@ -33,7 +33,9 @@ class SessionLinesTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << "one\r\n\x1b[32mtwo\x1b[0m\r\nthree\nfour";
   }
   void TearDown() override { std::remove(path.c_str()); }
-  const std::string path = ::testing::TempDir() + "session_lines_test.log";
+  // A file of each test's own: ctest runs them at once.
+  const std::string path = ::testing::TempDir() + "session_lines_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
 };
 
 TEST_F(SessionLinesTest, ConsoleLinesAsTheFirstReadingSawThemInAnyOrder) {
