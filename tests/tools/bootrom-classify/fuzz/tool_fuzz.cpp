@@ -86,11 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> options = optionsFor(data[0]);
   std::string capture(reinterpret_cast<const char*>(data) + 1, size - 1);
   const bool junit = options.size() >= 2 && options[1] == "junit";
-  static const std::string file = [] {
+  // One file for the process, removed when it ends.
+  static const struct CaptureFile {
+    std::string path;
+    ~CaptureFile() { std::remove(path.c_str()); }
+  } captureFile{[] {
     const char* folder = std::getenv("TMPDIR");
     return std::string(folder ? folder : "/tmp") + "/bootrom_classify_fuzz_" +
            std::to_string(static_cast<long>(::getpid())) + ".log";
-  }();
+  }()};
+  const std::string& file = captureFile.path;
   if (junit) {
     std::ofstream(file, std::ios::binary) << capture;
     capture.clear();
