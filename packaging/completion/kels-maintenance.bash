@@ -58,7 +58,10 @@ _kels_serial_ports() {
 _kels_complete_option() {
   local program=$1 option=$2 word=$3
   case ${program##*/}:$option in
-    bootrom-classify:--report | bootrom-classify:--summary)
+    bootrom-classify:--report)
+      _kels_reply "$word" text json html junit
+      _kels_paths -f "$word" ;;
+    bootrom-classify:--summary)
       _kels_reply "$word" text json html
       _kels_paths -f "$word" ;;
     bootrom-classify:--format) _kels_reply "$word" text jsonl ;;

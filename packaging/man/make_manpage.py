@@ -16,12 +16,15 @@ which keep only their text.
 """
 import argparse
 import email.utils
+import os
 import re
 import sys
 
 # What each manual holds: its one-line description and, in order, the page's sections it
 # takes with the manual's heading for each. "Usage" gives the synopsis (its code block)
-# and the start of the description (its prose).
+# and the start of the description (its prose). A section of another page of docs/ is
+# named "PAGE#Heading"; a heading "SECTION/Title" is a subsection of SECTION, so that a
+# fact kept on another page (the report's exit codes) is in the manual all the same.
 PAGES = {
     "bootrom-classify": {
         "description": "classify the boot-ROM messages of a console capture, pipe or serial port",
@@ -32,6 +35,7 @@ PAGES = {
             ("Inputs", "INPUTS"),
             ("The raw log", "THE RAW LOG"),
             ("Exit status", "EXIT STATUS"),
+            ("report.md#Exit status with `--report`", "EXIT STATUS/With --report"),
             ("Examples", "EXAMPLES"),
         ],
         "see_also": ["wex2-host(1)"],
@@ -51,7 +55,8 @@ PAGES = {
 }
 
 # Paragraphs written for the project's developers, not for a manual's reader.
-DEVELOPER_NOTE = re.compile(r"^This table is the one list of the options on this page")
+DEVELOPER_NOTE = re.compile(
+    r"^(This table is the one list of the options on this page|The list is `report_exit\.h`'s)")
 
 # Characters outside ASCII that our pages use, by their groff names.
 GLYPHS = {"–": r"\(en", "—": r"\(em", "×": r"\(mu", "…": r"\&...", "°": r"\(de",
@@ -193,20 +198,23 @@ def blocks(lines):
 
 def render_blocks(found, out):
     in_items = False
+    item_opened = False  # an item's bullet was written, its first paragraph not yet
     for kind, value in found:
+        opened, item_opened = item_opened, False
         if kind == "para":
             if DEVELOPER_NOTE.match(value):
                 continue
             if not in_items:
                 out.append(".PP")
-            elif out[-1] != "":
+            elif not opened:
                 out.append(".IP")
             out.append(text_line(inline(value)))
             out.append("")
         elif kind == "item":
+            # The item's first paragraph follows on the bullet's line: nothing between.
             in_items = True
             out.append(r".IP \(bu 2" if value == "-" else ".IP %s 4" % value)
-            out.append("")
+            item_opened = True
         elif kind == "end_items":
             in_items = False
         elif kind == "code":
@@ -224,7 +232,10 @@ def render_blocks(found, out):
                 if len(row) == 2:
                     out.append(text_line(inline(row[1])))
                 else:
-                    parts = ["%s: %s" % (h, c) for h, c in zip(header[1:], row[1:])]
+                    # The first column after the key says what the row means; the others
+                    # are named by their headers, and left out where empty.
+                    parts = [row[1]] + ["%s: %s" % (h, c)
+                                        for h, c in zip(header[2:], row[2:]) if c]
                     out.append(text_line(inline("; ".join(parts))))
     while out and out[-1] == "":
         out.pop()
@@ -247,10 +258,12 @@ def release_of(changelog):
     return version, date
 
 
-def manpage(tool, page_text, version, date, files=(), spec=None):
-    """The manual of TOOL in roff; SPEC, in the form of PAGES' entries, defaults to TOOL's."""
+def manpage(tool, page_text, version, date, files=(), spec=None, other_page=None):
+    """The manual of TOOL in roff; SPEC, in the form of PAGES' entries, defaults to TOOL's.
+    OTHER_PAGE(name) gives the text of another page of docs/, for sections named
+    "PAGE#Heading"."""
     spec = spec or PAGES[tool]
-    sections = sections_of(page_text.splitlines())
+    pages = {None: sections_of(page_text.splitlines())}
     out = [
         r'.\" The manual of %s, made from its page in docs/ by make_manpage.py.' % tool,
         '.TH %s 1 "%s" "kels-maintenance %s" "User Commands"' % (tool.upper(), date, version),
@@ -260,9 +273,16 @@ def manpage(tool, page_text, version, date, files=(), spec=None):
         ".ad l",
         ".nh",
     ]
-    for heading, title in spec["sections"]:
+    for source, title in spec["sections"]:
+        name, heading = source.split("#", 1) if "#" in source else (None, source)
+        if name not in pages:
+            if other_page is None:
+                raise SystemExit(f"{tool}: no page {name} to take '{heading}' from")
+            pages[name] = sections_of(other_page(name).splitlines())
+        sections = pages[name]
         if heading not in sections:
-            raise SystemExit(f"{tool}: the page has no section '{heading}'")
+            raise SystemExit(f"{tool}: the page {name or 'of the tool'} has no section "
+                             f"'{heading}'")
         found = blocks(sections[heading])
         if heading == "Usage":
             synopsis = [b for b in found if b[0] == "code"]
@@ -272,7 +292,10 @@ def manpage(tool, page_text, version, date, files=(), spec=None):
             out += [text_line(code(line.strip())) for line in synopsis[0][1] if line.strip()]
             out.append(".fi")
             found = [b for b in found if b is not synopsis[0]]
-        out.append(".SH " + title)
+        if "/" in title:
+            out.append('.SS "%s"' % code(title.split("/", 1)[1]))
+        else:
+            out.append(".SH " + title)
         render_blocks(found, out)
     if files:
         out.append(".SH FILES")
@@ -297,9 +320,14 @@ def main(argv):
     if version != args.version:
         raise SystemExit(f"{args.changelog}: the newest entry is of {version}, not of the "
                          f"project's version {args.version}: add its entry")
+    def other_page(name):
+        with open(os.path.join(os.path.dirname(args.page), name), encoding="utf-8") as f:
+            return f.read()
+
     with open(args.page, encoding="utf-8") as f:
         text = manpage(args.tool, f.read(), version, date,
-                       [tuple(entry.split(":", 1)) for entry in args.file])
+                       [tuple(entry.split(":", 1)) for entry in args.file],
+                       other_page=other_page)
     with open(args.output, "wb") as f:
         f.write(text.encode("ascii"))
     return 0

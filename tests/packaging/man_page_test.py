@@ -61,6 +61,21 @@ class BuiltPages(unittest.TestCase):
                     self.assertEqual(groff_warnings(f.read()), "")
 
 
+    def test_the_manual_of_bootrom_classify_is_for_an_installed_tool(self):
+        with open(os.path.join(MAN_DIR, "bootrom-classify.1"), encoding="ascii") as f:
+            shown = rendered(f.read())
+        exit_status = re.search(r"^EXIT STATUS\n(.*?)^EXAMPLES\n(.*?)^SEE ALSO", shown,
+                                re.S | re.M)
+        self.assertIsNotNone(exit_status)
+        codes = re.findall(r"^ +(?:\u2022 )?(\d)(?::| {2,})", exit_status.group(1), re.M)
+        self.assertEqual(sorted(set(codes)), ["0", "1", "2", "3", "4", "5"])
+        commands = re.findall(r"^ +\$ (.*)$", exit_status.group(2), re.M)
+        self.assertTrue(commands)
+        for command in commands:
+            with self.subTest(command=command):
+                self.assertNotRegex(command, r"build/|\./run\.sh|examples/")
+
+
 PAGE = """# tool: a test page
 
 ## Usage
@@ -88,19 +103,37 @@ This table is the one list of the options on this page: it is not for the manual
       .line
 
 1. first
+
+## Codes
+
+The list is `report_exit.h`'s: a note for the developers.
+
+| code | meaning | more |
+|---|---|---|
+| 3 | it failed | |
+| 4 | cut off | a banner alone |
+"""
+
+OTHER_PAGE = """# other
+
+## Elsewhere
+
+Kept on another page.
 """
 
 
 SPEC = {
     "description": "a test page",
-    "sections": [("Usage", "DESCRIPTION"), ("Options", "OPTIONS"), ("Exit status", "EXIT STATUS")],
+    "sections": [("Usage", "DESCRIPTION"), ("Options", "OPTIONS"), ("Exit status", "EXIT STATUS"),
+                 ("Codes", "EXIT STATUS/With --x"), ("other.md#Elsewhere", "NOTES")],
     "see_also": ["wex2-host(1)"],
 }
 
 
 class Generator(unittest.TestCase):
     def render(self, page=PAGE):
-        roff = make_manpage.manpage("tool", page, "9.9.9", "2026-01-02", spec=SPEC)
+        roff = make_manpage.manpage("tool", page, "9.9.9", "2026-01-02", spec=SPEC,
+                                    other_page={"other.md": OTHER_PAGE}.__getitem__)
         return roff, rendered(roff)
 
     def test_shown_as_written(self):
@@ -121,7 +154,24 @@ class Generator(unittest.TestCase):
             with self.subTest(what):
                 self.assertIn(text, shown)
         self.assertNotIn("not for the manual", shown)
+        self.assertNotIn("a note for the developers", shown)
         self.assertEqual(groff_warnings(roff), "")
+
+    def test_lists_subsections_and_sections_of_other_pages(self):
+        _, shown = self.render()
+        cases = [
+            # An item's text on its bullet's line, as man shows a list.
+            ("bullet", r"^ +\u2022 one$"),
+            ("second bullet", r"^ +\u2022 two, with code:$"),
+            ("numbered", r"^ +1\. +first$"),
+            ("subsection", r"^   With --x$"),
+            ("a row without its empty cell", r"^ +3 +it failed$"),
+            ("a row with its other cells named", r"^ +4 +cut off; more: a banner alone$"),
+            ("a section of another page", r"^NOTES\n +Kept on another page\.$"),
+        ]
+        for what, pattern in cases:
+            with self.subTest(what):
+                self.assertRegex(shown, re.compile(pattern, re.M))
 
     def test_code_hyphens_are_minus_signs(self):
         roff, _ = self.render()

@@ -58,8 +58,8 @@ void declareOutputs(CLI::App& app, Options& options, GivenOptions& given) {
   app.add_flag("--trace", options.trace,
                "Turn on trace level 2 and classify each input as one message");
   app.add_option("--report", given.report,
-                 "Write the download report in place of the records: text (default), json or "
-                 "html")
+                 "Write the download report in place of the records: text (default), json, "
+                 "html or junit")
       ->type_name("[FORM]");
   app.add_option("-o,--output", options.reportOutput, "Write the --report or --summary to FILE")
       ->type_name("FILE");

@@ -22,7 +22,10 @@ namespace bootrom_classify {
 namespace {
 
 // The words of the options that take one of a few, each list in the order of its enum.
-const std::string kReportFormats[] = {"text", "json", "html"};     // ReportFormat after None
+// ReportFormat after None; --summary takes the first three.
+const std::string kReportFormats[] = {"text", "json", "html", "junit"};
+const std::string kSummaryFormats[] = {"text", "json", "html"};
+
 const std::string kFormats[] = {"text", "jsonl"};                  // RecordFormat
 const std::string kLineModes[] = {"console", "exact"};             // LineMode
 const std::string kColourChoices[] = {"auto", "always", "never"};  // ColourChoice
@@ -201,9 +204,11 @@ void refuseWithMerge(const Options& options, const IsSet& set) {
 
 // The form given to --report or --summary; a word that is none may have been meant as a
 // file, and the error says how to give one of that name.
-ReportFormat reportForm(const char* option, const std::string& form) {
+template <std::size_t N>
+ReportFormat reportForm(const char* option, const std::string& form,
+                        const std::string (&forms)[N]) {
   try {
-    return chosen<ReportFormat>(option, form, kReportFormats, 1);
+    return chosen<ReportFormat>(option, form, forms, 1);
   } catch (UsageError& e) {
     e.what += " (a FILE of that name: " + quotedArgument("./" + form) + ")";
     throw;
@@ -213,7 +218,7 @@ ReportFormat reportForm(const char* option, const std::string& form) {
 // The values CLI11 read as text, read as what they choose; a usage error for a bad one.
 void readChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   if (!given.report.empty()) {
-    options.report = reportForm("--report", given.report);
+    options.report = reportForm("--report", given.report, kReportFormats);
     if (options.count || set("--format")) {
       throw UsageError{
           "--report writes the report in place of the records: no --count or --format with "
@@ -221,7 +226,7 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     }
   }
   if (!given.summary.empty()) {
-    options.summary = reportForm("--summary", given.summary);
+    options.summary = reportForm("--summary", given.summary, kSummaryFormats);
     if (options.count || set("--format") || !given.report.empty()) {
       throw UsageError{
           "--summary writes the summary in place of the records: no --report, --count or "

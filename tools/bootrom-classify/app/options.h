@@ -15,10 +15,11 @@
 
 namespace bootrom_classify {
 
-// --report: the download report in place of the records, in one of these forms.
-enum class ReportFormat { None, Text, Json, Html };
+// --report: the download report in place of the records, in one of these forms; --summary
+// takes the first three.
+enum class ReportFormat { None, Text, Json, Html, Junit };
 
-// "text", "json", "html" ("" for None).
+// "text", "json", "html", "junit" ("" for None).
 const char* reportFormatName(ReportFormat form);
 
 struct Options {

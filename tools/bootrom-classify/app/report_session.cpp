@@ -7,6 +7,7 @@
 
 #include "html_report.h"
 #include "json_report.h"
+#include "junit_report.h"
 #include "live_frame.h"
 #include "messages.h"
 #include "report_destination.h"
@@ -39,6 +40,7 @@ ReportSession::ReportSession(const Options& options, std::ostream& out, std::ost
       err(err),
       terminal(showsOnTerminal(out)),
       textColour(colourWanted(options.colour, options.reportOutput.empty() && terminal)),
+      lines(options.lines, options.maxLine),
       outlet(outletOf(options.report, textColour)),
       report(outlet),
       reserve(new char[kReserve]),
@@ -57,10 +59,20 @@ std::shared_ptr<SessionOutlet> ReportSession::outletOf(ReportFormat form, bool c
       return jsonSessionOutlet();
     case ReportFormat::Html:
       return htmlSessionOutlet();
+    case ReportFormat::Junit:
+      // Called on the report's thread as a session ends, when `report` has its input.
+      return junitSessionOutlet(
+          [this](std::size_t input) -> const std::string& { return report.inputs()[input]; },
+          junitLines());
     case ReportFormat::None:
       break;
   }
   return nullptr;
+}
+
+junit::SessionLines ReportSession::junitLines() {
+  return [this](std::size_t input, std::uint64_t from, std::uint64_t to,
+                const junit::LineSink& line) { return lines.read(input, from, to, line); };
 }
 
 SessionRenderer ReportSession::renderer() const {
@@ -121,6 +133,7 @@ void ReportSession::beginInput(const std::string& name, bool live) {
   const bool named = inputBegunByProblem && report.inputs().back() == name;
   inputBegunByProblem = false;
   if (!named) report.beginInput(name);
+  lines.addInput(report.inputs().size() - 1, name, !live);
   read = {};
   changed();
 }
@@ -201,6 +214,8 @@ bool ReportSession::writeForm(ReportDestination& destination, int status) {
       return writeJsonReport(report, threads, status, write);
     case ReportFormat::Html:
       return writeHtmlReport(report, threads, write);
+    case ReportFormat::Junit:
+      return writeJunitReport(report, junitLines(), write);
     case ReportFormat::None:
       break;
   }

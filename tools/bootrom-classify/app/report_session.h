@@ -27,6 +27,7 @@
 #include "line_buffer.h"
 #include "live_screen.h"
 #include "options.h"
+#include "session_lines.h"
 #include "tool_hooks.h"
 
 namespace bootrom_classify {
@@ -54,8 +55,9 @@ class ReportSession : private RecordFollower {
   int finish(int classifyStatus);
 
  private:
-  static std::shared_ptr<SessionOutlet> outletOf(ReportFormat form, bool colour);
+  std::shared_ptr<SessionOutlet> outletOf(ReportFormat form, bool colour);
   SessionRenderer renderer() const;  // for each piece of the report
+  junit::SessionLines junitLines();
   std::unique_ptr<Part> newPart() const override;
   void take(std::unique_ptr<Part> part) override;
   void beginInput(const std::string& name, bool live);
@@ -75,6 +77,7 @@ class ReportSession : private RecordFollower {
   std::ostream& err;
   const bool terminal;    // standard output is a terminal that takes ANSI sequences
   const bool textColour;  // the text report has colours (--color)
+  SessionLines lines;     // the sessions' console lines read again (--report junit)
   // How the report's form writes each session as it ends, so that the model keeps none.
   const std::shared_ptr<SessionOutlet> outlet;
 

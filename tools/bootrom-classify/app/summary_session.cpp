@@ -191,6 +191,7 @@ int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream
       case ReportFormat::Html:
         pieces.push_back(summaryHtml(fleet));
         break;
+      case ReportFormat::Junit:  // refused with --summary
       case ReportFormat::None:
         break;
     }

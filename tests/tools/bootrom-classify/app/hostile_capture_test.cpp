@@ -47,11 +47,13 @@ TEST(HostileCapture, NoTextFormLetsAControlThrough) {
       {"--format", "jsonl"},
       {"--report"},
       {"--report", "json"},
+      {"--report", "junit"},
       {"--lines", "exact"},
       {"--prefix", "T[^|]*\\| "},
       {"--prefix", "T[^|]*\\| ", "--format", "jsonl"},
       {"--prefix", "T[^|]*\\| ", "--report"},
       {"--prefix", "T[^|]*\\| ", "--report", "json"},
+      {"--prefix", "T[^|]*\\| ", "--report", "junit"},
       {"--count"},
   };
   for (std::vector<std::string> form : forms) {

@@ -164,6 +164,19 @@ TEST_P(UnderAMemoryLimit, TheReportIsWellFormedAndTrue) {
       for (std::size_t at = 0; (at = page.find("</section>", at)) != std::string::npos; ++at)
         ++closed;
       EXPECT_EQ(opened, closed) << kib;
+    } else if (form == "junit") {
+      const std::string& xml = run.written;
+      const std::string end = "</testsuites>\n";
+      ASSERT_GE(xml.size(), end.size()) << kib;
+      EXPECT_EQ(xml.substr(xml.size() - end.size()), end) << kib;
+      EXPECT_EQ(xml.find("<?xml version=\"1.0\""), 0u) << kib;
+      EXPECT_EQ(xml.find("name=\"(report cut short)\"") != std::string::npos, cut) << kib;
+      std::size_t opened = 0, closed = 0;
+      for (std::size_t at = 0; (at = xml.find("<testsuite ", at)) != std::string::npos; ++at)
+        ++opened;
+      for (std::size_t at = 0; (at = xml.find("</testsuite>", at)) != std::string::npos; ++at)
+        ++closed;
+      EXPECT_EQ(opened, closed) << kib;
     } else {
       EXPECT_EQ(run.written.find("This report is cut short") != std::string::npos, cut) << kib;
       EXPECT_EQ(run.written.find("Download report: "), 0u) << kib;
@@ -171,7 +184,8 @@ TEST_P(UnderAMemoryLimit, TheReportIsWellFormedAndTrue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachForm, UnderAMemoryLimit, ::testing::Values("text", "json", "html"));
+INSTANTIATE_TEST_SUITE_P(EachForm, UnderAMemoryLimit,
+                         ::testing::Values("text", "json", "html", "junit"));
 
 // A folder of three captures (links to the one capture under other names), made once.
 const std::string& fleet() {

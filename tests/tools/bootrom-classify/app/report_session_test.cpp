@@ -78,7 +78,7 @@ TEST_F(Report, AWordThatIsNoFormIsRefusedNotReadAsAFile) {
   std::ofstream(named) << contentOf(kSample);
   const std::pair<std::vector<std::string>, std::string> refused[] = {
       {{"--summary", "JSON", kSample}, "--summary: 'JSON' is not text, json or html"},
-      {{"--report", "csv", kSample}, "--report: 'csv' is not text, json or html"},
+      {{"--report", "csv", kSample}, "--report: 'csv' is not text, json, html or junit"},
       {{"--report", "Html", "-o", named + ".html", kSample}, "--report: 'Html' is not"},
       {{"--summary", "JSON"}, "'JSON' is not text, json or html (a FILE of that name: './JSON')"},
   };
