@@ -4,6 +4,7 @@
 
 #include "classify_run.h"
 #include "exit_status.h"
+#include "live_end.h"
 #include "messages.h"
 #include "options.h"
 #include "port_listing.h"
@@ -25,6 +26,10 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
   if (const auto clash = reportFileIsAnInput(*options)) {
     err << shownMessageLine(*clash);
     return ReportExit_Trouble;
+  }
+  if (const auto refusal = liveEndRefusal(*options, standardInput)) {
+    err << shownMessageLine(*refusal) << "Run '" << kToolName << " --help' for usage.\n";
+    return ExitStatus_Trouble;
   }
   SaveFile save(*options);
   if (save.refusal()) {

@@ -15,6 +15,7 @@
 #include "report_piece.h"
 #include "stdout_terminal.h"
 #include "text_report.h"
+#include "time_limit_note.h"
 #include "utc_time.h"
 
 namespace bootrom_classify {
@@ -46,6 +47,10 @@ ReportSession::ReportSession(const Options& options, std::ostream& out, std::ost
           lock, [this] { return frame(); },
           // The frame before the first session counts the seconds since the last byte.
           [this] { return report.sessions().empty() && read.lastByte.has_value(); }),
+      ending(options, lock,
+             {[this] { return report.records(); },
+              [this](bool settled) { return report.downloadOver(settled); },
+              [this] { return report.inputs().empty(); }}),
       messageBuffer([this](std::string_view text) { screen.message(text, this->err); }),
       messageStream(&messageBuffer) {}
 
@@ -93,7 +98,7 @@ ToolHooks ReportSession::hooks(const ToolHooks& also) {
 
 void ReportSession::addProblem(const ProblemInfo& problem) {
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
-  if (screen.on()) guard.lock();
+  if (shared()) guard.lock();
   // Classifying ran out of memory: what came after is not read.
   if (problem.outOfMemory) {
     reserve.reset();
@@ -116,7 +121,7 @@ void ReportSession::addProblem(const ProblemInfo& problem) {
 void ReportSession::beginInput(const std::string& name, bool live) {
   if (live && terminal) screen.start();
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
-  if (screen.on()) guard.lock();
+  if (shared()) guard.lock();
   // A problem met while the input was opened has named it already.
   const bool named = inputBegunByProblem && report.inputs().back() == name;
   inputBegunByProblem = false;
@@ -136,7 +141,7 @@ void ReportSession::addProgress(const InputProgress& batch) {
 void ReportSession::addGap(const InputGap& gap) {
   if (!report.complete()) return;  // after memory ran out, the report ends where it did
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
-  if (screen.on()) guard.lock();
+  if (shared()) guard.lock();
   if (gap.over) {
     report.addAbsence(gap.line,
                       {utcTimeText(gap.went), utcTimeText(gap.until), gap.seconds, gap.back, {}});
@@ -155,7 +160,7 @@ void ReportSession::take(std::unique_ptr<Part> part) {
   ReportPiece& piece = static_cast<PieceOfReport&>(*part).piece;
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
   // Without a live view only this thread touches the model: no lock on the fast path.
-  if (screen.on()) guard.lock();
+  if (shared()) guard.lock();
   try {
     report.add(std::move(piece));
   } catch (const std::bad_alloc&) {
@@ -209,6 +214,12 @@ bool ReportSession::writeForm(ReportDestination& destination, int status) {
 
 int ReportSession::finish(int classifyStatus) {
   messageBuffer.finishLine();
+  ending.stop();
+  if (ending.timeLimit()) {
+    report.markTimeLimit(*ending.timeLimit());
+    messageStream << messageLine(*timeLimitMessage(report));
+    messageBuffer.finishLine();
+  }
   screen.stop();
   try {
     report.finish();
@@ -229,6 +240,7 @@ int ReportSession::finish(int classifyStatus) {
   std::string verdict;
   try {
     verdict = printable(verdictLine(report));
+    if (const auto note = timeLimitShortNote(report)) verdict += " (" + printable(*note) + ")";
   } catch (const std::bad_alloc&) {
     verdict = "not known (out of memory)";
   }

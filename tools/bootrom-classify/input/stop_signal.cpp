@@ -9,6 +9,7 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,21 +20,43 @@ namespace bootrom_classify {
 namespace {
 
 std::atomic<bool> stopFlag{false};
+std::atomic<bool> runEnded{false};
+std::atomic<bool> handlersInstalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a signal handler");
 
 #if !defined(_WIN32)
 // A pipe that the handler writes one byte into, so that a thread blocked in poll wakes
-// up even when the signal was delivered to another thread.
+// up even when the signal was delivered to another thread (or the run ended on its own).
 int wakeRead = -1;
 int wakeWrite = -1;
+pthread_t handlingThread;  // the one that installed the handlers
+
+// Opens the wake pipe once, before the first wait or handler that uses it.
+void openWakePipe() {
+  static const bool opened = [] {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    for (const int fd : fds) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+    return true;
+  }();
+  (void)opened;
+}
+
+void wakeWaits() {
+  if (wakeWrite < 0) return;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite, &byte, 1);
+}
 
 extern "C" void onStopSignal(int) {
   const int saved = errno;
   stopFlag.store(true);
-  if (wakeWrite >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite, &byte, 1);
-  }
+  wakeWaits();
   errno = saved;
 }
 #else
@@ -69,16 +92,10 @@ void installStopHandlers() {
 #if defined(_WIN32)
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);
+  handlersInstalled.store(true);
 #else
-  int fds[2];
-  if (::pipe(fds) == 0) {
-    for (const int fd : fds) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    wakeRead = fds[0];
-    wakeWrite = fds[1];
-  }
+  openWakePipe();
+  handlingThread = pthread_self();
   struct sigaction action = {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
@@ -87,10 +104,30 @@ void installStopHandlers() {
   sigaction(SIGTERM, &action, nullptr);
   // The terminal or the SSH connection went away: the capture so far still counts.
   sigaction(SIGHUP, &action, nullptr);
+  handlersInstalled.store(true);
 #endif
 }
 
-bool stopRequested() { return stopFlag.load(); }
+bool stopRequested() { return stopFlag.load() || runEnded.load(); }
+
+void endRun([[maybe_unused]] bool interruptOpen) {
+  runEnded.store(true);
+#if !defined(_WIN32)
+  openWakePipe();
+  wakeWaits();
+  if (interruptOpen && handlersInstalled.load()) pthread_kill(handlingThread, SIGINT);
+#endif
+}
+
+void clearRunEnd() {
+  runEnded.store(false);
+#if !defined(_WIN32)
+  // The wake bytes of the end are spent; a signal's flag stays up on its own.
+  char bytes[64];
+  while (wakeRead >= 0 && ::read(wakeRead, bytes, sizeof bytes) > 0) {
+  }
+#endif
+}
 
 Wait waitReadable(int descriptor, int timeoutMs) {
   if (stopRequested()) return Wait::Stopped;
@@ -103,6 +140,7 @@ Wait waitReadable(int descriptor, int timeoutMs) {
   }
   return Wait::Ready;
 #else
+  openWakePipe();
   struct pollfd fds[2] = {{descriptor, POLLIN, 0}, {wakeRead, POLLIN, 0}};
   for (;;) {
     const int ready = ::poll(fds, wakeRead >= 0 ? 2 : 1, timeoutMs);
@@ -119,6 +157,7 @@ bool pauseUnlessStopped(int milliseconds) {
   for (int waited = 0; waited < milliseconds && !stopRequested(); waited += 10) ::Sleep(10);
   return stopRequested();
 #else
+  openWakePipe();
   if (wakeRead < 0) {
     ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
     return stopRequested();
