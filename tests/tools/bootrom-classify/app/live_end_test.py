@@ -15,77 +15,14 @@ other end and keeps it open, so that only the tool's own rule can end the run.
 - Usage errors: a plain file, standard input from a file, a bad DURATION, no --report.
 Each run is synchronised on the tool's exit and output; the board's end stays open.
 """
-import atexit
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
-STARTED = []
-
-
-@atexit.register
-def end_started():
-    for process in STARTED:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-
-
-def start(command, **how):
-    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, **how)
-    STARTED.append(process)
-    return process
-
-
-def fail(message, detail=""):
-    print("FAIL: " + message + ("\n" + detail if detail else ""), file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_until(what, check, timeout=20):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if check():
-            return
-        time.sleep(0.02)
-    fail("timed out waiting for " + what)
-
-
-class Port:
-    """A socat pseudo-terminal pair: `port` for the tool, `feed` for the board."""
-
-    def __init__(self, folder):
-        self.port = os.path.join(folder, "port")
-        self.feed = os.path.join(folder, "feed")
-        self.socat = start(
-            ["socat", f"pty,raw,echo=0,link={self.port}", f"pty,raw,echo=0,link={self.feed}"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until("socat's pseudo-terminals",
-                   lambda: os.path.lexists(self.port) and os.path.lexists(self.feed))
-        self.writer = os.open(self.feed, os.O_WRONLY | os.O_NOCTTY)
-
-    def wait_for_tool(self):
-        wait_until("the tool to set the port up",
-                   lambda: not termios.tcgetattr(self.writer)[3] & termios.ICANON)
-
-    def write(self, data):
-        os.write(self.writer, data)
-
-    def go_away(self):
-        os.close(self.writer)
-        self.socat.terminate()
-        self.socat.wait(timeout=10)
-        wait_until("socat's link to go", lambda: not os.path.lexists(self.port))
-
-    def close(self):
-        if self.socat.poll() is None:
-            os.close(self.writer)
-            self.socat.terminate()
-            self.socat.wait(timeout=10)
+from pty_pair import Port, fail, start
 
 
 def capture_lines(capture):

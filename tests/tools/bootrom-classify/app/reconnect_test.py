@@ -16,7 +16,6 @@ socat (the name goes away) and starts a new one on the same name after a pause.
   the final report.
 - Usage errors: --reconnect without --serial, and with --trace.
 """
-import atexit
 import fcntl
 import json
 import os
@@ -33,69 +32,19 @@ import time
 
 import pyte
 
+import pty_pair
+from pty_pair import fail, start, wait_until
+
 COLUMNS, ROWS = 100, 40
 PAUSE = 1.0  # seconds the port stays away
-STARTED = []  # processes to end if a check fails on the way
 
 
-@atexit.register
-def end_started():
-    for process in STARTED:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-
-
-def start(command, **how):
-    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, **how)
-    STARTED.append(process)
-    return process
-
-
-def fail(message, detail=""):
-    print("FAIL: " + message + ("\n" + detail if detail else ""), file=sys.stderr)
-    sys.exit(1)
-
-
-class Port:
-    """A pseudo-terminal pair linked as `folder`/port (the tool's end) and `folder`/feed
-    (the board's end), made by socat."""
-
-    def __init__(self, folder):
-        self.port = os.path.join(folder, "port")
-        self.feed = os.path.join(folder, "feed")
-        self.socat = start(
-            ["socat", f"pty,raw,echo=0,link={self.port}", f"pty,raw,echo=0,link={self.feed}"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while not (os.path.lexists(self.port) and os.path.lexists(self.feed)):
-            if time.monotonic() > deadline:
-                fail("socat made no pseudo-terminals")
-            time.sleep(0.02)
-        self.writer = os.open(self.feed, os.O_WRONLY | os.O_NOCTTY)
+class Port(pty_pair.Port):
+    """The pair; each write waits for its bytes to pass socat."""
 
     def write(self, data):
-        os.write(self.writer, data)
+        super().write(data)
         time.sleep(0.5)  # for the bytes to pass socat before it may be ended
-
-    def go_away(self):
-        os.close(self.writer)
-        self.socat.terminate()
-        self.socat.wait(timeout=10)
-        deadline = time.monotonic() + 10
-        while os.path.lexists(self.port):
-            if time.monotonic() > deadline:
-                fail("socat left its link behind")
-            time.sleep(0.02)
-
-
-def wait_until(what, check, timeout=20):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if check():
-            return
-        time.sleep(0.05)
-    fail("timed out waiting for " + what)
 
 
 def read_lines(path):
