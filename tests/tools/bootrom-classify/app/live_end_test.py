@@ -12,6 +12,7 @@ other end and keeps it open, so that only the tool's own rule can end the run.
   message and the -o note; a download over before the timeout keeps its verdict.
 - A port that goes away mid-download and comes back (--reconnect): the run waits through
   the gap and ends with the whole download's verdict.
+- The live view on a terminal: the message of the timeout above the final report.
 - Usage errors: a plain file, standard input from a file, a bad DURATION, no --report.
 Each run is synchronised on the tool's exit and output; the board's end stays open.
 """
@@ -22,6 +23,7 @@ import sys
 import tempfile
 import time
 
+import pty_pair
 from pty_pair import Port, fail, start
 
 
@@ -155,6 +157,30 @@ def port_that_comes_back(tool, lines, folder):
         fail(f"reconnect: exit {process.returncode}", out + err.decode())
 
 
+def live_view_cut_short(tool, lines, folder):
+    """On a terminal: the frame while the download runs, then the message of the timeout
+    above the final report, which says it is cut short."""
+    port = Port(folder)
+    try:
+        view = pty_pair.Screen(100, 40, [tool, "--serial", port.port, "--report",
+                                         "--until-verdict", "--timeout", "3s"])
+        view.wait_for("the live view", lambda rows: any("Waiting for" in r for r in rows))
+        port.write(until(lines, b"[main.bin] 35%"))
+        view.wait_for("the frame with main.bin", lambda rows: any("main.bin" in r for r in rows))
+        view.wait_for("the end of the run", lambda rows: view.process.poll() is not None)
+        view.pump(0.2)
+        rows = view.rows()
+        text = "\n".join(rows)
+        message = next((i for i, r in enumerate(rows) if "bootrom-classify: the run ended at its"
+                        " --timeout of 3s" in r), None)
+        cut = next((i for i, r in enumerate(rows) if r.startswith("This report is cut short")),
+                   None)
+        if view.process.returncode != 4 or message is None or cut is None or message > cut:
+            fail(f"live view: exit {view.process.returncode}, no timeout above the report", text)
+    finally:
+        port.close()
+
+
 def usage_errors(tool, capture, folder):
     fifo = os.path.join(folder, "fifo")
     os.mkfifo(fifo)
@@ -194,6 +220,7 @@ def main():
         lambda folder: download_that_fails(tool, lines, folder),
         lambda folder: download_that_never_ends(tool, lines, folder),
         lambda folder: port_that_comes_back(tool, lines, folder),
+        lambda folder: live_view_cut_short(tool, lines, folder),
     ]
     for number, test in enumerate(tests, 1):
         with tempfile.TemporaryDirectory(prefix="bootrom-live-end-") as folder:

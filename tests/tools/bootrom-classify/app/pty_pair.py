@@ -9,11 +9,17 @@ condition rather than on the clock).
     port.write(b"DLM,...\\n")
 """
 import atexit
+import fcntl
 import os
+import pty
+import select
+import struct
 import subprocess
 import sys
 import termios
 import time
+
+import pyte
 
 STARTED = []  # processes to end if a check fails on the way
 
@@ -77,3 +83,38 @@ class Port:
     def close(self):
         if self.socat.poll() is None:
             self.go_away()
+
+
+class Screen:
+    """The tool on a pseudo-terminal of `columns` x `rows` (standard output and error),
+    read with pyte."""
+
+    def __init__(self, columns, rows, command):
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        env = dict(os.environ, LANG="C.UTF-8", TERM="xterm")
+        env.pop("NO_COLOR", None)
+        self.process = start(command, stdout=slave, stderr=slave, env=env, close_fds=True)
+        os.close(slave)
+        self.screen = pyte.Screen(columns, rows)
+        self.stream = pyte.ByteStream(self.screen)
+
+    def pump(self, timeout):
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if ready:
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            self.stream.feed(data)
+
+    def rows(self):
+        return [row.rstrip() for row in self.screen.display]
+
+    def wait_for(self, what, check, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.pump(0.05)
+            if check(self.rows()):
+                return
+        fail("timed out waiting for " + what, "\n".join(self.rows()))

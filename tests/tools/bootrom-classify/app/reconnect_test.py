@@ -16,21 +16,15 @@ socat (the name goes away) and starts a new one on the same name after a pause.
   the final report.
 - Usage errors: --reconnect without --serial, and with --trace.
 """
-import fcntl
 import json
 import os
-import pty
-import select
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import termios
 import time
-
-import pyte
 
 import pty_pair
 from pty_pair import fail, start, wait_until
@@ -137,40 +131,6 @@ def without_reconnect(tool, capture, folder):
         fail("without --reconnect: what came before is not in the report", out.decode())
 
 
-class Screen:
-    """The tool on a pseudo-terminal of COLUMNS x ROWS, read with pyte."""
-
-    def __init__(self, command):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        env = dict(os.environ, LANG="C.UTF-8", TERM="xterm")
-        env.pop("NO_COLOR", None)
-        self.process = start(command, stdout=slave, stderr=slave, env=env, close_fds=True)
-        os.close(slave)
-        self.screen = pyte.Screen(COLUMNS, ROWS)
-        self.stream = pyte.ByteStream(self.screen)
-
-    def pump(self, timeout):
-        ready, _, _ = select.select([self.master], [], [], timeout)
-        if ready:
-            try:
-                data = os.read(self.master, 65536)
-            except OSError:
-                return
-            self.stream.feed(data)
-
-    def rows(self):
-        return [row.rstrip() for row in self.screen.display]
-
-    def wait_for(self, what, check, timeout=20):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            self.pump(0.05)
-            if check(self.rows()):
-                return
-        fail("timed out waiting for " + what, "\n".join(self.rows()))
-
-
 def row_of(rows, text):
     return next((i for i, row in enumerate(rows) if text in row), None)
 
@@ -184,7 +144,8 @@ def above_frame(rows, note):
 def live_view(tool, capture, folder):
     head, rest, _ = split_capture(capture)
     port = Port(folder)
-    view = Screen([tool, "--serial", port.port, "--reconnect", "--report"])
+    view = pty_pair.Screen(COLUMNS, ROWS,
+                           [tool, "--serial", port.port, "--reconnect", "--report"])
     view.wait_for("the live view", lambda rows: row_of(rows, "Waiting for") is not None)
     port.write(head)
     view.wait_for("the frame with main.bin", lambda rows: row_of(rows, "main.bin") is not None)
