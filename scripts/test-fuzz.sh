@@ -15,7 +15,7 @@ fuzz=tests/quon/bootrom/fuzz
 echo "=== fuzz: build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target bootrom_parse_fuzz bootrom_classify_tool_fuzz \
-  bootrom_classify_escaped_name_fuzz -j "$jobs"
+  bootrom_classify_escaped_name_fuzz bootrom_classify_duration_fuzz -j "$jobs"
 
 # fuzz TARGET MAX_LEN WHAT
 fuzz() {
@@ -29,4 +29,5 @@ fuzz() {
 fuzz bootrom_parse_fuzz 1024 "Bootrom::parse against the literal algorithm"
 fuzz bootrom_classify_tool_fuzz 4096 "the whole tool in each of its modes"
 fuzz bootrom_classify_escaped_name_fuzz 256 "names that are not UTF-8 carried and read back"
+fuzz bootrom_classify_duration_fuzz 64 "the DURATION of --timeout and --settle"
 echo "=== fuzz: no finding"

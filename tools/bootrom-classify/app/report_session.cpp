@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "html_report.h"
@@ -216,7 +217,10 @@ int ReportSession::finish(int classifyStatus) {
   messageBuffer.finishLine();
   ending.stop();
   if (ending.timeLimit()) {
-    report.markTimeLimit(*ending.timeLimit());
+    TimeLimitEnd end = *ending.timeLimit();
+    // A closing line read after the limit passed, before the reading stopped, counts too.
+    end.verdictReached = end.verdictReached || report.downloadOver(false);
+    report.markTimeLimit(std::move(end));
     messageStream << messageLine(*timeLimitMessage(report));
     messageBuffer.finishLine();
   }
