@@ -42,7 +42,7 @@ class LiveEnd {
   LiveEnd(const LiveEnd&) = delete;
   LiveEnd& operator=(const LiveEnd&) = delete;
 
-  // Whether it watches (the options ask for an end); fixed at construction.
+  // Whether it watches (the options ask for an end): from construction until stop().
   bool on() const { return watching.joinable(); }
   // Ends the watch (without the lock held) and lets later runs read again.
   void stop();

@@ -160,7 +160,8 @@ void ReportSession::take(std::unique_ptr<Part> part) {
   if (!report.complete()) return;  // after memory ran out, the report ends where it did
   ReportPiece& piece = static_cast<PieceOfReport&>(*part).piece;
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
-  // Without a live view only this thread touches the model: no lock on the fast path.
+  // With no other thread reading the model, only this one touches it: no lock on the
+  // fast path.
   if (shared()) guard.lock();
   try {
     report.add(std::move(piece));
