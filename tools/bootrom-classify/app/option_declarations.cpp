@@ -104,8 +104,9 @@ void declareLiveEndOptions(CLI::App& app, Options& options, GivenOptions& given)
                "the download has its verdict: every file ended, then a reboot or deep-sleep "
                "line, or --settle with nothing new");
   app.add_option("--timeout", given.timeout,
-                 "End the live run with --report after DURATION (500ms, 90s, 2m, 1h), its report "
-                 "cut short; exit 4 when the download had no verdict by then")
+                 "End the live run with --report after DURATION (a whole number and ms, s, m or "
+                 "h: 500ms, 90s, 2m) with the report so far: cut short, exit 4, when the "
+                 "download had no verdict by then")
       ->type_name("DURATION");
   app.add_option("--settle", given.settle,
                  "How long nothing new ends a download whose files have all ended (default " +

@@ -36,7 +36,7 @@ const char* reportExitHelp() {
          "  2  trouble: bad command line, unreadable input, write error\n"
          "  3  an input's last download failed (a file's last attempt failed)\n"
          "  4  an input's last download was left unfinished (the capture ended, or the\n"
-         "     device restarted, in the middle of it), or --timeout ended the run first\n"
+         "     device restarted, in the middle of it), or --timeout came before its verdict\n"
          "  5  boot-ROM lines, but no download session among them\n";
 }
 
