@@ -281,6 +281,9 @@ TEST(SummaryCutShort, ByMemoryIsSaidAndTheCaptureIsNotCounted) {
 }
 
 TEST(NamesNotUtf8, StayTwoInTheSummaryTheMergeAndTheReport) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "names are UTF-16 there: bytes that are not UTF-8 name no file";
+#endif
   Scratch scratch;
   const std::string a = scratch.put(
       "k\xE4"
