@@ -189,6 +189,33 @@ void refuseWithMerge(const Options& options, const IsSet& set) {
   }
 }
 
+// --db adds captures to the database, or with --summary writes what it holds.
+void checkDatabase(const Options& options, const IsSet& set) {
+  if (options.merge) throw UsageError{"--merge writes a summary of summaries: no --db with it"};
+  if (options.summary != ReportFormat::None) {
+    if (!options.inputs.empty() || !options.recursive.empty()) {
+      throw UsageError{
+          "--summary --db writes the summary of what the database holds: no FILEs "
+          "or -r with it"};
+    }
+    return;
+  }
+  const char* const other[] = {"--report", "--count",     "--format",    "--trace",
+                               "--serial", "--follow",    "--save",      "--output",
+                               "--lines",  "--reconnect", "--list-ports"};
+  for (const char* option : other) {
+    if (set(option)) {
+      throw UsageError{std::string("--db adds captures to the database: no ") + option +
+                       " with it (--summary --db writes what it holds)"};
+    }
+  }
+  const bool standardInput =
+      std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end();
+  if ((options.inputs.empty() && options.recursive.empty()) || standardInput) {
+    throw UsageError{"--db needs the capture FILEs or -r folders to add (not standard input)"};
+  }
+}
+
 // The values CLI11 read as text, read as what they choose; a usage error for a bad one.
 void readChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   if (!given.report.empty()) {
@@ -211,6 +238,7 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     if (options.summary == ReportFormat::None) options.summary = ReportFormat::Text;
     refuseWithMerge(options, set);
   }
+  if (!options.database.empty()) checkDatabase(options, set);
   if (set("--output") && given.report.empty() && options.summary == ReportFormat::None) {
     throw UsageError{
         "--output is where --report writes the report (or --summary the summary): give one of "

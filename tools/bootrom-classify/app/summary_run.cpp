@@ -182,4 +182,22 @@ int runSummary(const Options& options, std::FILE* standardInput, std::ostream& o
   return summary.finish(classified);
 }
 
+int summariseFiles(const Options& options, const std::vector<Input>& inputs, std::ostream& err,
+                   const ToolHooks& hooks, FleetSummary& fleet) {
+  std::ostringstream unused;
+  SummarySession summary(options, unused, err);
+  int status = ExitStatus_Ok;
+  if (manyAtOnce(options, inputs, hooks)) {
+    if (ManyAtOnce(options, inputs).run(summary.result(), err, hooks)) status = ExitStatus_Trouble;
+  } else {
+    SaveFile save(options);
+    if (classifyInputs(options, nullptr, unused, summary.messages(), summary.hooks(hooks), save,
+                       &inputs) == ExitStatus_Trouble) {
+      status = ExitStatus_Trouble;
+    }
+  }
+  fleet = std::move(summary.result());
+  return status;
+}
+
 }  // namespace bootrom_classify

@@ -81,6 +81,7 @@ std::optional<std::string> dayOf(const Point& point) {
 }
 
 void CaptureSummary::addSession(const Session& session) {
+  if (keepSessionRows) sessionRows.push_back(sessionRowOf(session));
   verdicts.push_back(session.verdict);
   if (firstTime.empty()) firstTime = wellFormedUtf8(session.start.time);
   if (!session.end.time.empty()) lastTime = wellFormedUtf8(session.end.time);
@@ -108,6 +109,9 @@ void CaptureSummary::addSession(const Session& session) {
 }
 
 void CaptureSummary::addOutside(const std::vector<Event>& events, const EventCounts& unlisted) {
+  if (keepSessionRows) {
+    for (SessionCodeRow& row : codeRowsOf(events)) outsideCodeRows.push_back(std::move(row));
+  }
   for (const Event& event : events) {
     if (event.kind == EventKind::ErrorCode) ++codes[wellFormedUtf8(event.code)].outside;
   }

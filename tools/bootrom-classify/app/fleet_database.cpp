@@ -1,0 +1,225 @@
+#include "fleet_database.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "exit_status.h"
+#include "file_names.h"
+#include "fleet_store.h"
+#include "input_opening.h"
+#include "messages.h"
+#include "quoted_name.h"
+#include "sha256.h"
+#include "stop_signal.h"
+#include "summary_run.h"
+#include "summary_session.h"
+
+namespace bootrom_classify {
+
+namespace {
+
+// Captures read and written in one transaction: a stop or a failure loses at most these.
+constexpr std::size_t kBatchCaptures = 64;
+
+struct IngestCounts {
+  std::uint64_t added = 0;
+  std::uint64_t replaced = 0;
+  std::uint64_t unchanged = 0;
+  std::uint64_t otherName = 0;
+  std::uint64_t damaged = 0;
+  std::uint64_t unreadable = 0;
+};
+
+// What the file system says of an input now; empty when it cannot say.
+std::optional<CaptureFacts> statOf(const Input& input) {
+  std::error_code error;
+  const std::filesystem::path path(input.path);
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  const auto time = std::filesystem::last_write_time(path, error);
+  if (error) return std::nullopt;
+  CaptureFacts facts;
+  facts.size = size;
+  facts.mtimeNs =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+  return facts;
+}
+
+bool digestOf(const Input& input, CaptureFacts& facts) {
+  std::FILE* file = openFile(input.path, "rb");
+  if (file == nullptr) return false;
+  Sha256 sha;
+  std::vector<char> buffer(1 << 16);
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) sha.add(buffer.data(), n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  facts.sha256 = sha.hex();
+  return !failed;
+}
+
+// The database file and its journal are not captures, even below a -r folder.
+bool isTheDatabase(const Input& input, const std::string& database) {
+  std::error_code error;
+  for (const std::string& file : {database, database + "-journal", database + "-wal"}) {
+    if (std::filesystem::equivalent(file, input.path, error) && !error) return true;
+  }
+  return false;
+}
+
+const CaptureSummary* summaryOf(const FleetSummary& part, const std::string& name) {
+  for (const auto* captures : {&part.captures(), &part.damaged()}) {
+    const auto found = captures->find(name);
+    if (found != captures->end()) return &found->second;
+  }
+  return nullptr;
+}
+
+class Ingest {
+ public:
+  Ingest(const Options& options, std::ostream& err, const ToolHooks& hooks)
+      : options(options),
+        err(err),
+        hooks(hooks),
+        store(options.database, FleetStore::Mode::Ingest) {}
+
+  // Adds the inputs batch by batch; false when one had trouble.
+  bool run(const std::vector<Input>& inputs) {
+    bool ok = true;
+    for (std::size_t first = 0; first < inputs.size() && !stopRequested();) {
+      Pending pending;
+      for (; first < inputs.size() && pending.toRead.size() < kBatchCaptures; ++first) {
+        if (!sort(inputs[first], pending)) ok = false;
+      }
+      if (!write(pending)) return false;
+    }
+    return ok && !stopRequested();
+  }
+
+  const IngestCounts& counts() const { return done; }
+
+ private:
+  struct Pending {
+    std::vector<Input> toRead;
+    std::map<std::string, CaptureFacts> factsOf;  // by name, of what is read, named or touched
+    std::vector<std::string> touched;             // same content, another modification time
+    std::vector<std::string> named;               // content held under another name
+    std::map<std::string, bool> known;            // of what is read: its name was here
+  };
+
+  // Decides what the input needs, from its name, size and time, then its content.
+  bool sort(const Input& input, Pending& pending) {
+    if (isTheDatabase(input, options.database)) return true;
+    std::optional<CaptureFacts> facts = statOf(input);
+    const std::optional<CaptureFacts> known = store.known(input.name);
+    if (facts && known && known->size == facts->size && known->mtimeNs == facts->mtimeNs) {
+      ++done.unchanged;
+      return true;
+    }
+    if (!facts || !digestOf(input, *facts)) {
+      // Read like any other, so that its trouble is told as a summary tells it.
+      pending.toRead.push_back(input);
+      pending.known[input.name] = known.has_value();
+      return true;
+    }
+    pending.factsOf[input.name] = *facts;
+    if (known && known->sha256 == facts->sha256) {
+      pending.touched.push_back(input.name);
+    } else if (const std::optional<std::string> listed = store.listedNameOf(facts->sha256)) {
+      err << shownMessageLine(quotedName(input) + " holds the same bytes as " +
+                              quotedName(*listed) + ": one capture, listed as the latter");
+      pending.named.push_back(input.name);
+    } else {
+      pending.toRead.push_back(input);
+      pending.known[input.name] = known.has_value();
+    }
+    return true;
+  }
+
+  bool write(Pending& pending) {
+    FleetSummary part;
+    const bool readOk = summariseFiles(options, pending.toRead, err, hooks, part) == ExitStatus_Ok;
+    if (stopRequested()) {
+      err << shownMessageLine("stopped: the last " + std::to_string(pending.toRead.size()) +
+                              " captures read were not added; " + quotedName(options.database) +
+                              " holds what it held before them");
+      return false;
+    }
+    FleetStore::Batch batch(store);
+    for (const std::string& name : pending.touched) {
+      store.touch(name, pending.factsOf[name]);
+      ++done.unchanged;
+    }
+    for (const std::string& name : pending.named) {
+      store.addName(name, pending.factsOf[name]);
+      ++done.otherName;
+    }
+    for (const Input& input : pending.toRead) {
+      const CaptureSummary* capture = summaryOf(part, input.name);
+      const auto facts = pending.factsOf.find(input.name);
+      // Its bytes could not be read whole: not a capture.
+      if (capture == nullptr || facts == pending.factsOf.end()) continue;
+      if (!store.put(*capture, facts->second)) {
+        err << shownMessageLine(quotedName(input) + " holds the same bytes as " +
+                                quotedName(*store.listedNameOf(facts->second.sha256)) +
+                                ": one capture, listed as the latter");
+        ++done.otherName;
+        continue;
+      }
+      ++(pending.known[input.name] ? done.replaced : done.added);
+      if (!capture->problems.empty()) ++done.damaged;
+    }
+    batch.commit();
+    done.unreadable += part.unreadable().size();
+    return readOk && part.damaged().empty() && part.unreadable().empty();
+  }
+
+  const Options& options;
+  std::ostream& err;
+  const ToolHooks& hooks;
+  FleetStore store;
+  IngestCounts done;
+};
+
+std::string countText(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int ingest(const Options& options, std::ostream& err, const ToolHooks& hooks) {
+  std::vector<std::string> folderProblems;
+  const std::vector<Input> inputs =
+      listInputs({options.serial, options.inputs, false, options.recursive},
+                 [&](const std::string& what) { folderProblems.push_back(what); });
+  for (const std::string& problem : folderProblems) err << shownMessageLine(problem);
+  Ingest ingest(options, err, hooks);
+  const bool ok = ingest.run(inputs) && folderProblems.empty();
+  const IngestCounts& n = ingest.counts();
+  err << shownMessageLine(
+      quotedName(options.database) + ": " + countText(n.added, "capture added", "captures added") +
+      ", " + std::to_string(n.replaced) + " replaced, " + std::to_string(n.unchanged) +
+      " unchanged, " + std::to_string(n.otherName) + " another name of one it holds" +
+      (n.damaged > 0 ? ", " + std::to_string(n.damaged) + " damaged (kept apart, not counted)"
+                     : "") +
+      (n.unreadable > 0 ? ", " + std::to_string(n.unreadable) + " unreadable (not added)" : ""));
+  return ok ? ExitStatus_Ok : ExitStatus_Trouble;
+}
+
+}  // namespace
+
+int useFleetDatabase(const Options& options, std::ostream& out, std::ostream& err,
+                     const ToolHooks& hooks) {
+  try {
+    if (options.summary == ReportFormat::None) return ingest(options, err, hooks);
+    FleetSummary fleet = FleetStore(options.database, FleetStore::Mode::Read).read();
+    return writeSummary(fleet, options, out, err, summaryExitStatus(fleet));
+  } catch (const StoreError& e) {
+    err << shownMessageLine("cannot use the database " + quotedName(options.database) + ": " +
+                            e.what() + (e.full ? "; nothing of the batch was written" : ""));
+    return ExitStatus_Trouble;
+  }
+}
+
+}  // namespace bootrom_classify
