@@ -217,7 +217,7 @@ int useFleetDatabase(const Options& options, std::ostream& out, std::ostream& er
     return writeSummary(fleet, options, out, err, summaryExitStatus(fleet));
   } catch (const StoreError& e) {
     err << shownMessageLine("cannot use the database " + quotedName(options.database) + ": " +
-                            e.what() + (e.full ? "; nothing of the batch was written" : ""));
+                            e.what() + (e.full ? "; the batch it was writing was not added" : ""));
     return ExitStatus_Trouble;
   }
 }
