@@ -3,7 +3,8 @@
 # FUZZ_SECONDS (default 20) on the seed captures: Bootrom::parse compared with the literal
 # algorithm on every input, and the whole of bootrom-classify in each of its modes (valid
 # JSON, documented exit status, the same output for one job and three); and on seed
-# summaries, the reader of --merge (what it accepts must keep the format's rules). Any difference,
+# summaries, the reader of --merge (what it accepts must keep the format's rules); and the reader
+# of --summary --db on databases edited at random. Any difference,
 # crash or sanitizer report is a finding, saved under build/fuzz/<target>/artifacts/, and
 # fails this script.
 set -euo pipefail
@@ -16,7 +17,7 @@ fuzz=tests/quon/bootrom/fuzz
 echo "=== fuzz: build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target bootrom_parse_fuzz bootrom_classify_tool_fuzz \
-  bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz
+  bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz bootrom_classify_database_fuzz
 
 # fuzz TARGET MAX_LEN WHAT [DICTIONARY SEEDS]
 fuzz() {
@@ -33,4 +34,5 @@ fuzz bootrom_classify_tool_fuzz 4096 "the whole tool in each of its modes"
 fuzz bootrom_classify_escaped_name_fuzz 256 "names that are not UTF-8 carried and read back"
 fuzz bootrom_classify_summary_fuzz 8192 "the reader of --merge on summaries" \
   "$summaries/summary.dict" "$summaries/summary-seeds"
+fuzz bootrom_classify_database_fuzz 1024 "the reader of --summary --db on edited databases"
 echo "=== fuzz: no finding"

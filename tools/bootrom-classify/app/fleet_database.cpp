@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/regex.hpp>
+
 #include "exit_status.h"
 #include "file_names.h"
 #include "fleet_store.h"
@@ -78,12 +80,32 @@ const CaptureSummary* summaryOf(const FleetSummary& part, const std::string& nam
   return nullptr;
 }
 
+// The engine's name in a capture's path: the group named "engine", else the whole match;
+// empty without --engine or a match.
+class EngineNames {
+ public:
+  explicit EngineNames(const std::string& expression) {
+    if (!expression.empty()) pattern.emplace(expression);
+  }
+  bool wanted() const { return pattern.has_value(); }
+  std::optional<std::string> of(const std::string& path) const {
+    boost::smatch match;
+    if (!pattern || !boost::regex_search(path, match, *pattern)) return std::nullopt;
+    const auto& named = match["engine"];
+    return wellFormedUtf8((named.matched ? named : match[0]).str());
+  }
+
+ private:
+  std::optional<boost::regex> pattern;
+};
+
 class Ingest {
  public:
   Ingest(const Options& options, std::ostream& err, const ToolHooks& hooks)
       : options(options),
         err(err),
         hooks(hooks),
+        engines(options.engine),
         store(options.database, FleetStore::Mode::Ingest) {}
 
   // Adds the inputs batch by batch; false when one had trouble.
@@ -108,6 +130,7 @@ class Ingest {
     std::vector<std::string> touched;             // same content, another modification time
     std::vector<std::string> named;               // content held under another name
     std::map<std::string, bool> known;            // of what is read: its name was here
+    std::vector<std::string> all;                 // every name of the batch
   };
 
   // Decides what the input needs, from its name, size and time, then its content.
@@ -115,6 +138,7 @@ class Ingest {
     if (isTheDatabase(input, options.database)) return true;
     std::optional<CaptureFacts> facts = statOf(input);
     const std::optional<CaptureFacts> known = store.known(input.name);
+    pending.all.push_back(input.name);
     if (facts && known && known->size == facts->size && known->mtimeNs == facts->mtimeNs) {
       ++done.unchanged;
       return true;
@@ -172,6 +196,9 @@ class Ingest {
       ++(pending.known[input.name] ? done.replaced : done.added);
       if (!capture->problems.empty()) ++done.damaged;
     }
+    if (engines.wanted()) {
+      for (const std::string& name : pending.all) store.setEngine(name, engines.of(name));
+    }
     batch.commit();
     done.unreadable += part.unreadable().size();
     return readOk && part.damaged().empty() && part.unreadable().empty();
@@ -180,6 +207,7 @@ class Ingest {
   const Options& options;
   std::ostream& err;
   const ToolHooks& hooks;
+  const EngineNames engines;
   FleetStore store;
   IngestCounts done;
 };

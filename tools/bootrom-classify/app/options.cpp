@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <CLI/CLI.hpp>
+#include <boost/regex.hpp>
 
 #include "exit_status.h"
 #include "help_text.h"
@@ -191,6 +192,18 @@ void refuseWithMerge(const Options& options, const IsSet& set) {
 
 // --db adds captures to the database, or with --summary writes what it holds.
 void checkDatabase(const Options& options, const IsSet& set) {
+  if (set("--engine") && options.summary != ReportFormat::None) {
+    throw UsageError{"--engine names the engines of captures being added: not with --summary"};
+  }
+  if (set("--engine")) {
+    try {
+      const boost::regex engine(options.engine);
+      (void)engine;
+    } catch (const std::exception& e) {
+      throw UsageError{"--engine: not a valid regular expression: " + options.engine + " (" +
+                       e.what() + ")"};
+    }
+  }
   if (options.merge) throw UsageError{"--merge writes a summary of summaries: no --db with it"};
   if (options.summary != ReportFormat::None) {
     if (!options.inputs.empty() || !options.recursive.empty()) {
@@ -239,6 +252,9 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     refuseWithMerge(options, set);
   }
   if (!options.database.empty()) checkDatabase(options, set);
+  if (set("--engine") && options.database.empty()) {
+    throw UsageError{"--engine names the engine of each capture added with --db: give --db too"};
+  }
   if (set("--output") && given.report.empty() && options.summary == ReportFormat::None) {
     throw UsageError{
         "--output is where --report writes the report (or --summary the summary): give one of "

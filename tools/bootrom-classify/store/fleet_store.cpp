@@ -30,7 +30,9 @@ CREATE TABLE captures(
   last_time TEXT NOT NULL,
   unnamed_files INTEGER NOT NULL,
   unnamed_error_codes INTEGER NOT NULL,
-  damaged INTEGER NOT NULL);
+  damaged INTEGER NOT NULL,
+  engine TEXT);
+CREATE INDEX captures_by_engine ON captures(engine);
 CREATE TABLE capture_names(
   name TEXT PRIMARY KEY,
   capture_id INTEGER NOT NULL REFERENCES captures(id),
@@ -158,6 +160,19 @@ void bindTime(Statement& statement, int first, const RowTime& time) {
 FleetStore::FleetStore(const std::string& path, Mode mode)
     : db(std::make_unique<SqliteDb>(
           path, mode == Mode::Read ? SqliteDb::Mode::Read : SqliteDb::Mode::Create, kBusyMillis)) {
+  // Taken for writing when it may make the schema, so that two ingests that begin on a new
+  // file at once make it once, and each sees it whole.
+  db->exec(mode == Mode::Read ? "BEGIN" : "BEGIN IMMEDIATE");
+  try {
+    checkSchema(mode);
+    db->exec("COMMIT");
+  } catch (...) {
+    db->exec("ROLLBACK");
+    throw;
+  }
+}
+
+void FleetStore::checkSchema(Mode mode) {
   Statement version = db->prepare("PRAGMA user_version");
   version.step();
   const std::int64_t found = version.integer(0);
@@ -173,21 +188,8 @@ FleetStore::FleetStore(const std::string& path, Mode mode)
   tables.run();
   if (!empty || found != 0) throw StoreError("it is not a fleet database");
   if (mode == Mode::Read) throw StoreError("it holds no fleet yet");
-  createSchema();
-}
-
-void FleetStore::createSchema() {
-  Batch batch(*this);
-  // Another ingest may have made it while this one waited for the lock.
-  Statement version = db->prepare("PRAGMA user_version");
-  version.step();
-  const bool made = version.integer(0) != 0;
-  version.run();
-  if (!made) {
-    db->exec(kSchema);
-    db->exec("PRAGMA user_version = " + std::to_string(kStoreSchemaVersion));
-  }
-  batch.commit();
+  db->exec(kSchema);
+  db->exec("PRAGMA user_version = " + std::to_string(kStoreSchemaVersion));
 }
 
 FleetStore::Batch::Batch(FleetStore& store) : store(store) { store.db->exec("BEGIN IMMEDIATE"); }
@@ -271,6 +273,18 @@ void FleetStore::addName(const std::string& name, const CaptureFacts& facts) {
       .bindInteger(3, facts.mtimeNs)
       .bind(4, facts.sha256)
       .run();
+}
+
+void FleetStore::setEngine(const std::string& name, const std::optional<std::string>& engine) {
+  Statement update = db->prepare(
+      "UPDATE captures SET engine = ? WHERE id = (SELECT capture_id FROM capture_names WHERE "
+      "name = ?)");
+  if (engine) {
+    update.bind(1, *engine);
+  } else {
+    update.bind(1, std::optional<double>());
+  }
+  update.bind(2, name).run();
 }
 
 void FleetStore::touch(const std::string& name, const CaptureFacts& facts) {

@@ -64,10 +64,13 @@ class FleetStore {
   // The same content under the same name, met with another modification time.
   void touch(const std::string& name, const CaptureFacts& facts);
 
+  // The engine the capture listed or named so belongs to; empty: not known.
+  void setEngine(const std::string& name, const std::optional<std::string>& engine);
+
   FleetSummary read();
 
  private:
-  void createSchema();
+  void checkSchema(Mode mode);
   void dropName(const std::string& name);
   void deleteCapture(std::int64_t id);
 

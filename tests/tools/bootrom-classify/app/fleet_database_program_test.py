@@ -27,14 +27,16 @@ def check(condition, what):
 
 def capture(serial, files=3, failing=False):
     """A capture of one session whose uploads each succeed, or the last fails."""
-    lines = ["visit %d" % serial, "DLM,Download Mode Version 3.14"]
+    lines = ["visit %d" % serial, "DLM,Download Mode Version 3.14",
+             "DLM,<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>"]
     for n in range(files):
         path = "/fw/part-%d-%d.bin" % (serial, n)
         lines.append("DLM,///Upload '%s'. Do not cut power.///" % path)
         if failing and n == files - 1:
             lines.append("DLM,[%s /Upload] NG!" % path)
         else:
-            lines += ["DLM,[%s] 50%%" % path, "DLM,[%s] Upgrading complete" % path]
+            tag = path.rsplit("/", 1)[-1]
+            lines += ["DLM,[%s] 50%%" % tag, "DLM,[%s] Upgrading complete" % tag]
     return ("\n".join(lines) + "\n").encode()
 
 

@@ -98,10 +98,11 @@ std::string randomCapture(std::mt19937& random, int serial) {
           line("DLM,[" + path + " /Upload] NG!");
           line("ECODE,E4411,2,flash write");
         } else if (end == 1) {
-          line("DLM,[" + path + "] 40%");
+          line("DLM,[" + path.substr(path.rfind('/') + 1) + "] 40%");
         } else {
-          line("DLM,[" + path + "] 50%");
-          line("DLM,[" + path + "] Upgrading complete");
+          const std::string tag = path.substr(path.rfind('/') + 1);
+          line("DLM,[" + tag + "] 50%");
+          line("DLM,[" + tag + "] Upgrading complete");
         }
       }
     }
@@ -154,6 +155,10 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
             std::vector<std::string>{"3"});
   EXPECT_EQ(sql(folder.db(), "SELECT count(DISTINCT ifnull(start_kind, '')) FROM sessions"),
             std::vector<std::string>{"4"});
+  EXPECT_EQ(sql(folder.db(),
+                "SELECT count(DISTINCT verdict) FROM sessions WHERE verdict IN "
+                "('succeeded', 'failed', 'incomplete')"),
+            std::vector<std::string>{"3"});
 
   // Two captures grow by a session and are read again; their old rows go.
   const std::size_t grown = random() % files.size();
@@ -275,6 +280,34 @@ TEST(FleetDatabase, RowsKeepEachTimeWithItsKind) {
             std::vector<std::string>{"1203|1|time of day"});
 }
 
+TEST(FleetDatabase, EachCaptureGetsTheEngineItsPathNames) {
+  Folder folder;
+  fs::create_directories(folder.path / "captures" / "ENG-0042" / "2026-12-22");
+  const std::string inFolder = folder.capture("ENG-0042/2026-12-22/visit.log", kDownload);
+  const std::string flat = folder.capture("ENG-7-visit.log", std::string(kDownload) + "x\n");
+  const std::string none = folder.capture("unknown.log", std::string(kDownload) + "y\n");
+  const auto engines = [&] {
+    return sql(folder.db(), "SELECT ifnull(engine, 'NULL') FROM captures ORDER BY name");
+  };
+  ASSERT_EQ(ingest(folder.db(), {inFolder, flat, none}).status, 0);
+  EXPECT_EQ(engines(), (std::vector<std::string>{"NULL", "NULL", "NULL"}));
+  // Given later, it reaches the captures that are not read again.
+  const struct {
+    const char* expression;
+    std::vector<std::string> engines;  // of ENG-0042/..., ENG-7-visit.log, unknown.log
+  } cases[] = {
+      {"/(?<engine>ENG-[0-9]+)[-/]", {"ENG-0042", "ENG-7", "NULL"}},
+      {"ENG-[0-9]+", {"ENG-0042", "ENG-7", "NULL"}},
+      {"(ENG)-(?<engine>[0-9]+)/", {"0042", "NULL", "NULL"}},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run =
+        runInProcess({"--db", folder.db(), "--engine", c.expression, inFolder, flat, none});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(engines(), c.engines) << c.expression;
+  }
+}
+
 struct RefusedCase {
   const char* name;
   const char* setUp;  // SQL run on a fresh fleet database; empty: a file that is no database
@@ -326,11 +359,16 @@ TEST(FleetDatabase, UsageErrors) {
       {"--db", "f.sqlite", "--count", "x.log"},
       {"--db", "f.sqlite", "--summary", "json", "x.log"},
       {"--db", "f.sqlite", "--merge", "x.json"},
+      {"--db", "f.sqlite", "--engine", "(?<engine>", "x.log"},
+      {"--engine", "ENG", "x.log"},
+      {"--summary", "json", "--db", "f.sqlite", "--engine", "ENG"},
   };
   for (const auto& args : cases) {
     const ToolRun run = runInProcess(args);
     EXPECT_EQ(run.status, 2) << args.back();
-    EXPECT_NE(run.err.find("--db"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.find("--db") != std::string::npos ||
+                run.err.find("--engine") != std::string::npos)
+        << run.err;
   }
 }
 
