@@ -16,6 +16,8 @@
 #include "quoted_name.h"
 #include "sha256.h"
 #include "stop_signal.h"
+#include "summary_json.h"
+#include "summary_json_writer.h"
 #include "summary_run.h"
 #include "summary_session.h"
 
@@ -235,13 +237,37 @@ int ingest(const Options& options, std::ostream& err, const ToolHooks& hooks) {
   return ok ? ExitStatus_Ok : ExitStatus_Trouble;
 }
 
+// What the database holds, held to the rules of a summary read from elsewhere (its counts
+// agree, its days are days ...): a database is outside input, and the JSON reader is where
+// those rules live. For a sound database this is the summary as read.
+FleetSummary checked(const FleetSummary& fleet) {
+  std::string json;
+  writeSummaryJson(fleet, [&json](std::string_view text) { json += text; });
+  SummaryPart part;
+  try {
+    part = readSummaryJson(json);
+  } catch (const SummaryFormatError& e) {
+    throw StoreError(std::string("a capture it holds is not sound: ") + e.what());
+  }
+  FleetSummary sound;
+  for (CaptureSummary& capture : part.captures) sound.add(std::move(capture));
+  return sound;
+}
+
 }  // namespace
 
 int useFleetDatabase(const Options& options, std::ostream& out, std::ostream& err,
                      const ToolHooks& hooks) {
   try {
     if (options.summary == ReportFormat::None) return ingest(options, err, hooks);
-    FleetSummary fleet = FleetStore(options.database, FleetStore::Mode::Read).read();
+    std::error_code error;
+    if (!options.reportOutput.empty() &&
+        std::filesystem::equivalent(options.reportOutput, options.database, error) && !error) {
+      err << shownMessageLine("-o " + quotedName(options.reportOutput) +
+                              " is the database the summary is made from: it is not replaced");
+      return ExitStatus_Trouble;
+    }
+    const FleetSummary fleet = checked(FleetStore(options.database, FleetStore::Mode::Read).read());
     return writeSummary(fleet, options, out, err, summaryExitStatus(fleet));
   } catch (const StoreError& e) {
     err << shownMessageLine("cannot use the database " + quotedName(options.database) + ": " +

@@ -324,6 +324,11 @@ TEST(FleetDatabase, RefusesADatabaseItCannotTrust) {
        "UPDATE file_stats SET uploads = 9223372036854775807, attempts = 9223372036854775807, "
        "first_try = 9223372036854775807",
        "counts add up past"},
+      {"counts that disagree", "UPDATE file_stats SET first_try = first_try + 1",
+       "not sound: captures[0].files[0]: first_try + after_retry + failed + cut_off is not "
+       "uploads"},
+      {"tries that are not the successes", "UPDATE file_tries SET successes = 2",
+       "tries_of_successes does not hold first_try"},
       {"no database", "", "cannot use the database"},
   };
   for (const RefusedCase& c : cases) {
@@ -349,6 +354,18 @@ TEST(FleetDatabase, RefusesADatabaseItCannotTrust) {
   EXPECT_EQ(ingest(folder.db(), {file}).status, 2);
   EXPECT_EQ(sql(folder.db(), "SELECT bytes FROM captures"),
             std::vector<std::string>{std::to_string(sizeof kDownload - 1)});
+}
+
+TEST(FleetDatabase, TheSummaryNeverReplacesTheDatabase) {
+  Folder folder;
+  ASSERT_EQ(ingest(folder.db(), {folder.capture("a.log", kDownload)}).status, 0);
+  const auto size = fs::file_size(folder.db());
+  const std::string sameFile = (folder.path / "." / "fleet.sqlite").string();
+  const ToolRun run = runInProcess({"--summary", "html", "--db", folder.db(), "-o", sameFile});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("is the database the summary is made from"), std::string::npos) << run.err;
+  EXPECT_EQ(fs::file_size(folder.db()), size);
+  EXPECT_EQ(sql(folder.db(), "SELECT count(*) FROM captures"), std::vector<std::string>{"1"});
 }
 
 TEST(FleetDatabase, UsageErrors) {

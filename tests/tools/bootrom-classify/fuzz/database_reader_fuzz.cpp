@@ -59,15 +59,15 @@ const fs::path& place() {
 const std::string& templateBytes() {
   static const std::string bytes = [] {
     const fs::path db = place() / "template.sqlite";
-    const char* const captures[] = {
-        "2026-12-22T10:00:01.000Z DLM,Download Mode Version 3.14\n"
-        "2026-12-22T10:00:02.000Z DLM,///Upload '/fw/main.bin'. Do not cut power.///\n"
-        "2026-12-22T10:00:04.500Z DLM,[main.bin] Upgrading complete\n",
-        "ECODE,E1203,7,watchdog\nDLM,Download Mode Version 3.14\n"
-        "DLM,///Upload '/fw/ui.bin'. Do not cut power.///\nDLM,[/fw/ui.bin /Upload] NG!\n"
-        "ECODE,E4411,2,flash write\n",
-        "10:00:01.000 DLM,Download Mode Version 3.14\n"
-        "10:00:02.000 DLM,///Upload 'fonts.pkg'. Do not cut power.///\n"};
+    const std::string captures[] = {
+        std::string("2026-12-22T10:00:01.000Z DLM,Download Mode Version 3.14\n") +
+            "2026-12-22T10:00:02.000Z DLM,///Upload '/fw/main.bin'. Do not cut power.///\n" +
+            "2026-12-22T10:00:04.500Z DLM,[main.bin] Upgrading complete\n",
+        std::string("ECODE,E1203,7,watchdog\nDLM,Download Mode Version 3.14\n") +
+            "DLM,///Upload '/fw/ui.bin'. Do not cut power.///\nDLM,[/fw/ui.bin /Upload] NG!\n" +
+            "ECODE,E4411,2,flash write\n",
+        std::string("10:00:01.000 DLM,Download Mode Version 3.14\n") +
+            "10:00:02.000 DLM,///Upload 'fonts.pkg'. Do not cut power.///\n"};
     std::vector<std::string> args = {"--db", db.string()};
     for (std::size_t i = 0; i < std::size(captures); ++i) {
       const fs::path file = place() / ("capture-" + std::to_string(i) + ".log");
