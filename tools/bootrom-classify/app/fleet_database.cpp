@@ -1,13 +1,17 @@
 #include "fleet_database.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/regex.hpp>
 
+#include "classify_run.h"
 #include "exit_status.h"
 #include "file_names.h"
 #include "fleet_store.h"
@@ -112,15 +116,14 @@ class Ingest {
 
   // Adds the inputs batch by batch; false when one had trouble.
   bool run(const std::vector<Input>& inputs) {
-    bool ok = true;
-    for (std::size_t first = 0; first < inputs.size() && !stopRequested();) {
-      Pending pending;
-      for (; first < inputs.size() && pending.toRead.size() < kBatchCaptures; ++first) {
-        if (!sort(inputs[first], pending)) ok = false;
+    for (std::size_t first = 0; first < inputs.size() && !stopRequested();
+         first += kBatchCaptures) {
+      const std::size_t end = std::min(inputs.size(), first + kBatchCaptures);
+      if (!write(sort(std::vector<Input>(inputs.begin() + first, inputs.begin() + end)))) {
+        return false;
       }
-      if (!write(pending)) return false;
     }
-    return ok && !stopRequested();
+    return !stopRequested();
   }
 
   const IngestCounts& counts() const { return done; }
@@ -135,26 +138,66 @@ class Ingest {
     std::vector<std::string> all;                 // every name of the batch
   };
 
-  // Decides what the input needs, from its name, size and time, then its content.
-  bool sort(const Input& input, Pending& pending) {
-    if (isTheDatabase(input, options.database)) return true;
-    std::optional<CaptureFacts> facts = statOf(input);
-    const std::optional<CaptureFacts> known = store.known(input.name);
-    pending.all.push_back(input.name);
-    if (facts && known && known->size == facts->size && known->mtimeNs == facts->mtimeNs) {
-      ++done.unchanged;
-      return true;
+  // What one input of a batch is, as far as the file system and the database tell.
+  struct Seen {
+    std::optional<CaptureFacts> facts;  // with its digest once hashed
+    std::optional<CaptureFacts> known;
+    bool hashed = false;
+  };
+
+  // Decides what each input needs: nothing when its name, size and time are known, else
+  // by its content, whose digests are taken on the run's threads at once.
+  Pending sort(const std::vector<Input>& batch) {
+    std::vector<Input> inputs;
+    for (const Input& input : batch) {
+      if (!isTheDatabase(input, options.database)) inputs.push_back(input);
     }
-    if (!facts || !digestOf(input, *facts)) {
-      // Read like any other, so that its trouble is told as a summary tells it.
+    Pending pending;
+    std::vector<Seen> seen(inputs.size());
+    std::vector<std::size_t> toHash;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      seen[i].facts = statOf(inputs[i]);
+      seen[i].known = store.known(inputs[i].name);
+      pending.all.push_back(inputs[i].name);
+      const auto& [facts, known, hashed] = seen[i];
+      if (facts && known && known->size == facts->size && known->mtimeNs == facts->mtimeNs) {
+        ++done.unchanged;
+      } else if (facts) {
+        toHash.push_back(i);
+      } else {
+        pending.toRead.push_back(inputs[i]);  // read, so that its trouble is told as usual
+        pending.known[inputs[i].name] = known.has_value();
+      }
+    }
+    std::atomic<std::size_t> next{0};
+    const auto hash = [&] {
+      for (std::size_t n = next++; n < toHash.size(); n = next++) {
+        Seen& one = seen[toHash[n]];
+        one.hashed = digestOf(inputs[toHash[n]], *one.facts);
+      }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < std::min<std::size_t>(threadsOf(options), toHash.size()); ++t) {
+      threads.emplace_back(hash);
+    }
+    hash();
+    for (std::thread& thread : threads) thread.join();
+    for (const std::size_t i : toHash) decide(inputs[i], seen[i], pending);
+    return pending;
+  }
+
+  void decide(const Input& input, const Seen& seen, Pending& pending) {
+    const std::optional<CaptureFacts>& known = seen.known;
+    if (!seen.hashed) {
       pending.toRead.push_back(input);
       pending.known[input.name] = known.has_value();
-      return true;
+      return;
     }
-    pending.factsOf[input.name] = *facts;
-    if (known && known->sha256 == facts->sha256) {
+    const CaptureFacts& facts = *seen.facts;
+    pending.factsOf[input.name] = facts;
+    if (known && known->sha256 == facts.sha256) {
       pending.touched.push_back(input.name);
-    } else if (const std::optional<std::string> listed = store.listedNameOf(facts->sha256)) {
+    } else if (const std::optional<std::string> listed = store.listedNameOf(facts.sha256)) {
       err << shownMessageLine(quotedName(input) + " holds the same bytes as " +
                               quotedName(*listed) + ": one capture, listed as the latter");
       pending.named.push_back(input.name);
@@ -162,10 +205,9 @@ class Ingest {
       pending.toRead.push_back(input);
       pending.known[input.name] = known.has_value();
     }
-    return true;
   }
 
-  bool write(Pending& pending) {
+  bool write(Pending&& pending) {
     FleetSummary part;
     const bool readOk = summariseFiles(options, pending.toRead, err, hooks, part) == ExitStatus_Ok;
     if (stopRequested()) {
