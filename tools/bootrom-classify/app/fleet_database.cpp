@@ -30,7 +30,7 @@ namespace bootrom_classify {
 namespace {
 
 // Captures read and written in one transaction: a stop or a failure loses at most these.
-constexpr std::size_t kBatchCaptures = 64;
+constexpr std::size_t kBatchCaptures = 512;
 
 struct IngestCounts {
   std::uint64_t added = 0;
