@@ -147,7 +147,48 @@ void BM_Summary(benchmark::State& state, const Folder& folder) {
   state.counters["input_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// --db on the folder of many small captures: the first ingest into a new database and an
+// ingest of the same unchanged folder again, beside --summary json of it in the same
+// iteration. Counters: x_summary (the first ingest's time against the summary's),
+// x_first (the second ingest's against the first's), db_bytes_per_capture.
+void BM_Database(benchmark::State& state, const Folder& folder) {
+  fs::path path;
+  folderOf(folder, path);
+  const std::string db = "/tmp/summary_bench_" + std::string(folder.name) + ".sqlite";
+  const std::string output = "/tmp/summary_bench_" + std::string(folder.name) + ".json";
+  const std::vector<std::string> ingest = {BOOTROM_CLASSIFY_PATH, "--db", db, "-r", path.string()};
+  const std::vector<std::string> summary = {
+      BOOTROM_CLASSIFY_PATH, "--summary", "json", "-o", output, "-r", path.string()};
+  double first = 0, again = 0, summarised = 0;
+  std::uintmax_t size = 0;
+  for (auto _ : state) {
+    fs::remove(db);
+    const ToolRun reference = runTool(summary);
+    const ToolRun added = runTool(ingest);
+    const ToolRun unchanged = runTool(ingest);
+    if (!reference.ok || !added.ok || !unchanged.ok) {
+      state.SkipWithError("the tool failed");
+      break;
+    }
+    state.SetIterationTime(added.seconds);
+    summarised += reference.seconds;
+    first += added.seconds;
+    again += unchanged.seconds;
+    size = fs::file_size(db);
+  }
+  fs::remove(db);
+  std::remove(output.c_str());
+  state.counters["x_summary"] = summarised > 0 ? first / summarised : 0;
+  state.counters["x_first"] = first > 0 ? again / first : 0;
+  state.counters["db_bytes_per_capture"] = static_cast<double>(size) / folder.captures;
+}
+
 const bool registered = [] {
+  benchmark::RegisterBenchmark("Database/many_small",
+                               [](benchmark::State& state) { BM_Database(state, kFolders[0]); })
+      ->UseManualTime()
+      ->Iterations(2)
+      ->Unit(benchmark::kMillisecond);
   for (const Folder& folder : kFolders) {
     benchmark::RegisterBenchmark(("Summary/" + std::string(folder.name)).c_str(),
                                  [&folder](benchmark::State& state) { BM_Summary(state, folder); })

@@ -28,6 +28,7 @@ MAY_USE = {
     "report/model": {"base", "text"},
     "report/summary": {"base", "text", "report/model"},
     "report/render": {"base", "text", "report/model", "report/summary"},
+    "store": {"base", "text", "report/model", "report/summary"},
     "app": {
         "base",
         "text",
@@ -37,6 +38,7 @@ MAY_USE = {
         "report/model",
         "report/summary",
         "report/render",
+        "store",
     },
 }
 

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang-format clang-tidy libboost1.81-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libcli11-dev nlohmann-json3-dev zlib1g-dev binutils python3 clang
+  libbenchmark-dev libcli11-dev nlohmann-json3-dev zlib1g-dev libsqlite3-dev libssl-dev sqlite3
+  binutils python3 clang
   libclang-rt-14-dev chromium chromium-driver python3-selenium python3-pyte socat
   python3-jsonschema python3-dev pybind11-dev python3-pytest python3-pandas python3-serial
   python3-dask python3-distributed python3-junitparser python3-lxml

@@ -3,7 +3,8 @@
 # FUZZ_SECONDS (default 20) on the seed captures: Bootrom::parse compared with the literal
 # algorithm on every input, and the whole of bootrom-classify in each of its modes (valid
 # JSON, documented exit status, the same output for one job and three); and on seed
-# summaries, the reader of --merge (what it accepts must keep the format's rules). Any difference,
+# summaries, the reader of --merge (what it accepts must keep the format's rules); and the reader
+# of --summary --db on databases edited at random. Any difference,
 # crash or sanitizer report is a finding, saved under build/fuzz/<target>/artifacts/, and
 # fails this script.
 set -euo pipefail
@@ -16,7 +17,8 @@ fuzz=tests/quon/bootrom/fuzz
 echo "=== fuzz: build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target bootrom_parse_fuzz bootrom_classify_tool_fuzz \
-  bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz bootrom_classify_duration_fuzz
+  bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz bootrom_classify_duration_fuzz \
+  bootrom_classify_database_fuzz
 
 # fuzz TARGET MAX_LEN WHAT [DICTIONARY SEEDS]
 fuzz() {
@@ -34,4 +36,5 @@ fuzz bootrom_classify_escaped_name_fuzz 256 "names that are not UTF-8 carried an
 fuzz bootrom_classify_summary_fuzz 8192 "the reader of --merge on summaries" \
   "$summaries/summary.dict" "$summaries/summary-seeds"
 fuzz bootrom_classify_duration_fuzz 64 "the DURATION of --timeout and --settle"
+fuzz bootrom_classify_database_fuzz 1024 "the reader of --summary --db on edited databases"
 echo "=== fuzz: no finding"

@@ -4,6 +4,7 @@
 
 #include "classify_run.h"
 #include "exit_status.h"
+#include "fleet_database.h"
 #include "input_identities.h"
 #include "live_end.h"
 #include "messages.h"
@@ -39,6 +40,7 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
     return ExitStatus_Trouble;
   }
   if (!save.note().empty()) err << shownMessageLine(save.note());
+  if (!options->database.empty()) return useFleetDatabase(*options, out, err, hooks);
   if (options->merge) return mergeSummaries(*options, standardInput, out, err);
   if (options->summary != ReportFormat::None) {
     return runSummary(*options, standardInput, out, err, hooks, save);

@@ -74,6 +74,14 @@ void declareSummaryOptions(CLI::App& app, Options& options, GivenOptions& given)
   app.add_flag("--merge", options.merge,
                "The FILEs are JSON summaries (--summary json): write the summary of all their "
                "captures, in the --summary form");
+  app.add_option("--db", options.database,
+                 "Add the captures (FILEs, -r folders) to the fleet's SQLite database FILE; "
+                 "with --summary, write the summary of what it holds")
+      ->type_name("FILE");
+  app.add_option("--engine", options.engine,
+                 "With --db: the engine's name in each capture's path, a regular expression "
+                 "(its group named engine, else the whole match)")
+      ->type_name("REGEX");
 }
 
 // What a service visit adds to a serial capture: the raw log, the list of ports, a port

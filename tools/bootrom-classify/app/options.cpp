@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <CLI/CLI.hpp>
+#include <boost/regex.hpp>
 
 #include "duration_option.h"
 #include "exit_status.h"
@@ -216,6 +217,45 @@ ReportFormat reportForm(const char* option, const std::string& form,
   }
 }
 
+// --db adds captures to the database, or with --summary writes what it holds.
+void checkDatabase(const Options& options, const IsSet& set) {
+  if (set("--engine") && options.summary != ReportFormat::None) {
+    throw UsageError{"--engine names the engines of captures being added: not with --summary"};
+  }
+  if (set("--engine")) {
+    try {
+      const boost::regex engine(options.engine);
+      (void)engine;
+    } catch (const std::exception& e) {
+      throw UsageError{"--engine: not a valid regular expression: " + options.engine + " (" +
+                       e.what() + ")"};
+    }
+  }
+  if (options.merge) throw UsageError{"--merge writes a summary of summaries: no --db with it"};
+  if (options.summary != ReportFormat::None) {
+    if (!options.inputs.empty() || !options.recursive.empty()) {
+      throw UsageError{
+          "--summary --db writes the summary of what the database holds: no FILEs "
+          "or -r with it"};
+    }
+    return;
+  }
+  const char* const other[] = {"--report", "--count",     "--format",    "--trace",
+                               "--serial", "--follow",    "--save",      "--output",
+                               "--lines",  "--reconnect", "--list-ports"};
+  for (const char* option : other) {
+    if (set(option)) {
+      throw UsageError{std::string("--db adds captures to the database: no ") + option +
+                       " with it (--summary --db writes what it holds)"};
+    }
+  }
+  const bool standardInput =
+      std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end();
+  if ((options.inputs.empty() && options.recursive.empty()) || standardInput) {
+    throw UsageError{"--db needs the capture FILEs or -r folders to add (not standard input)"};
+  }
+}
+
 // The values CLI11 read as text, read as what they choose; a usage error for a bad one.
 void readChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   if (!given.report.empty()) {
@@ -237,6 +277,10 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
   if (options.merge) {
     if (options.summary == ReportFormat::None) options.summary = ReportFormat::Text;
     refuseWithMerge(options, set);
+  }
+  if (!options.database.empty()) checkDatabase(options, set);
+  if (set("--engine") && options.database.empty()) {
+    throw UsageError{"--engine names the engine of each capture added with --db: give --db too"};
   }
   if (set("--output") && given.report.empty() && options.summary == ReportFormat::None) {
     throw UsageError{

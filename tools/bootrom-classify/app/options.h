@@ -43,6 +43,12 @@ struct Options {
   // with --merge, of the summaries (JSON) that the inputs are.
   ReportFormat summary = ReportFormat::None;
   bool merge = false;
+  // --db: the fleet's database; the inputs are added to it, or with --summary the summary
+  // is of what it holds. Empty: none.
+  std::string database;
+  // --engine: where the engine's name is in a capture's path (its group "engine", else the
+  // whole match); empty: none.
+  std::string engine;
   std::string reportOutput;  // -o: the report's or summary's file; empty: standard output
   std::string save;          // --save: the raw log's file or folder; empty: none
   bool saveStamps = false;   // --save-stamps: each line stamped with its arrival

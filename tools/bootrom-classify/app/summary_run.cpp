@@ -242,4 +242,29 @@ int runSummary(const Options& options, std::FILE* standardInput, std::ostream& o
   return summary.finish(classified);
 }
 
+int summariseFiles(const Options& options, const std::vector<Input>& inputs, std::ostream& err,
+                   const ToolHooks& hooks, FleetSummary& fleet) {
+  std::ostringstream unused;
+  SummarySession summary(options, unused, err);
+  int status = ExitStatus_Ok;
+  std::optional<ManyAtOnce> many;
+  if (manyAtOnce(options, inputs, hooks)) many.emplace(options, inputs);
+  if (many && many->start()) {
+    if (many->run(summary, err, hooks)) status = ExitStatus_Trouble;
+  } else {
+    SaveFile save;  // adding captures saves nothing
+    try {
+      if (classifyInputs(options, nullptr, unused, summary.messages(), summary.hooks(hooks), save,
+                         &inputs) == ExitStatus_Trouble) {
+        status = ExitStatus_Trouble;
+      }
+    } catch (const std::bad_alloc&) {
+      summary.cutShortHere();
+      status = ExitStatus_Trouble;
+    }
+  }
+  fleet = std::move(summary.result());
+  return status;
+}
+
 }  // namespace bootrom_classify

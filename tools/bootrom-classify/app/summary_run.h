@@ -10,6 +10,10 @@
 
 #include <cstdio>
 #include <ostream>
+#include <vector>
+
+#include "fleet_summary.h"
+#include "input_opening.h"
 
 #include "options.h"
 #include "save_file.h"
@@ -19,5 +23,10 @@ namespace bootrom_classify {
 
 int runSummary(const Options& options, std::FILE* standardInput, std::ostream& out,
                std::ostream& err, const ToolHooks& hooks, SaveFile& save);
+
+// The files `inputs` summarised into `fleet` as runSummary summarises them, nothing
+// written but the messages to `err`; returns 2 when the run had trouble, else 0.
+int summariseFiles(const Options& options, const std::vector<Input>& inputs, std::ostream& err,
+                   const ToolHooks& hooks, FleetSummary& fleet);
 
 }  // namespace bootrom_classify

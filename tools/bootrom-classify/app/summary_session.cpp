@@ -70,6 +70,7 @@ ToolHooks SummarySession::hooks(const ToolHooks& also) {
 void SummarySession::beginCapture(const std::string& name, bool live) {
   capture.emplace();
   capture->name = name;
+  capture->keepSessionRows = !options.database.empty();
   stoppedBefore = stopRequested();
   captureIsLive = live;
   hash = std::move(nextHash);

@@ -1,5 +1,6 @@
 #include "summary_json_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -52,8 +53,9 @@ void share(PrettyJson& json, std::uint64_t part, std::uint64_t whole) {
   const std::uint64_t tenThousandths =
       part <= kExact && whole <= kExact
           ? (part * 20000 + whole) / (2 * whole)
-          : static_cast<std::uint64_t>(
-                static_cast<long double>(part) * 10000.0L / static_cast<long double>(whole) + 0.5L);
+          : static_cast<std::uint64_t>(std::min(  // a part past its whole stays in range
+                static_cast<long double>(part) * 10000.0L / static_cast<long double>(whole) + 0.5L,
+                9.2e18L));
   json.real(static_cast<double>(tenThousandths) / 10000.0);
 }
 

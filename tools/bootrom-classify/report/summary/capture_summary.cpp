@@ -11,15 +11,6 @@
 
 namespace bootrom_classify {
 
-namespace {
-
-// A stamp with a date has seconds since the epoch; the forms without one count from 1970
-// (a syslog time), from the start of the system or from midnight, and so stay below a
-// year.
-constexpr double kFirstDated = 365.0 * 86400.0;
-
-}  // namespace
-
 CodeStats& CodeStats::operator+=(const CodeStats& other) {
   sessions += other.sessions;
   failedSessions += other.failedSessions;
@@ -75,13 +66,15 @@ std::string wellFormedUtf8(std::string_view text) {
 }
 
 std::optional<std::string> dayOf(const Point& point) {
-  if (!point.seconds || point.scale == TimeScale::TimeOfDay || *point.seconds < kFirstDated)
-    return std::nullopt;
+  // Only a stamp with its date and year has a day: not a syslog time (no year), a kernel
+  // time (since boot, however long the uptime) or a time of day.
+  if (!point.seconds || point.scale != TimeScale::Dated) return std::nullopt;
   const auto since = std::chrono::seconds(static_cast<std::int64_t>(std::floor(*point.seconds)));
   return utcTimeText(std::chrono::system_clock::time_point(since)).substr(0, 10);
 }
 
 void CaptureSummary::addSession(const Session& session) {
+  if (keepSessionRows) sessionRows.push_back(sessionRowOf(session));
   verdicts.push_back(session.verdict);
   if (firstTime.empty()) firstTime = wellFormedUtf8(session.start.time);
   if (!session.end.time.empty()) lastTime = wellFormedUtf8(session.end.time);
@@ -109,6 +102,9 @@ void CaptureSummary::addSession(const Session& session) {
 }
 
 void CaptureSummary::addOutside(const std::vector<Event>& events, const EventCounts& unlisted) {
+  if (keepSessionRows) {
+    for (SessionCodeRow& row : codeRowsOf(events)) outsideCodeRows.push_back(std::move(row));
+  }
   for (const Event& event : events) {
     if (event.kind == EventKind::ErrorCode) ++codes[wellFormedUtf8(event.code)].outside;
   }

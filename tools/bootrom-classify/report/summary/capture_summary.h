@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "session.h"
+#include "session_row.h"
 #include "upload_stats.h"
 
 namespace bootrom_classify {
@@ -64,6 +65,11 @@ struct CaptureSummary {
   std::uint64_t unnamedFiles = 0;
   std::uint64_t unnamedErrorCodes = 0;
   std::vector<std::string> problems;  // the run's trouble with this input, as worded
+  // Its sessions and the error codes outside them, row by row, kept only for the fleet's
+  // database (keepSessionRows): not part of the summary, nor of its comparisons.
+  bool keepSessionRows = false;
+  std::vector<SessionRow> sessionRows;
+  std::vector<SessionCodeRow> outsideCodeRows;
 
   void addSession(const Session& session);
   // Error codes outside every session (before the first banner).

@@ -1,0 +1,393 @@
+// --db as a user meets it, on real SQLite files: a summary from the database equals the
+// summary of the same captures byte for byte, however they were ingested (random fleets,
+// random orders and batches, captures ingested twice, grown, the same bytes under two
+// names); an unchanged capture is not read again; damaged captures are kept apart;
+// databases that are not ours, of a newer schema or with values no ingest writes are
+// refused; the rows analysts query keep each time with its kind.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hostile_strings.h"
+#include "in_process_run.h"
+
+namespace bootrom_classify {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runInProcess;
+using testing::ToolRun;
+
+class Folder {
+ public:
+  Folder()
+      : path(fs::temp_directory_path() /
+             ("fleet-db-" + std::to_string(getpid()) + "-" +
+              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+    fs::create_directories(path / "captures");
+  }
+  ~Folder() { fs::remove_all(path); }
+  std::string capture(const std::string& name, const std::string& text) const {
+    const fs::path at = path / "captures" / name;
+    std::ofstream(at, std::ios::binary) << text;
+    return at.string();
+  }
+  std::string db() const { return (path / "fleet.sqlite").string(); }
+  const fs::path path;
+};
+
+// Runs SQL of the test's own on the database; the first column of each row, as text.
+std::vector<std::string> sql(const std::string& db, const std::string& statement) {
+  sqlite3* handle = nullptr;
+  EXPECT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  std::vector<std::string> rows;
+  char* error = nullptr;
+  sqlite3_exec(
+      handle, statement.c_str(),
+      [](void* into, int, char** values, char**) {
+        static_cast<std::vector<std::string>*>(into)->push_back(values[0] ? values[0] : "NULL");
+        return 0;
+      },
+      &rows, &error);
+  EXPECT_EQ(error, nullptr) << error;
+  sqlite3_free(error);
+  sqlite3_close(handle);
+  return rows;
+}
+
+// One random capture: one to three sessions of uploads that succeed, fail, are retried or
+// cut off, error codes inside and outside sessions, in one of several stamp forms (with a
+// date, a time of day, a kernel time, none) over a few days.
+std::string randomCapture(std::mt19937& random, int serial) {
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> paths = {"/fw/main.bin", "/fw/panel/ui.bin", "fonts.pkg",
+                                          "/fw/" + testing::kHostile[pick(7)] + ".bin"};
+  const int form = pick(4);
+  const int day = 20 + pick(4);
+  int second = pick(3000);
+  std::string out = "visit " + std::to_string(serial) + "\n";
+  const auto line = [&](const std::string& text) {
+    char stamp[64] = "";
+    const int h = 8 + second / 3600, m = second / 60 % 60, s = second % 60;
+    if (form == 0)
+      std::snprintf(stamp, sizeof stamp, "2026-12-%02dT%02d:%02d:%02d.000Z ", day, h, m, s);
+    if (form == 1) std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.250 ", h, m, s);
+    if (form == 2) std::snprintf(stamp, sizeof stamp, "[%6d.000000] ", second);
+    second += 1 + pick(3);
+    out += stamp + text + "\n";
+  };
+  if (pick(4) == 0) line("ECODE,E" + std::to_string(1200 + pick(3)) + ",7,watchdog");
+  for (int session = 1 + pick(3); session > 0; --session) {
+    line("DLM,Download Mode Version 3.14");
+    line("DLM,<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>");
+    for (int files = 1 + pick(3); files > 0; --files) {
+      const std::string& path = paths[static_cast<std::size_t>(pick(4))];
+      const int tries = 1 + pick(2);
+      for (int attempt = 1; attempt <= tries; ++attempt) {
+        line("DLM,///Upload '" + path + "'. Do not cut power.///");
+        const int end = pick(6);
+        if (end == 0) {
+          line("DLM,[" + path + " /Upload] NG!");
+          line("ECODE,E4411,2,flash write");
+        } else if (end == 1) {
+          line("DLM,[" + path.substr(path.rfind('/') + 1) + "] 40%");
+        } else {
+          const std::string tag = path.substr(path.rfind('/') + 1);
+          line("DLM,[" + tag + "] 50%");
+          line("DLM,[" + tag + "] Upgrading complete");
+        }
+      }
+    }
+  }
+  return out;
+}
+
+ToolRun ingest(const std::string& db, const std::vector<std::string>& files) {
+  std::vector<std::string> args = {"--db", db};
+  args.insert(args.end(), files.begin(), files.end());
+  return runInProcess(args);
+}
+
+void expectSameSummaries(const std::string& db, const std::vector<std::string>& files) {
+  for (const char* form : {"json", "text", "html"}) {
+    std::vector<std::string> args = {"--summary", form, "--jobs", "2"};
+    args.insert(args.end(), files.begin(), files.end());
+    const ToolRun fromFiles = runInProcess(args);
+    const ToolRun fromDb = runInProcess({"--summary", form, "--db", db});
+    EXPECT_EQ(fromDb.out, fromFiles.out) << form << "\n" << fromDb.err;
+    EXPECT_EQ(fromDb.status, fromFiles.status) << form;
+  }
+}
+
+class RandomFleet : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
+  std::mt19937 random(GetParam());
+  Folder folder;
+  std::vector<std::string> files;
+  for (int i = 0; i < 24; ++i) {
+    files.push_back(
+        folder.capture("visit-" + std::to_string(i) + ".log", randomCapture(random, i)));
+  }
+  // In random batches and orders, some captures twice.
+  std::vector<std::string> order = files;
+  std::shuffle(order.begin(), order.end(), random);
+  for (std::size_t first = 0; first < order.size();) {
+    const std::size_t n = std::min<std::size_t>(1 + random() % 9, order.size() - first);
+    std::vector<std::string> batch(order.begin() + first, order.begin() + first + n);
+    if (first > 0) batch.push_back(order[random() % first]);
+    std::shuffle(batch.begin(), batch.end(), random);
+    const ToolRun run = ingest(folder.db(), batch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    first += n;
+  }
+  expectSameSummaries(folder.db(), files);
+  // The fleet has what the summary must get right: every outcome, every stamp kind.
+  EXPECT_EQ(sql(folder.db(), "SELECT count(DISTINCT outcome) FROM uploads"),
+            std::vector<std::string>{"3"});
+  EXPECT_EQ(sql(folder.db(), "SELECT count(DISTINCT ifnull(start_kind, '')) FROM sessions"),
+            std::vector<std::string>{"4"});
+  EXPECT_EQ(sql(folder.db(),
+                "SELECT count(DISTINCT verdict) FROM sessions WHERE verdict IN "
+                "('succeeded', 'failed', 'incomplete')"),
+            std::vector<std::string>{"3"});
+
+  // Two captures grow by a session and are read again; their old rows go.
+  const std::size_t grown = random() % files.size();
+  for (const std::size_t i : {grown, (grown + 1 + random() % (files.size() - 1)) % files.size()}) {
+    std::ofstream(files[i], std::ios::app) << randomCapture(random, 100 + static_cast<int>(i));
+  }
+  const ToolRun again = ingest(folder.db(), files);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("0 captures added, 2 replaced, 22 unchanged"), std::string::npos)
+      << again.err;
+  expectSameSummaries(folder.db(), files);
+  EXPECT_EQ(sql(folder.db(), "SELECT count(*) FROM captures"), std::vector<std::string>{"24"});
+  EXPECT_EQ(sql(folder.db(),
+                "SELECT count(*) FROM sessions WHERE capture_id NOT IN (SELECT id FROM captures)"),
+            std::vector<std::string>{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomFleet, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+const char kDownload[] =
+    "DLM,Download Mode Version 3.14\n"
+    "DLM,///Upload '/fw/main.bin'. Do not cut power.///\n"
+    "DLM,[main.bin] 50%\n"
+    "DLM,[main.bin] Upgrading complete\n";
+
+TEST(FleetDatabase, AnUnchangedCaptureIsNotReadAgain) {
+  Folder folder;
+  const std::string file = folder.capture("a.log", kDownload);
+  ASSERT_EQ(ingest(folder.db(), {file}).status, 0);
+  // Other bytes of the same size under the same time: only a read would see them.
+  const auto time = fs::last_write_time(file);
+  std::string failing = kDownload;
+  failing.replace(failing.find("Upgrading complete"), 18, "Checksum NOK      ");
+  folder.capture("a.log", failing);
+  fs::last_write_time(file, time);
+  const ToolRun unchanged = ingest(folder.db(), {file});
+  EXPECT_NE(unchanged.err.find("0 captures added, 0 replaced, 1 unchanged"), std::string::npos)
+      << unchanged.err;
+  EXPECT_EQ(sql(folder.db(), "SELECT verdicts FROM captures"), std::vector<std::string>{"s"});
+  // A new time with the same bytes as before: read for its hash, still unchanged.
+  folder.capture("a.log", kDownload);
+  const ToolRun touched = ingest(folder.db(), {file});
+  EXPECT_NE(touched.err.find("0 replaced, 1 unchanged"), std::string::npos) << touched.err;
+}
+
+TEST(FleetDatabase, TheSameBytesUnderTwoNamesAreOneCapture) {
+  Folder folder;
+  const std::string first = folder.capture("a.log", kDownload);
+  const std::string copy = folder.capture("copy-of-a.log", kDownload);
+  ToolRun run = ingest(folder.db(), {first});
+  run = ingest(folder.db(), {copy});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("holds the same bytes as '" + first + "'"), std::string::npos) << run.err;
+  // Both in one batch, too.
+  Folder other;
+  run = ingest(other.db(), {other.capture("a.log", kDownload), other.capture("b.log", kDownload)});
+  EXPECT_NE(run.err.find("1 capture added, 0 replaced, 0 unchanged, 1 another name"),
+            std::string::npos)
+      << run.err;
+  for (const std::string& db : {folder.db(), other.db()}) {
+    EXPECT_EQ(sql(db, "SELECT count(*) FROM captures"), std::vector<std::string>{"1"});
+    EXPECT_EQ(sql(db, "SELECT count(*) FROM capture_names"), std::vector<std::string>{"2"});
+  }
+  expectSameSummaries(folder.db(), {first});
+}
+
+TEST(FleetDatabase, TheDatabaseInTheFolderIsNoCapture) {
+  Folder folder;
+  folder.capture("a.log", kDownload);
+  const std::string db = (folder.path / "captures" / "fleet.sqlite").string();
+  const std::string dir = (folder.path / "captures").string();
+  ASSERT_EQ(runInProcess({"--db", db, "-r", dir}).status, 0);
+  const ToolRun again = runInProcess({"--db", db, "-r", dir});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(sql(db, "SELECT name FROM captures"),
+            std::vector<std::string>{(folder.path / "captures" / "a.log").string()});
+}
+
+TEST(FleetDatabase, DamagedCapturesAreNamedAndNotCounted) {
+  Folder folder;
+  const std::string good = folder.capture("a.log", kDownload);
+  // Compressed data cut off in the middle.
+  std::string gz = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03";
+  gz += std::string("\x4b\xc9\xcd\xd1\x71\xc9\x2f\xcf", 8);
+  const std::string cut = folder.capture("cut.log.gz", gz);
+  const ToolRun run = ingest(folder.db(), {good, cut});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("1 damaged (kept apart, not counted)"), std::string::npos) << run.err;
+  EXPECT_EQ(sql(folder.db(), "SELECT name FROM captures WHERE damaged = 1"),
+            std::vector<std::string>{cut});
+  expectSameSummaries(folder.db(), {good, cut});
+}
+
+TEST(FleetDatabase, RowsKeepEachTimeWithItsKind) {
+  Folder folder;
+  const std::string dated =
+      folder.capture("dated.log",
+                     "2026-12-22T10:00:01.000Z DLM,Download Mode Version 3.14\n"
+                     "2026-12-22T10:00:02.000Z DLM,///Upload '/fw/main.bin'. Do not cut power.///\n"
+                     "2026-12-22T10:00:04.500Z DLM,[main.bin] Upgrading complete\n");
+  const std::string daily = folder.capture("daily.log",
+                                           "10:00:01.000 DLM,Download Mode Version 3.14\n"
+                                           "10:00:02.000 ECODE,E1203,7,watchdog\n");
+  const std::string kernel =
+      folder.capture("kernel.log", "[   13.000000] DLM,Download Mode Version 3.14\n");
+  ASSERT_EQ(ingest(folder.db(), {dated, daily, kernel}).status, 0);
+  EXPECT_EQ(sql(folder.db(),
+                "SELECT c.name || '|' || s.start_time || '|' || ifnull(s.start_epoch, 'NULL') || "
+                "'|' || s.start_kind FROM sessions s JOIN captures c ON c.id = s.capture_id "
+                "ORDER BY c.name"),
+            (std::vector<std::string>{daily + "|10:00:01.000|NULL|time of day",
+                                      dated + "|2026-12-22T10:00:01.000Z|1797933601.0|dated",
+                                      kernel + "|13.000000|NULL|undated"}));
+  EXPECT_EQ(sql(folder.db(),
+                "SELECT path || '|' || outcome || '|' || attempts || '|' || seconds "
+                "FROM uploads"),
+            std::vector<std::string>{"/fw/main.bin|ok|1|2.5"});
+  EXPECT_EQ(sql(folder.db(), "SELECT code || '|' || session || '|' || kind FROM error_codes"),
+            std::vector<std::string>{"1203|1|time of day"});
+}
+
+TEST(FleetDatabase, EachCaptureGetsTheEngineItsPathNames) {
+  Folder folder;
+  fs::create_directories(folder.path / "captures" / "ENG-0042" / "2026-12-22");
+  const std::string inFolder = folder.capture("ENG-0042/2026-12-22/visit.log", kDownload);
+  const std::string flat = folder.capture("ENG-7-visit.log", std::string(kDownload) + "x\n");
+  const std::string none = folder.capture("unknown.log", std::string(kDownload) + "y\n");
+  const auto engines = [&] {
+    return sql(folder.db(), "SELECT ifnull(engine, 'NULL') FROM captures ORDER BY name");
+  };
+  ASSERT_EQ(ingest(folder.db(), {inFolder, flat, none}).status, 0);
+  EXPECT_EQ(engines(), (std::vector<std::string>{"NULL", "NULL", "NULL"}));
+  // Given later, it reaches the captures that are not read again.
+  const struct {
+    const char* expression;
+    std::vector<std::string> engines;  // of ENG-0042/..., ENG-7-visit.log, unknown.log
+  } cases[] = {
+      {"/(?<engine>ENG-[0-9]+)[-/]", {"ENG-0042", "ENG-7", "NULL"}},
+      {"ENG-[0-9]+", {"ENG-0042", "ENG-7", "NULL"}},
+      {"(ENG)-(?<engine>[0-9]+)/", {"0042", "NULL", "NULL"}},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run =
+        runInProcess({"--db", folder.db(), "--engine", c.expression, inFolder, flat, none});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(engines(), c.engines) << c.expression;
+  }
+}
+
+struct RefusedCase {
+  const char* name;
+  const char* setUp;  // SQL run on a fresh fleet database; empty: a file that is no database
+  const char* message;
+};
+
+TEST(FleetDatabase, RefusesADatabaseItCannotTrust) {
+  const RefusedCase cases[] = {
+      {"newer schema", "PRAGMA user_version = 2", "made by a newer bootrom-classify (schema 2"},
+      {"a negative count", "UPDATE captures SET lines = -1", "holds a negative count"},
+      {"a letter that is no verdict", "UPDATE captures SET verdicts = 'sx'", "no verdict"},
+      {"text where a count goes", "UPDATE file_stats SET uploads = 'many'", "not an integer"},
+      {"counts past 64 bits",
+       "UPDATE file_stats SET uploads = 9223372036854775807, attempts = 9223372036854775807, "
+       "first_try = 9223372036854775807",
+       "counts add up past"},
+      {"counts that disagree", "UPDATE file_stats SET first_try = first_try + 1",
+       "not sound: captures[0].files[0]: first_try + after_retry + failed + cut_off is not "
+       "uploads"},
+      {"tries that are not the successes", "UPDATE file_tries SET successes = 2",
+       "tries_of_successes does not hold first_try"},
+      {"no database", "", "cannot use the database"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder;
+    if (*c.setUp == 0) {
+      std::ofstream(folder.db()) << "not a database, but long enough to look like a header....";
+    } else {
+      ASSERT_EQ(ingest(folder.db(), {folder.capture("a.log", kDownload)}).status, 0);
+      sql(folder.db(), c.setUp);
+    }
+    const ToolRun summary = runInProcess({"--summary", "json", "--db", folder.db()});
+    EXPECT_EQ(summary.status, 2);
+    EXPECT_EQ(summary.out, "");
+    EXPECT_NE(summary.err.find(c.message), std::string::npos) << summary.err;
+  }
+  // A newer schema is not written to either.
+  Folder folder;
+  const std::string file = folder.capture("a.log", kDownload);
+  ASSERT_EQ(ingest(folder.db(), {file}).status, 0);
+  sql(folder.db(), "PRAGMA user_version = 7");
+  folder.capture("a.log", std::string(kDownload) + kDownload);
+  EXPECT_EQ(ingest(folder.db(), {file}).status, 2);
+  EXPECT_EQ(sql(folder.db(), "SELECT bytes FROM captures"),
+            std::vector<std::string>{std::to_string(sizeof kDownload - 1)});
+}
+
+TEST(FleetDatabase, TheSummaryNeverReplacesTheDatabase) {
+  Folder folder;
+  ASSERT_EQ(ingest(folder.db(), {folder.capture("a.log", kDownload)}).status, 0);
+  const auto size = fs::file_size(folder.db());
+  const std::string sameFile = (folder.path / "." / "fleet.sqlite").string();
+  const ToolRun run = runInProcess({"--summary", "html", "--db", folder.db(), "-o", sameFile});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("is the database the summary is made from"), std::string::npos) << run.err;
+  EXPECT_EQ(fs::file_size(folder.db()), size);
+  EXPECT_EQ(sql(folder.db(), "SELECT count(*) FROM captures"), std::vector<std::string>{"1"});
+}
+
+TEST(FleetDatabase, UsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--db", "f.sqlite"},
+      {"--db", "f.sqlite", "-"},
+      {"--db", "f.sqlite", "--report", "x.log"},
+      {"--db", "f.sqlite", "--count", "x.log"},
+      {"--db", "f.sqlite", "--summary", "json", "x.log"},
+      {"--db", "f.sqlite", "--merge", "x.json"},
+      {"--db", "f.sqlite", "--engine", "(?<engine>", "x.log"},
+      {"--engine", "ENG", "x.log"},
+      {"--summary", "json", "--db", "f.sqlite", "--engine", "ENG"},
+  };
+  for (const auto& args : cases) {
+    const ToolRun run = runInProcess(args);
+    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_TRUE(run.err.find("--db") != std::string::npos ||
+                run.err.find("--engine") != std::string::npos)
+        << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace bootrom_classify

@@ -1,0 +1,462 @@
+#include "fleet_store.h"
+
+#include <vector>
+
+#include "checked_count.h"
+#include "enum_names.h"
+
+namespace bootrom_classify {
+
+namespace {
+
+// How long an ingest waits for another's transaction before it gives up.
+constexpr int kBusyMillis = 60000;
+
+// The captures' share of the summary (captures ... day_stats), then the rows analysts
+// query (sessions, uploads, error_codes). Counts are INTEGER at or above 0; times are
+// the capture's text, beside UTC epoch seconds (REAL) where the stamp has a date, and
+// the kind of stamp ("dated", "time of day", "undated"; NULL: no stamp).
+constexpr const char* kSchema = R"sql(
+CREATE TABLE captures(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  sha256 TEXT NOT NULL UNIQUE,
+  bytes INTEGER NOT NULL,
+  crc32 INTEGER NOT NULL,
+  lines INTEGER NOT NULL,
+  records INTEGER NOT NULL,
+  verdicts TEXT NOT NULL,
+  first_time TEXT NOT NULL,
+  last_time TEXT NOT NULL,
+  unnamed_files INTEGER NOT NULL,
+  unnamed_error_codes INTEGER NOT NULL,
+  damaged INTEGER NOT NULL,
+  engine TEXT);
+CREATE INDEX captures_by_engine ON captures(engine);
+CREATE TABLE capture_names(
+  name TEXT PRIMARY KEY,
+  capture_id INTEGER NOT NULL REFERENCES captures(id),
+  size INTEGER NOT NULL,
+  mtime_ns INTEGER NOT NULL);
+CREATE INDEX capture_names_by_capture ON capture_names(capture_id);
+CREATE TABLE problems(
+  capture_id INTEGER NOT NULL REFERENCES captures(id),
+  seq INTEGER NOT NULL,
+  message TEXT NOT NULL,
+  PRIMARY KEY(capture_id, seq));
+CREATE TABLE file_stats(
+  capture_id INTEGER NOT NULL REFERENCES captures(id),
+  path TEXT NOT NULL,
+  uploads INTEGER NOT NULL,
+  attempts INTEGER NOT NULL,
+  first_try INTEGER NOT NULL,
+  after_retry INTEGER NOT NULL,
+  failed INTEGER NOT NULL,
+  cut_off INTEGER NOT NULL,
+  PRIMARY KEY(capture_id, path));
+CREATE TABLE file_tries(
+  capture_id INTEGER NOT NULL REFERENCES captures(id),
+  path TEXT NOT NULL,
+  tries INTEGER NOT NULL,
+  successes INTEGER NOT NULL,
+  PRIMARY KEY(capture_id, path, tries));
+CREATE TABLE file_durations(
+  capture_id INTEGER NOT NULL REFERENCES captures(id),
+  path TEXT NOT NULL,
+  ms INTEGER NOT NULL,
+  successes INTEGER NOT NULL,
+  PRIMARY KEY(capture_id, path, ms));
+CREATE TABLE code_stats(
+  capture_id INTEGER NOT NULL REFERENCES captures(id),
+  code TEXT NOT NULL,
+  sessions INTEGER NOT NULL,
+  failed_sessions INTEGER NOT NULL,
+  outside INTEGER NOT NULL,
+  PRIMARY KEY(capture_id, code));
+CREATE TABLE day_stats(
+  capture_id INTEGER NOT NULL REFERENCES captures(id),
+  day TEXT NOT NULL,
+  sessions INTEGER NOT NULL,
+  succeeded INTEGER NOT NULL,
+  PRIMARY KEY(capture_id, day));
+CREATE TABLE sessions(
+  capture_id INTEGER NOT NULL REFERENCES captures(id),
+  number INTEGER NOT NULL,
+  verdict TEXT NOT NULL,
+  start_line INTEGER NOT NULL,
+  start_time TEXT NOT NULL,
+  start_epoch REAL,
+  start_kind TEXT,
+  end_line INTEGER NOT NULL,
+  end_time TEXT NOT NULL,
+  end_epoch REAL,
+  end_kind TEXT,
+  seconds REAL,
+  unlisted_files INTEGER NOT NULL,
+  PRIMARY KEY(capture_id, number));
+CREATE INDEX sessions_by_start ON sessions(start_epoch);
+CREATE TABLE uploads(
+  capture_id INTEGER NOT NULL REFERENCES captures(id),
+  session INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  path TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  outcome TEXT NOT NULL,
+  attempts INTEGER NOT NULL,
+  seconds REAL,
+  PRIMARY KEY(capture_id, session, seq));
+CREATE INDEX uploads_by_path ON uploads(path);
+CREATE TABLE error_codes(
+  capture_id INTEGER NOT NULL REFERENCES captures(id),
+  session INTEGER,
+  seq INTEGER NOT NULL,
+  code TEXT NOT NULL,
+  detail TEXT NOT NULL,
+  line INTEGER NOT NULL,
+  time TEXT NOT NULL,
+  epoch REAL,
+  kind TEXT);
+CREATE INDEX error_codes_by_capture ON error_codes(capture_id);
+)sql";
+
+// The tables that hold a capture's rows, keyed by capture_id.
+const char* const kCaptureTables[] = {"problems",       "file_stats", "file_tries",
+                                      "file_durations", "code_stats", "day_stats",
+                                      "sessions",       "uploads",    "error_codes"};
+
+constexpr char kVerdictLetters[] = {'s', 'f', 'i', 'p'};  // in the order of kVerdicts
+
+std::string verdictLetters(const std::vector<Verdict>& verdicts) {
+  std::string letters;
+  for (const Verdict verdict : verdicts) letters += kVerdictLetters[static_cast<int>(verdict)];
+  return letters;
+}
+
+std::vector<Verdict> verdictsOf(const std::string& letters) {
+  std::vector<Verdict> verdicts;
+  for (const char letter : letters) {
+    bool known = false;
+    for (const Verdict verdict : kVerdicts) {
+      if (kVerdictLetters[static_cast<int>(verdict)] != letter) continue;
+      verdicts.push_back(verdict);
+      known = true;
+    }
+    if (!known) throw StoreError("a capture's verdicts hold a letter that is no verdict");
+  }
+  return verdicts;
+}
+
+void bindTime(Statement& statement, int first, const RowTime& time) {
+  statement.bind(first, time.line).bind(first + 1, time.text).bind(first + 2, time.epoch);
+  if (time.kind == StampKind::None) {
+    statement.bind(first + 3, std::optional<double>());
+  } else {
+    statement.bind(first + 3, std::string(stampKindName(time.kind)));
+  }
+}
+
+}  // namespace
+
+FleetStore::FleetStore(const std::string& path, Mode mode)
+    : db(std::make_unique<SqliteDb>(
+          path, mode == Mode::Read ? SqliteDb::Mode::Read : SqliteDb::Mode::Create, kBusyMillis)) {
+  // Taken for writing when it may make the schema, so that two ingests that begin on a new
+  // file at once make it once, and each sees it whole.
+  db->exec(mode == Mode::Read ? "BEGIN" : "BEGIN IMMEDIATE");
+  try {
+    checkSchema(mode);
+    db->exec("COMMIT");
+  } catch (...) {
+    db->exec("ROLLBACK");
+    throw;
+  }
+}
+
+void FleetStore::checkSchema(Mode mode) {
+  Statement version = db->prepare("PRAGMA user_version");
+  version.step();
+  const std::int64_t found = version.integer(0);
+  version.run();
+  if (found > kStoreSchemaVersion) {
+    throw StoreError("it was made by a newer bootrom-classify (schema " + std::to_string(found) +
+                     "; this one knows " + std::to_string(kStoreSchemaVersion) + ")");
+  }
+  if (found == kStoreSchemaVersion) return;
+  Statement tables = db->prepare("SELECT count(*) FROM sqlite_master");
+  tables.step();
+  const bool empty = tables.integer(0) == 0;
+  tables.run();
+  if (!empty || found != 0) throw StoreError("it is not a fleet database");
+  if (mode == Mode::Read) throw StoreError("it holds no fleet yet");
+  db->exec(kSchema);
+  db->exec("PRAGMA user_version = " + std::to_string(kStoreSchemaVersion));
+}
+
+FleetStore::Batch::Batch(FleetStore& store) : store(store) { store.db->exec("BEGIN IMMEDIATE"); }
+
+FleetStore::Batch::~Batch() {
+  if (!open) return;
+  try {
+    store.db->exec("ROLLBACK");
+  } catch (const StoreError&) {
+    // A failed statement may have rolled the transaction back already.
+  }
+}
+
+void FleetStore::Batch::commit() {
+  store.db->exec("COMMIT");
+  open = false;
+}
+
+std::optional<CaptureFacts> FleetStore::known(const std::string& name) {
+  Statement query = db->prepare(
+      "SELECT n.size, n.mtime_ns, c.sha256 FROM capture_names n JOIN captures c "
+      "ON c.id = n.capture_id WHERE n.name = ?");
+  query.bind(1, name);
+  if (!query.step()) return std::nullopt;
+  CaptureFacts facts{query.count(0), query.integer(1), query.text(2)};
+  query.run();
+  return facts;
+}
+
+std::optional<std::string> FleetStore::listedNameOf(const std::string& sha256) {
+  Statement query = db->prepare("SELECT name FROM captures WHERE sha256 = ?");
+  query.bind(1, sha256);
+  if (!query.step()) return std::nullopt;
+  std::string name = query.text(0);
+  query.run();
+  return name;
+}
+
+void FleetStore::deleteCapture(std::int64_t id) {
+  for (const char* table : kCaptureTables) {
+    db->prepare(std::string("DELETE FROM ") + table + " WHERE capture_id = ?")
+        .bindInteger(1, id)
+        .run();
+  }
+  db->prepare("DELETE FROM captures WHERE id = ?").bindInteger(1, id).run();
+}
+
+// The name stands for nothing now: its capture goes when it has no other name, and is
+// listed under another of its names when it was listed under this one.
+void FleetStore::dropName(const std::string& name) {
+  Statement query = db->prepare("SELECT capture_id FROM capture_names WHERE name = ?");
+  query.bind(1, name);
+  if (!query.step()) return;
+  const std::int64_t id = query.integer(0);
+  query.run();
+  db->prepare("DELETE FROM capture_names WHERE name = ?").bind(1, name).run();
+  Statement other = db->prepare("SELECT min(name) FROM capture_names WHERE capture_id = ?");
+  other.bindInteger(1, id);
+  other.step();
+  if (other.isNull(0)) {
+    other.run();
+    deleteCapture(id);
+    return;
+  }
+  const std::string next = other.text(0);
+  other.run();
+  db->prepare("UPDATE captures SET name = ? WHERE id = ? AND name = ?")
+      .bind(1, next)
+      .bindInteger(2, id)
+      .bind(3, name)
+      .run();
+}
+
+void FleetStore::addName(const std::string& name, const CaptureFacts& facts) {
+  dropName(name);
+  db->prepare(
+        "INSERT INTO capture_names(name, capture_id, size, mtime_ns) "
+        "SELECT ?, id, ?, ? FROM captures WHERE sha256 = ?")
+      .bind(1, name)
+      .bind(2, facts.size)
+      .bindInteger(3, facts.mtimeNs)
+      .bind(4, facts.sha256)
+      .run();
+}
+
+void FleetStore::setEngine(const std::string& name, const std::optional<std::string>& engine) {
+  Statement update = db->prepare(
+      "UPDATE captures SET engine = ? WHERE id = (SELECT capture_id FROM capture_names WHERE "
+      "name = ?)");
+  if (engine) {
+    update.bind(1, *engine);
+  } else {
+    update.bind(1, std::optional<double>());
+  }
+  update.bind(2, name).run();
+}
+
+void FleetStore::touch(const std::string& name, const CaptureFacts& facts) {
+  db->prepare("UPDATE capture_names SET size = ?, mtime_ns = ? WHERE name = ?")
+      .bind(1, facts.size)
+      .bindInteger(2, facts.mtimeNs)
+      .bind(3, name)
+      .run();
+}
+
+bool FleetStore::put(const CaptureSummary& capture, const CaptureFacts& facts) {
+  dropName(capture.name);
+  // The same content under another name, ingested meanwhile: one capture.
+  if (listedNameOf(facts.sha256)) {
+    addName(capture.name, facts);
+    return false;
+  }
+  db->prepare(
+        "INSERT INTO captures(name, sha256, bytes, crc32, lines, records, verdicts, first_time, "
+        "last_time, unnamed_files, unnamed_error_codes, damaged) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+      .bind(1, capture.name)
+      .bind(2, facts.sha256)
+      .bind(3, capture.content.bytes)
+      .bind(4, std::uint64_t{capture.content.crc32})
+      .bind(5, capture.lines)
+      .bind(6, capture.records)
+      .bind(7, verdictLetters(capture.verdicts))
+      .bind(8, capture.firstTime)
+      .bind(9, capture.lastTime)
+      .bind(10, capture.unnamedFiles)
+      .bind(11, capture.unnamedErrorCodes)
+      .bindInteger(12, capture.problems.empty() ? 0 : 1)
+      .run();
+  const std::int64_t id = db->lastRowId();
+  addName(capture.name, facts);
+
+  Statement problem = db->prepare("INSERT INTO problems VALUES (?, ?, ?)");
+  for (std::size_t i = 0; i < capture.problems.size(); ++i) {
+    problem.bindInteger(1, id).bind(2, std::uint64_t{i}).bind(3, capture.problems[i]).run();
+  }
+  Statement file = db->prepare("INSERT INTO file_stats VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  Statement tries = db->prepare("INSERT INTO file_tries VALUES (?, ?, ?, ?)");
+  Statement durations = db->prepare("INSERT INTO file_durations VALUES (?, ?, ?, ?)");
+  for (const auto& [path, s] : capture.files) {
+    file.bindInteger(1, id).bind(2, path).bind(3, s.uploads).bind(4, s.attempts);
+    file.bind(5, s.firstTry).bind(6, s.afterRetry).bind(7, s.failed).bind(8, s.cutOff).run();
+    for (const auto& [n, count] : s.triesOfSuccesses) {
+      tries.bindInteger(1, id).bind(2, path).bind(3, n).bind(4, count).run();
+    }
+    for (const auto& [ms, count] : s.durationsMs) {
+      durations.bindInteger(1, id).bind(2, path).bindInteger(3, ms).bind(4, count).run();
+    }
+  }
+  Statement code = db->prepare("INSERT INTO code_stats VALUES (?, ?, ?, ?, ?)");
+  for (const auto& [name, s] : capture.codes) {
+    code.bindInteger(1, id).bind(2, name).bind(3, s.sessions).bind(4, s.failedSessions);
+    code.bind(5, s.outside).run();
+  }
+  Statement day = db->prepare("INSERT INTO day_stats VALUES (?, ?, ?, ?)");
+  for (const auto& [name, s] : capture.days) {
+    day.bindInteger(1, id).bind(2, name).bind(3, s.sessions).bind(4, s.succeeded).run();
+  }
+
+  Statement session =
+      db->prepare("INSERT INTO sessions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  Statement upload = db->prepare("INSERT INTO uploads VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  Statement error = db->prepare("INSERT INTO error_codes VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  std::uint64_t errorSeq = 0;
+  const auto addCodes = [&](const std::vector<SessionCodeRow>& codes,
+                            std::optional<std::uint64_t> number) {
+    for (const SessionCodeRow& row : codes) {
+      error.bindInteger(1, id);
+      if (number) {
+        error.bind(2, *number);
+      } else {
+        error.bind(2, std::optional<double>());
+      }
+      error.bind(3, errorSeq++).bind(4, row.code).bind(5, row.detail);
+      bindTime(error, 6, row.at);
+      error.run();
+    }
+  };
+  addCodes(capture.outsideCodeRows, std::nullopt);
+  for (const SessionRow& row : capture.sessionRows) {
+    session.bindInteger(1, id).bind(2, row.number).bind(3, std::string(verdictName(row.verdict)));
+    bindTime(session, 4, row.start);
+    bindTime(session, 8, row.end);
+    session.bind(12, row.seconds).bind(13, row.unlistedFiles).run();
+    for (std::size_t i = 0; i < row.uploads.size(); ++i) {
+      const UploadRow& u = row.uploads[i];
+      upload.bindInteger(1, id).bind(2, row.number).bind(3, std::uint64_t{i}).bind(4, u.path);
+      upload.bind(5, std::string(fileKindName(u.kind)))
+          .bind(6, std::string(outcomeName(u.outcome)))
+          .bind(7, u.attempts)
+          .bind(8, u.seconds)
+          .run();
+    }
+    addCodes(row.codes, row.number);
+  }
+  return true;
+}
+
+FleetSummary FleetStore::read() {
+  FleetSummary fleet;
+  Statement captures = db->prepare(
+      "SELECT id, name, bytes, crc32, lines, records, verdicts, first_time, last_time, "
+      "unnamed_files, unnamed_error_codes FROM captures ORDER BY id");
+  Statement problems =
+      db->prepare("SELECT message FROM problems WHERE capture_id = ? ORDER BY seq");
+  Statement files = db->prepare(
+      "SELECT path, uploads, attempts, first_try, after_retry, failed, cut_off FROM file_stats "
+      "WHERE capture_id = ?");
+  Statement tries =
+      db->prepare("SELECT path, tries, successes FROM file_tries WHERE capture_id = ?");
+  Statement durations =
+      db->prepare("SELECT path, ms, successes FROM file_durations WHERE capture_id = ?");
+  Statement codes = db->prepare(
+      "SELECT code, sessions, failed_sessions, outside FROM code_stats WHERE capture_id = ?");
+  Statement days =
+      db->prepare("SELECT day, sessions, succeeded FROM day_stats WHERE capture_id = ?");
+  std::uint64_t total = 0;
+  while (captures.step()) {
+    const std::int64_t id = captures.integer(0);
+    CaptureSummary capture;
+    capture.name = captures.text(1);
+    capture.content.bytes = captures.count(2);
+    const std::uint64_t crc = captures.count(3);
+    if (crc > 0xffffffffu) throw StoreError("a capture's CRC-32 passes 32 bits");
+    capture.content.crc32 = static_cast<std::uint32_t>(crc);
+    capture.lines = captures.count(4);
+    capture.records = captures.count(5);
+    capture.verdicts = verdictsOf(captures.text(6));
+    capture.firstTime = captures.text(7);
+    capture.lastTime = captures.text(8);
+    capture.unnamedFiles = captures.count(9);
+    capture.unnamedErrorCodes = captures.count(10);
+    problems.bindInteger(1, id);
+    while (problems.step()) capture.problems.push_back(problems.text(0));
+    files.bindInteger(1, id);
+    while (files.step()) {
+      UploadStats& s = capture.files[files.text(0)];
+      s.uploads = files.count(1);
+      s.attempts = files.count(2);
+      s.firstTry = files.count(3);
+      s.afterRetry = files.count(4);
+      s.failed = files.count(5);
+      s.cutOff = files.count(6);
+    }
+    tries.bindInteger(1, id);
+    while (tries.step())
+      capture.files[tries.text(0)].triesOfSuccesses[tries.count(1)] = tries.count(2);
+    durations.bindInteger(1, id);
+    while (durations.step()) {
+      capture.files[durations.text(0)].durationsMs[durations.integer(1)] = durations.count(2);
+    }
+    codes.bindInteger(1, id);
+    while (codes.step()) {
+      capture.codes[codes.text(0)] = {codes.count(1), codes.count(2), codes.count(3)};
+    }
+    days.bindInteger(1, id);
+    while (days.step()) capture.days[days.text(0)] = {days.count(1), days.count(2)};
+    try {
+      addCount(total, countTotal(capture));
+    } catch (const CountOverflow& e) {
+      throw StoreError(std::string("the ") + e.what() + ", with the captures before it");
+    }
+    if (fleet.add(std::move(capture)) != nullptr) {
+      throw StoreError("two captures are listed under one name");
+    }
+  }
+  return fleet;
+}
+
+}  // namespace bootrom_classify
