@@ -346,6 +346,10 @@ def no_thread_run(program, lines, fifo):
     """A stack limit so large that no thread can be started, as when memory is short: no
     live view, but the final report and the capture's exit status, never an abort."""
     huge = 1 << 41
+    if os.environ.get("KELS_SANITIZER") == "thread":
+        print("ThreadSanitizer's runtime does not start under this stack limit: "
+              "the case without threads is not run")
+        return
 
     def refuse_threads():
         resource.setrlimit(resource.RLIMIT_STACK, (huge, huge))
