@@ -8,6 +8,9 @@
     records = console.feed(port.read(4096))
     records += console.close()
 
+    live = bootrom.LiveReport()           # the tool's report of bytes read as they arrive
+    live.feed(port.read(4096)); live.close(); live.report("junit")
+
     report = bootrom.report(["a.log", "b.log.gz"])   # as bootrom-classify --report json
     report["verdict"], report.exit_status
 
@@ -21,6 +24,7 @@ docs/python.md describes it all.
 
 from ._bootrom import Console, MessageType, Record
 from ._frames import files_frame, records_frame
+from ._live import LiveReport
 from ._runs import (CaptureError, MergeError, Report, Sessions, Summary, classify_file, merge,
                     parse, report, summary)
 
@@ -28,6 +32,7 @@ __all__ = [
     "CaptureError",
     "MergeError",
     "Console",
+    "LiveReport",
     "MessageType",
     "Record",
     "Report",

@@ -7,4 +7,5 @@ PYBIND11_MODULE(_bootrom, m) {
   bootrom_python::bindRecords(m);
   bootrom_python::bindConsole(m);
   bootrom_python::bindRuns(m);
+  bootrom_python::bindLive(m);
 }

@@ -22,23 +22,24 @@ std::vector<std::string> withPaths(std::vector<std::string> arguments, unsigned 
 
 // The tool on `arguments`, its standard output written to `out`.
 InProcessRun runWritingTo(std::ostream& out, const std::vector<std::string>& arguments,
-                          const ToolHooks& hooks) {
+                          const ToolHooks& hooks, std::FILE* standardInput = stdin) {
   std::vector<const char*> argv{kToolName};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   std::ostringstream err;
   InProcessRun run;
-  run.status =
-      runClassifyTool(static_cast<int>(argv.size() - 1), argv.data(), stdin, out, err, hooks);
+  run.status = runClassifyTool(static_cast<int>(argv.size() - 1), argv.data(), standardInput, out,
+                               err, hooks);
   run.messages = err.str();
   return run;
 }
 
 }  // namespace
 
-InProcessRun runInProcess(const std::vector<std::string>& arguments, const ToolHooks& hooks) {
+InProcessRun runInProcess(const std::vector<std::string>& arguments, const ToolHooks& hooks,
+                          std::FILE* standardInput) {
   std::ostringstream out;
-  InProcessRun run = runWritingTo(out, arguments, hooks);
+  InProcessRun run = runWritingTo(out, arguments, hooks, standardInput);
   run.output = out.str();
   return run;
 }
