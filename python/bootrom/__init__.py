@@ -24,7 +24,7 @@ docs/python.md describes it all.
 
 from ._bootrom import Console, MessageType, Record
 from ._frames import files_frame, records_frame
-from ._live import LiveReport
+from ._live import LiveReport, download_over, watch_serial
 from ._runs import (CaptureError, MergeError, Report, Sessions, Summary, classify_file, merge,
                     parse, report, summary)
 
@@ -39,10 +39,12 @@ __all__ = [
     "Sessions",
     "Summary",
     "classify_file",
+    "download_over",
     "files_frame",
     "parse",
     "records_frame",
     "merge",
     "report",
     "summary",
+    "watch_serial",
 ]

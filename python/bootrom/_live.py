@@ -14,7 +14,8 @@ pipe ("(standard input)" in the report, and for junit no console lines kept). It
 whole only once the input has ended, so report() asks for close() first.
 """
 
-from typing import Dict, List, Tuple
+import time
+from typing import Callable, Dict, List, Optional, Tuple
 
 from ._bootrom import Record, _LiveReportCore
 
@@ -29,6 +30,8 @@ class LiveReport:
     def __init__(self) -> None:
         self._core = _LiveReportCore()
         self._results: Dict[str, Tuple[bytes, str, int]] = {}
+        # How watch_serial's reading ended ("over", "timeout", "gone"); None otherwise.
+        self.ended: Optional[str] = None
 
     def feed(self, data) -> None:
         """Pass bytes (or a str, through surrogateescape) on to the report."""
@@ -83,3 +86,63 @@ class LiveReport:
         """The tool's exit status of the report: 0 succeeded, 3 failed, 4 unfinished, 2
         trouble (as bootrom-classify's Exit status)."""
         return self._result("json")[2]
+
+
+# The records after which the boot ROM does nothing more by itself: it is done, or it
+# waits for a person to reset or switch off the engine.
+_ENDING_TYPES = ("MessageType_DeepSleepLeave", "MessageType_RequestRebootViaResetKey",
+                 "MessageType_RequestRebootViaPowerSwitch")
+
+
+def download_over(live: LiveReport) -> bool:
+    """Whether the console has said how the download ended: its last record is one after
+    which the boot ROM does nothing by itself, or one that failed. watch_serial takes the
+    answer only after its settle time without a byte, so that a retry is waited for."""
+    records = live.records
+    return bool(records) and (records[-1].failed or records[-1].type_name in _ENDING_TYPES)
+
+
+def watch_serial(port: str, baud: int = 115200, timeout: float = 600.0,
+                 settle: float = 2.0, until: Optional[Callable[[LiveReport], bool]] = None,
+                 ) -> LiveReport:
+    """Read the serial port `port` (8N1, raw) at `baud` into a LiveReport until the
+    download is over, and return the report closed.
+
+    It is over when `until(live)` is true (by default download_over: the last record ended
+    the download, done or failed) and `settle` seconds have passed with no byte; or when `timeout`
+    seconds have passed since the start, or the port went away. `live.ended` says which:
+    "over", "timeout" or "gone". On Ctrl-C the report is closed, so that what came is
+    kept, and KeyboardInterrupt is raised with it as its `live_report` attribute."""
+    import serial  # Debian: python3-serial; only the serial watch needs it
+
+    over = until or download_over
+    live = LiveReport()
+    deadline = time.monotonic() + timeout
+    last_byte = time.monotonic()
+    slice_seconds = min(0.1, settle / 4) if settle > 0 else 0.05
+    try:
+        with serial.Serial(port, baud, timeout=slice_seconds) as device:
+            while True:
+                now = time.monotonic()
+                if now >= deadline:
+                    live.ended = "timeout"
+                    break
+                try:
+                    data = device.read(4096)
+                except serial.SerialException:
+                    live.ended = "gone"
+                    break
+                now = time.monotonic()
+                if data:
+                    live.feed(data)
+                    last_byte = now
+                elif now - last_byte >= settle and over(live):
+                    live.ended = "over"
+                    break
+    except KeyboardInterrupt as stop:
+        live.close()
+        stop.live_report = live  # type: ignore[attr-defined]
+        raise
+    finally:
+        live.close()
+    return live
