@@ -22,11 +22,14 @@ surrogate escapes (text.encode("utf-8", "surrogateescape") gives them back). The
 docs/python.md describes it all.
 """
 
-from ._bootrom import Console, MessageType, Record
+from ._bootrom import Console, MessageType, Record, version_text
 from ._frames import files_frame, records_frame
 from ._live import LiveReport, download_over, watch_serial
 from ._runs import (CaptureError, MergeError, Report, Sessions, Summary, classify_file, merge,
                     parse, report, summary)
+
+# The tools' version (bootrom-classify --version), without the build's commit.
+__version__ = version_text.split(" ")[0]
 
 __all__ = [
     "CaptureError",
