@@ -10,18 +10,23 @@ def _pandas():
     return pandas
 
 
-_RECORD_COLUMNS = ["line", "time", "seconds", "type", "submatches", "succeeded", "failed"]
+_RECORD_COLUMNS = ["line", "time", "seconds", "seconds_from", "type", "submatches",
+                   "succeeded", "failed"]
+_SECONDS_FROM = ["epoch", "epoch_year_unknown", "boot", "midnight"]
 
 
 def records_frame(records):
-    """One row a record: line, time, seconds, type (its name, categorical), submatches (a
-    tuple), succeeded, failed."""
+    """One row a record: line, time, seconds, seconds_from (what seconds count from:
+    epoch, epoch_year_unknown, boot, midnight; categorical), type (its name, categorical),
+    submatches (a tuple), succeeded, failed. Seconds of different seconds_from are not on
+    one scale: subtract them only within one."""
     pandas = _pandas()
     frame = pandas.DataFrame(
-        [(r.line, r.time, r.seconds, r.type_name, r.submatches, r.succeeded, r.failed)
-         for r in records],
+        [(r.line, r.time, r.seconds, r.seconds_from, r.type_name, r.submatches, r.succeeded,
+          r.failed) for r in records],
         columns=_RECORD_COLUMNS)
     frame["type"] = frame["type"].astype("category")
+    frame["seconds_from"] = pandas.Categorical(frame["seconds_from"], categories=_SECONDS_FROM)
     return frame
 
 

@@ -5,6 +5,7 @@ import subprocess
 import sys
 
 import pandas
+import pytest
 
 import bootrom
 from conftest import EXAMPLES, SAMPLE
@@ -18,6 +19,21 @@ def test_records_frame_has_a_row_for_each_record():
     assert frame["type"].dtype == "category"
     assert frame["time"].notna().all() and frame["seconds"].is_monotonic_increasing
     assert bootrom.records_frame([]).empty
+
+
+@pytest.mark.parametrize("capture, counts_from", [
+    ("iso-8601.log", "epoch"), ("syslog.log", "epoch_year_unknown"), ("kernel.log", "boot"),
+    ("time-of-day.log", "midnight"), ("../console-firmware-download.log", None),
+])
+def test_records_frame_says_what_seconds_count_from(capture, counts_from):
+    frame = bootrom.records_frame(bootrom.classify_file(EXAMPLES / "captures" / capture))
+    assert not frame.empty
+    if counts_from is None:
+        assert frame["seconds_from"].isna().all() and frame["seconds"].isna().all()
+    else:
+        assert set(frame["seconds_from"]) == {counts_from}
+    assert list(frame["seconds_from"].cat.categories) == [
+        "epoch", "epoch_year_unknown", "boot", "midnight"]
 
 
 def test_files_frame_has_a_row_for_each_file_of_each_session():

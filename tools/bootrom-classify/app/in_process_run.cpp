@@ -1,7 +1,9 @@
 #include "in_process_run.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "classify_tool.h"
@@ -18,6 +20,22 @@ std::vector<std::string> withPaths(std::vector<std::string> arguments, unsigned 
   arguments.insert(arguments.end(), {"--jobs", std::to_string(jobs), "--"});
   arguments.insert(arguments.end(), paths.begin(), paths.end());
   return arguments;
+}
+
+// The same, each path that is a folder given as -r gives it (its value joined to the
+// option, so that a name opening with "-" stays a name).
+std::vector<std::string> withFolders(std::vector<std::string> arguments, unsigned jobs,
+                                     const std::vector<std::string>& paths) {
+  std::vector<std::string> files;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::u8path(path), error)) {
+      arguments.push_back("--recursive=" + path);
+    } else {
+      files.push_back(path);
+    }
+  }
+  return withPaths(std::move(arguments), jobs, files);
 }
 
 // The tool on `arguments`, its standard output written to `out`.
@@ -46,17 +64,17 @@ InProcessRun runInProcess(const std::vector<std::string>& arguments, const ToolH
 
 InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
                           const ToolHooks& hooks) {
-  return runInProcess(withPaths({"--report", "json"}, jobs, paths), hooks);
+  return runInProcess(withFolders({"--report", "json"}, jobs, paths), hooks);
 }
 
 InProcessRun jsonReportInto(std::ostream& output, const std::vector<std::string>& paths,
                             unsigned jobs, const ToolHooks& hooks) {
-  return runWritingTo(output, withPaths({"--report", "json"}, jobs, paths), hooks);
+  return runWritingTo(output, withFolders({"--report", "json"}, jobs, paths), hooks);
 }
 
 InProcessRun jsonSummaryOf(const std::vector<std::string>& paths, unsigned jobs,
                            const ToolHooks& hooks) {
-  return runInProcess(withPaths({"--summary", "json"}, jobs, paths), hooks);
+  return runInProcess(withFolders({"--summary", "json"}, jobs, paths), hooks);
 }
 
 InProcessRun mergedSummaryOf(const std::vector<std::string>& texts,

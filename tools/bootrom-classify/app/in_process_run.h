@@ -28,7 +28,8 @@ struct InProcessRun {
 InProcessRun runInProcess(const std::vector<std::string>& arguments,
                           const ToolHooks& hooks = ToolHooks(), std::FILE* standardInput = stdin);
 
-// --report json on `paths` in `jobs` threads (0: the machine's cores).
+// --report json on `paths` in `jobs` threads (0: the machine's cores); a path that is a
+// folder is read as -r reads it, here and in the summary.
 InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
                           const ToolHooks& hooks = ToolHooks());
 
