@@ -23,7 +23,7 @@ docs/python.md describes it all.
 """
 
 from ._bootrom import Console, MessageType, Record, version_text
-from ._frames import files_frame, records_frame
+from ._frames import files_frame, records_frame, summary_frame
 from ._live import LiveReport, download_over, watch_serial
 from ._runs import (CaptureError, MergeError, Report, Sessions, Summary, classify_file, merge,
                     parse, report, summary)
@@ -49,5 +49,6 @@ __all__ = [
     "merge",
     "report",
     "summary",
+    "summary_frame",
     "watch_serial",
 ]

@@ -56,3 +56,20 @@ def test_the_package_imports_without_pandas():
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                           env=os.environ, check=True)
     assert "need pandas" in done.stdout
+
+
+def test_summary_frame_has_a_row_for_each_capture(tmp_path):
+    damaged = tmp_path / "cut.log.gz"
+    damaged.write_bytes((EXAMPLES / "captures" / "archived-iso-8601.log.gz").read_bytes()[:-20])
+    paths = [SAMPLE, *sorted((EXAMPLES / "captures" / "report").glob("*.log")), damaged]
+    summary = bootrom.summary(paths)
+    frame = bootrom.summary_frame(summary)
+    assert list(frame["name"]) == [c["name"] for c in summary["captures"]]
+    assert str(damaged) not in set(frame["name"]) and len(frame) == len(paths) - 1
+    assert frame["last_verdict"].dtype == "category"
+    assert {"succeeded", "failed"} <= set(frame["last_verdict"])
+    failed = frame[frame["last_verdict"] == "failed"]
+    assert all("/fw/engine/panel/ui.bin" in files for files in failed["failed_files"])
+    # The summary lists its captures in its own order: match them by name.
+    records = {str(p): len(bootrom.classify_file(p)) for p in paths[:-1]}
+    assert dict(zip(frame["name"], frame["records"])) == records
