@@ -16,7 +16,7 @@ fuzz=tests/quon/bootrom/fuzz
 echo "=== fuzz: build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target bootrom_parse_fuzz bootrom_classify_tool_fuzz \
-  bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz
+  bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz bootrom_classify_duration_fuzz
 
 # fuzz TARGET MAX_LEN WHAT [DICTIONARY SEEDS]
 fuzz() {
@@ -33,4 +33,5 @@ fuzz bootrom_classify_tool_fuzz 4096 "the whole tool in each of its modes"
 fuzz bootrom_classify_escaped_name_fuzz 256 "names that are not UTF-8 carried and read back"
 fuzz bootrom_classify_summary_fuzz 8192 "the reader of --merge on summaries" \
   "$summaries/summary.dict" "$summaries/summary-seeds"
+fuzz bootrom_classify_duration_fuzz 64 "the DURATION of --timeout and --settle"
 echo "=== fuzz: no finding"

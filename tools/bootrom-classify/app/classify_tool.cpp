@@ -5,6 +5,7 @@
 #include "classify_run.h"
 #include "exit_status.h"
 #include "input_identities.h"
+#include "live_end.h"
 #include "messages.h"
 #include "options.h"
 #include "port_listing.h"
@@ -27,6 +28,10 @@ int runClassifyTool(int argc, const char* const argv[], std::FILE* standardInput
   if (const auto clash = reportFileIsAnInput(*options, inputs)) {
     err << shownMessageLine(*clash);
     return ReportExit_Trouble;
+  }
+  if (const auto refusal = liveEndRefusal(*options, standardInput)) {
+    err << shownMessageLine(*refusal) << "Run '" << kToolName << " --help' for usage.\n";
+    return ExitStatus_Trouble;
   }
   SaveFile save(*options, inputs);
   if (save.refusal()) {

@@ -97,6 +97,23 @@ void declareVisitOptions(CLI::App& app, Options& options) {
                    " ms) and read on in the same capture; end with Ctrl-C");
 }
 
+// When a live run with --report ends on its own.
+void declareLiveEndOptions(CLI::App& app, Options& options, GivenOptions& given) {
+  app.add_flag("--until-verdict", options.untilVerdict,
+               "End the live run (--serial, --follow, a pipe or FIFO) with --report as soon as "
+               "the download has its verdict: every file ended, then a reboot or deep-sleep "
+               "line, or --settle with nothing new");
+  app.add_option("--timeout", given.timeout,
+                 "End the live run with --report after DURATION (a whole number and ms, s, m or "
+                 "h: 500ms, 90s, 2m) with the report so far: cut short, exit 4, when the "
+                 "download had no verdict by then")
+      ->type_name("DURATION");
+  app.add_option("--settle", given.settle,
+                 "How long nothing new ends a download whose files have all ended (default " +
+                     std::to_string(kDefaultSettle.count()) + "s)")
+      ->type_name("DURATION");
+}
+
 }  // namespace
 
 void declareOptions(CLI::App& app, Options& options, GivenOptions& given) {
@@ -106,6 +123,7 @@ void declareOptions(CLI::App& app, Options& options, GivenOptions& given) {
   declareOutputs(app, options, given);
   declareSummaryOptions(app, options, given);
   declareVisitOptions(app, options);
+  declareLiveEndOptions(app, options, given);
 }
 
 }  // namespace bootrom_classify

@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "duration_option.h"
 #include "exit_status.h"
 #include "help_text.h"
 #include "messages.h"
@@ -333,11 +334,48 @@ void refuseClashes(const Options& options, const IsSet& set) {
   }
 }
 
+// A DURATION option's value, else a usage error that names the syntax.
+std::chrono::milliseconds duration(const char* option, const std::string& text) {
+  const auto value = parseDuration(text);
+  if (!value) {
+    throw UsageError{std::string(option) + ": " + quotedArgument(text) + " is not a duration (" +
+                     kDurationSyntax + ")"};
+  }
+  return *value;
+}
+
+// --until-verdict, --timeout and --settle: when a live run with --report ends on its own.
+// Whether the input is live is known only when it is looked at (see liveEndRefusal).
+void readLiveEnd(Options& options, const GivenOptions& given, const IsSet& set) {
+  if (set("--timeout")) {
+    options.timeout = duration("--timeout", given.timeout);
+    options.timeoutText = given.timeout;
+  }
+  if (set("--settle")) options.settle = duration("--settle", given.settle);
+  const bool ends = options.untilVerdict || set("--timeout");
+  if (set("--settle") && !ends) {
+    throw UsageError{"--settle says when a download is over: give --until-verdict or --timeout"};
+  }
+  if (!ends) return;
+  if (options.report == ReportFormat::None) {
+    throw UsageError{"--until-verdict and --timeout end a live run's --report: give --report too"};
+  }
+  if (options.trace) {
+    throw UsageError{
+        "--trace classifies each input whole at its end: no --until-verdict or --timeout with "
+        "it"};
+  }
+  if (options.inputs.size() > 1 || !options.recursive.empty()) {
+    throw UsageError{"--until-verdict and --timeout watch one live input: one FILE at most, no -r"};
+  }
+}
+
 // The options from the values CLI11 read; with no input named, standard input.
 Options checked(Options options, const GivenOptions& given, const CLI::App& app) {
   const IsSet set = [&app](const char* name) { return app.count(name) > 0; };
   readChoices(options, given, set);
   refuseClashes(options, set);
+  readLiveEnd(options, given, set);
   const bool named = !options.inputs.empty() || !options.recursive.empty();
   if (!named && options.serial.empty() && !options.listPorts) options.inputs.push_back("-");
   return options;

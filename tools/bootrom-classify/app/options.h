@@ -1,6 +1,7 @@
 // The command line of bootrom-classify, read with CLI11.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -9,6 +10,7 @@
 
 #include "batch_reader.h"
 #include "console_lines.h"
+#include "download_report.h"
 #include "record_output.h"
 #include "stdout_terminal.h"
 #include "time_prefix.h"
@@ -49,6 +51,15 @@ struct Options {
   bool listPorts = false;
   // --reconnect: a --serial port that goes away is waited for and read on, in one capture.
   bool reconnect = false;
+  // --until-verdict: a live run with --report ends once its download is over (see
+  // DownloadReport::downloadOver).
+  bool untilVerdict = false;
+  // --timeout: a live run with --report ends after this long; zero: no limit. As given,
+  // for the report's note.
+  std::chrono::milliseconds timeout{0};
+  std::string timeoutText;
+  // --settle: how long nothing new ends a download whose files have all ended.
+  std::chrono::milliseconds settle = kDefaultSettle;
 };
 
 // The options, or nothing when the program is done: --help or --version was written to

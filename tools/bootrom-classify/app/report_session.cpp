@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "html_report.h"
@@ -16,6 +17,7 @@
 #include "report_piece.h"
 #include "stdout_terminal.h"
 #include "text_report.h"
+#include "time_limit_note.h"
 #include "utc_time.h"
 
 namespace bootrom_classify {
@@ -48,6 +50,10 @@ ReportSession::ReportSession(const Options& options, std::ostream& out, std::ost
           lock, [this] { return frame(); },
           // The frame before the first session counts the seconds since the last byte.
           [this] { return report.sessions().empty() && read.lastByte.has_value(); }),
+      ending(options, lock,
+             {[this] { return report.records(); },
+              [this](bool settled) { return report.downloadOver(settled); },
+              [this] { return report.inputs().empty(); }}),
       messageBuffer([this](std::string_view text) { screen.message(text, this->err); }),
       messageStream(&messageBuffer) {}
 
@@ -105,7 +111,7 @@ ToolHooks ReportSession::hooks(const ToolHooks& also) {
 
 void ReportSession::addProblem(const ProblemInfo& problem) {
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
-  if (screen.on()) guard.lock();
+  if (shared()) guard.lock();
   // Classifying ran out of memory: what came after is not read.
   if (problem.outOfMemory) {
     reserve.reset();
@@ -128,7 +134,7 @@ void ReportSession::addProblem(const ProblemInfo& problem) {
 void ReportSession::beginInput(const std::string& name, bool live) {
   if (live && terminal) screen.start();
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
-  if (screen.on()) guard.lock();
+  if (shared()) guard.lock();
   // A problem met while the input was opened has named it already.
   const bool named = inputBegunByProblem && report.inputs().back() == name;
   inputBegunByProblem = false;
@@ -149,7 +155,7 @@ void ReportSession::addProgress(const InputProgress& batch) {
 void ReportSession::addGap(const InputGap& gap) {
   if (!report.complete()) return;  // after memory ran out, the report ends where it did
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
-  if (screen.on()) guard.lock();
+  if (shared()) guard.lock();
   if (gap.over) {
     report.addAbsence(gap.line,
                       {utcTimeText(gap.went), utcTimeText(gap.until), gap.seconds, gap.back, {}});
@@ -167,8 +173,9 @@ void ReportSession::take(std::unique_ptr<Part> part) {
   if (!report.complete()) return;  // after memory ran out, the report ends where it did
   ReportPiece& piece = static_cast<PieceOfReport&>(*part).piece;
   std::unique_lock<std::mutex> guard(lock, std::defer_lock);
-  // Without a live view only this thread touches the model: no lock on the fast path.
-  if (screen.on()) guard.lock();
+  // With no other thread reading the model, only this one touches it: no lock on the
+  // fast path.
+  if (shared()) guard.lock();
   try {
     report.add(std::move(piece));
   } catch (const std::bad_alloc&) {
@@ -224,6 +231,15 @@ bool ReportSession::writeForm(ReportDestination& destination, int status) {
 
 int ReportSession::finish(int classifyStatus) {
   messageBuffer.finishLine();
+  ending.stop();
+  if (ending.timeLimit()) {
+    TimeLimitEnd end = *ending.timeLimit();
+    // A closing line read after the limit passed, before the reading stopped, counts too.
+    end.verdictReached = end.verdictReached || report.downloadOver(false);
+    report.markTimeLimit(std::move(end));
+    messageStream << messageLine(*timeLimitMessage(report));
+    messageBuffer.finishLine();
+  }
   screen.stop();
   try {
     report.finish();
@@ -244,6 +260,7 @@ int ReportSession::finish(int classifyStatus) {
   std::string verdict;
   try {
     verdict = printable(verdictLine(report));
+    if (const auto note = timeLimitShortNote(report)) verdict += " (" + printable(*note) + ")";
   } catch (const std::bad_alloc&) {
     verdict = "not known (out of memory)";
   }

@@ -25,6 +25,7 @@
 
 #include "download_report.h"
 #include "line_buffer.h"
+#include "live_end.h"
 #include "live_screen.h"
 #include "options.h"
 #include "session_lines.h"
@@ -66,6 +67,9 @@ class ReportSession : private RecordFollower {
   void addGap(const InputGap& gap);
   std::vector<std::string> frame() const;  // under the lock
   void changed();                          // under the lock, with the screen on
+  // Whether another thread reads the model (the live view, the live run's end): the
+  // model is then changed only under the lock.
+  bool shared() const { return screen.on() || ending.on(); }
   // Memory ran out while the report was made (`where`): the reserve goes, the report is
   // marked incomplete and the problem named with `input`.
   void outOfMemory(const std::string& input, const char* where);
@@ -81,7 +85,7 @@ class ReportSession : private RecordFollower {
   // How the report's form writes each session as it ends, so that the model keeps none.
   const std::shared_ptr<SessionOutlet> outlet;
 
-  std::mutex lock;  // guards `report` and `read` while the screen is on
+  std::mutex lock;  // guards `report` and `read` while shared()
   DownloadReport report;
   // Memory held back for the message and the report's last write when memory runs out:
   // given back then.
@@ -90,6 +94,7 @@ class ReportSession : private RecordFollower {
   InputProgress read;                // of the current input, for the frame before its first session
   bool inputBegunByProblem = false;  // the last input was named by a problem, not opened
   LiveScreen screen;
+  LiveEnd ending;  // --until-verdict, --timeout
   LineBuffer messageBuffer;
   std::ostream messageStream;
 };

@@ -23,6 +23,15 @@ namespace bootrom_classify {
 
 namespace {
 
+// What a FIFO gives whose open was ended by Ctrl-C before any writer came: nothing.
+class EndedSource : public ByteSource {
+ public:
+  std::size_t read(char*, std::size_t) override { return 0; }
+  bool live() const override { return true; }
+};
+
+}  // namespace
+
 bool isRegularFile(int descriptor) {
 #if defined(_WIN32)
   struct _stat64 status;
@@ -33,14 +42,22 @@ bool isRegularFile(int descriptor) {
 #endif
 }
 
-// What a FIFO gives whose open was ended by Ctrl-C before any writer came: nothing.
-class EndedSource : public ByteSource {
- public:
-  std::size_t read(char*, std::size_t) override { return 0; }
-  bool live() const override { return true; }
-};
+bool isRegularFile(std::FILE* stream) {
+#if defined(_WIN32)
+  return isRegularFile(::_fileno(stream));
+#else
+  return isRegularFile(::fileno(stream));
+#endif
+}
 
-}  // namespace
+bool namesRegularFile(const std::string& path) {
+  FileStatus status;
+#if defined(_WIN32)
+  return statusOfName(path, status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  return statusOfName(path, status) == 0 && S_ISREG(status.st_mode);
+#endif
+}
 
 std::string errorText(int error) { return std::strerror(error != 0 ? error : EIO); }
 

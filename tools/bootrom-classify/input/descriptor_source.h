@@ -6,6 +6,7 @@
 //   std::unique_ptr<ByteSource> in = openDescriptorFile("capture.log");  // throws OpenError
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,12 @@ class DescriptorSource : public ByteSource {
 
 // Opens `path` for reading; OpenError names it and says why not (a folder included).
 std::unique_ptr<ByteSource> openDescriptorFile(const std::string& path);
+
+// Whether the descriptor, or the file of that name, is a regular file: not live, read to
+// its end (false for a name that cannot be looked at).
+bool isRegularFile(int descriptor);
+bool isRegularFile(std::FILE* stream);
+bool namesRegularFile(const std::string& path);
 
 // The system's text for an error number, the same on every platform for the common ones.
 std::string errorText(int error);

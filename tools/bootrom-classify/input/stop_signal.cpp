@@ -23,6 +23,8 @@ namespace bootrom_classify {
 namespace {
 
 std::atomic<bool> stopFlag{false};
+std::atomic<bool> runEnded{false};
+std::atomic<bool> handlersInstalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a signal handler");
 
 #if !defined(_WIN32)
@@ -32,6 +34,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a sign
 std::atomic<int> wakeRead{-1};
 std::atomic<int> wakeWrite{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the pipe is written in a signal handler");
+pthread_t handlingThread;  // the one that installed the handlers
 
 void makeWakePipe() {
   static std::once_flag made;
@@ -47,13 +50,18 @@ void makeWakePipe() {
   });
 }
 
-void raiseStop() {
-  stopFlag.store(true);
+// Wakes every wait on the pipe; safe in a signal handler.
+void wakeWaits() {
   const int fd = wakeWrite.load();
   if (fd >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
   }
+}
+
+void raiseStop() {
+  stopFlag.store(true);
+  wakeWaits();
 }
 
 extern "C" void onStopSignal(int) {
@@ -119,8 +127,10 @@ void installStopHandlers() {
 #if defined(_WIN32)
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);
+  handlersInstalled.store(true);
 #else
   makeWakePipe();
+  handlingThread = pthread_self();
   struct sigaction action = {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
@@ -129,10 +139,31 @@ void installStopHandlers() {
   sigaction(SIGTERM, &action, nullptr);
   // The terminal or the SSH connection went away: the capture so far still counts.
   sigaction(SIGHUP, &action, nullptr);
+  handlersInstalled.store(true);
 #endif
 }
 
-bool stopRequested() { return stopFlag.load(); }
+bool stopRequested() { return stopFlag.load() || runEnded.load(); }
+
+void endRun([[maybe_unused]] bool interruptOpen) {
+  runEnded.store(true);
+#if !defined(_WIN32)
+  makeWakePipe();
+  wakeWaits();
+  if (interruptOpen && handlersInstalled.load()) pthread_kill(handlingThread, SIGINT);
+#endif
+}
+
+void clearRunEnd() {
+  runEnded.store(false);
+#if !defined(_WIN32)
+  // The wake bytes of the end are spent; a signal's flag stays up on its own.
+  char bytes[64];
+  const int fd = wakeRead.load();
+  while (fd >= 0 && ::read(fd, bytes, sizeof bytes) > 0) {
+  }
+#endif
+}
 
 void requestStop() {
 #if defined(_WIN32)

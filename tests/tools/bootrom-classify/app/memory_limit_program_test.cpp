@@ -194,7 +194,7 @@ const std::string& fleet() {
     ~Made() { std::filesystem::remove_all(path); }
   };
   static const Made made{[] {
-    const std::string folder = capture() + ".fleet";
+    std::string folder = capture() + ".fleet";
     std::filesystem::create_directories(folder);
     for (const char* name : {"a.log", "b.log", "c.log"}) {
       std::filesystem::create_symlink(capture(), folder + "/" + name);
@@ -212,7 +212,7 @@ TEST(UnderAMemoryLimitSummary, TheSummaryIsMarkedAndTheMergeWritesNothing) {
 #if defined(KELS_UNDER_SANITIZER)
   GTEST_SKIP() << "the sanitizers reserve more address space than the limits allow";
 #endif
-  const std::string folder = fleet();
+  const std::string& folder = fleet();
   const auto whole = runProgram("'" + kTool + "' --summary json -r '" + folder + "' 2>/dev/null");
   ASSERT_EQ(whole.exitCode, 3) << whole.output.substr(0, 500);
   const std::size_t limits[] = {70000, 150000, 400000, 1200000};

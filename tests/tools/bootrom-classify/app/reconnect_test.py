@@ -16,86 +16,29 @@ socat (the name goes away) and starts a new one on the same name after a pause.
   the final report.
 - Usage errors: --reconnect without --serial, and with --trace.
 """
-import atexit
-import fcntl
 import json
 import os
-import pty
-import select
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import termios
 import time
 
-import pyte
+import pty_pair
+from pty_pair import fail, start, wait_until
 
 COLUMNS, ROWS = 100, 40
 PAUSE = 1.0  # seconds the port stays away
-STARTED = []  # processes to end if a check fails on the way
 
 
-@atexit.register
-def end_started():
-    for process in STARTED:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-
-
-def start(command, **how):
-    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, **how)
-    STARTED.append(process)
-    return process
-
-
-def fail(message, detail=""):
-    print("FAIL: " + message + ("\n" + detail if detail else ""), file=sys.stderr)
-    sys.exit(1)
-
-
-class Port:
-    """A pseudo-terminal pair linked as `folder`/port (the tool's end) and `folder`/feed
-    (the board's end), made by socat."""
-
-    def __init__(self, folder):
-        self.port = os.path.join(folder, "port")
-        self.feed = os.path.join(folder, "feed")
-        self.socat = start(
-            ["socat", f"pty,raw,echo=0,link={self.port}", f"pty,raw,echo=0,link={self.feed}"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while not (os.path.lexists(self.port) and os.path.lexists(self.feed)):
-            if time.monotonic() > deadline:
-                fail("socat made no pseudo-terminals")
-            time.sleep(0.02)
-        self.writer = os.open(self.feed, os.O_WRONLY | os.O_NOCTTY)
+class Port(pty_pair.Port):
+    """The pair; each write waits for its bytes to pass socat."""
 
     def write(self, data):
-        os.write(self.writer, data)
+        super().write(data)
         time.sleep(0.5)  # for the bytes to pass socat before it may be ended
-
-    def go_away(self):
-        os.close(self.writer)
-        self.socat.terminate()
-        self.socat.wait(timeout=10)
-        deadline = time.monotonic() + 10
-        while os.path.lexists(self.port):
-            if time.monotonic() > deadline:
-                fail("socat left its link behind")
-            time.sleep(0.02)
-
-
-def wait_until(what, check, timeout=20):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if check():
-            return
-        time.sleep(0.05)
-    fail("timed out waiting for " + what)
 
 
 def read_lines(path):
@@ -188,40 +131,6 @@ def without_reconnect(tool, capture, folder):
         fail("without --reconnect: what came before is not in the report", out.decode())
 
 
-class Screen:
-    """The tool on a pseudo-terminal of COLUMNS x ROWS, read with pyte."""
-
-    def __init__(self, command):
-        self.master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        env = dict(os.environ, LANG="C.UTF-8", TERM="xterm")
-        env.pop("NO_COLOR", None)
-        self.process = start(command, stdout=slave, stderr=slave, env=env, close_fds=True)
-        os.close(slave)
-        self.screen = pyte.Screen(COLUMNS, ROWS)
-        self.stream = pyte.ByteStream(self.screen)
-
-    def pump(self, timeout):
-        ready, _, _ = select.select([self.master], [], [], timeout)
-        if ready:
-            try:
-                data = os.read(self.master, 65536)
-            except OSError:
-                return
-            self.stream.feed(data)
-
-    def rows(self):
-        return [row.rstrip() for row in self.screen.display]
-
-    def wait_for(self, what, check, timeout=20):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            self.pump(0.05)
-            if check(self.rows()):
-                return
-        fail("timed out waiting for " + what, "\n".join(self.rows()))
-
-
 def row_of(rows, text):
     return next((i for i, row in enumerate(rows) if text in row), None)
 
@@ -235,7 +144,8 @@ def above_frame(rows, note):
 def live_view(tool, capture, folder):
     head, rest, _ = split_capture(capture)
     port = Port(folder)
-    view = Screen([tool, "--serial", port.port, "--reconnect", "--report"])
+    view = pty_pair.Screen(COLUMNS, ROWS,
+                           [tool, "--serial", port.port, "--reconnect", "--report"])
     view.wait_for("the live view", lambda rows: row_of(rows, "Waiting for") is not None)
     port.write(head)
     view.wait_for("the frame with main.bin", lambda rows: row_of(rows, "main.bin") is not None)

@@ -185,6 +185,9 @@ bool actsOnATerminal(const std::string& text) {
 }
 
 TEST(DamagedCaptureNames, HostileOnesAreShownNeverObeyedAndCarriedWhole) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a Windows file name holds no control and no byte that is not UTF-8";
+#endif
   Scratch scratch;
   const std::string damaged =
       kDamages[1].make(gzipped(downloads(3, "m.bin"), scratch.put("w.gz", "")));
@@ -281,6 +284,9 @@ TEST(SummaryCutShort, ByMemoryIsSaidAndTheCaptureIsNotCounted) {
 }
 
 TEST(NamesNotUtf8, StayTwoInTheSummaryTheMergeAndTheReport) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "names are UTF-16 there: bytes that are not UTF-8 name no file";
+#endif
   Scratch scratch;
   const std::string a = scratch.put(
       "k\xE4"

@@ -82,6 +82,15 @@ void DownloadReport::beginInput(std::string name) {
 
 void DownloadReport::markIncomplete() { whole = false; }
 
+bool DownloadReport::downloadOver(bool settled) const {
+  if (!building.open || !(building.closingLine || settled)) return false;
+  const Session& session = allSessions.back();
+  if (session.fileCount() == 0) return false;
+  // The files no longer listed ended ok.
+  return std::none_of(session.files.begin(), session.files.end(),
+                      [](const FileEntry& file) { return file.outcome() == Outcome::Incomplete; });
+}
+
 void DownloadReport::addProblem(ReportProblem problem) {
   if (problem.input && *problem.input < inputsEnded.size()) ++inputsEnded[*problem.input].problems;
   troubles.push_back(std::move(problem));
@@ -142,6 +151,11 @@ void DownloadReport::add(std::uint64_t line, const TimeStamp* time, const Record
   if (!time || !time->seconds || time->scale != session.start.scale) session.timed = false;
   session.lastType = type;
   addToSession(session, record, line, time);
+  if (isDownloadRecord(type)) {
+    building.closingLine = false;
+  } else if (const auto kind = eventKindOf(type); kind && *kind != EventKind::ErrorCode) {
+    building.closingLine = true;
+  }
   // Only the final verdict needs every file; while the session runs, a count will do.
   session.verdict = building.files.anyFailed() ? Verdict::Failed : Verdict::InProgress;
 }
@@ -243,6 +257,7 @@ void DownloadReport::openSession(std::uint64_t line, const TimeStamp* time) {
   building.bannerTypes = 0;
   building.onlyBanners = false;
   building.errorsTrailing = false;
+  building.closingLine = false;
 }
 
 DownloadReport::Carried DownloadReport::errorsBeforeBanner() {
@@ -289,6 +304,11 @@ void DownloadReport::closeSession(SessionEnd how) {
   Session& session = allSessions.back();
   session.ended = how;
   session.verdict = verdictOf(session, true);
+  // Ended by the time limit before its download was over: it might have gone on.
+  if (how == SessionEnd::EndOfInput && timeLimit && !timeLimit->verdictReached &&
+      session.verdict == Verdict::Succeeded) {
+    session.verdict = Verdict::Incomplete;
+  }
   building.open = false;
   endedCounts.add(session.verdict);
   InputOutcome& outcome = inputsEnded[session.input];

@@ -49,9 +49,19 @@
 //   session open then, which stays open: what comes after the gap goes on in it, and its
 //   verdict is that of the whole download. Outside sessions it is an event of its own.
 //   It counts as something that happened: error codes before it stay where they were.
+// - On a live input nothing says that a download is over; a run that ends with it
+//   (--until-verdict) asks downloadOver(). It is over when the current input's open session
+//   has written a file and every file has ended (ok or failed), and after its last
+//   download record (shell, write, upload, progress) came a reboot, a reboot request or a
+//   deep-sleep line, or nothing new for the settle time (kDefaultSettle unless told). A
+//   session with no file is not over: its download has not begun. A later download record
+//   (a retry, the next file) makes it run again. A run ended by its time limit
+//   (markTimeLimit, before finish) while the download was not over ends its session
+//   incomplete, not succeeded (a failure stays failed): it might have gone on.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,6 +83,17 @@
 namespace bootrom_classify {
 
 class ReportPiece;
+
+// How long nothing new ends a download whose files have all ended (see the rules above):
+// long enough for the pause between one file's end and the next file's upload line.
+inline constexpr std::chrono::seconds kDefaultSettle{5};
+
+// A live run ended by its time limit (--timeout): the limit as given, and whether the
+// download had its verdict by then (downloadOver); without one the report is cut short.
+struct TimeLimitEnd {
+  std::string limit;
+  bool verdictReached = false;
+};
 
 class DownloadReport {
  public:
@@ -114,6 +135,13 @@ class DownloadReport {
   // form says that it is cut short.
   void markIncomplete();
   bool complete() const { return whole; }
+  // The run ended at its time limit (before finish()); each form says so, and that the
+  // report is cut short unless the download had its verdict by then.
+  void markTimeLimit(TimeLimitEnd end) { timeLimit = std::move(end); }
+  const std::optional<TimeLimitEnd>& endedByTimeLimit() const { return timeLimit; }
+  // Whether the download of the current input is over: see the rules above. `settled`:
+  // nothing new came for the settle time. Cheap unless a closing line came or `settled`.
+  bool downloadOver(bool settled) const;
   const std::vector<ReportProblem>& problems() const { return troubles; }
   const std::vector<Session>& sessions() const { return allSessions; }
   const std::vector<EndedSession>& endedSessions() const { return ended; }
@@ -182,6 +210,7 @@ class DownloadReport {
   std::uint64_t outsideCount = 0;
   std::optional<std::uint64_t> awayBefore;  // see beginAbsence
   bool whole = true;
+  std::optional<TimeLimitEnd> timeLimit;
 
   // The session being built, and how to find its files: what append() takes over.
   struct Building {
@@ -195,6 +224,8 @@ class DownloadReport {
     std::size_t trailingErrors = 0;
     std::size_t trailingUnlisted = 0;  // of them, those counted in unlistedEvents
     Point beforeTrailing;              // the session's end before those error codes
+    // A reboot, reboot-request or deep-sleep line came after its last download record.
+    bool closingLine = false;
   } building;
   std::vector<Event> pending;  // error codes before any session
   std::size_t pendingUnlisted = 0;

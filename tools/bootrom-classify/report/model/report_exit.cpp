@@ -5,6 +5,10 @@
 namespace bootrom_classify {
 
 int reportExitStatus(const DownloadReport& report) {
+  // Cut short by the time limit before its verdict: whatever it held then is unfinished.
+  if (const auto& limit = report.endedByTimeLimit(); limit && !limit->verdictReached) {
+    return ReportExit_Unfinished;
+  }
   std::optional<Verdict> worst;
   if (anySession(report)) worst = overallVerdict(report);
   return downloadExitStatus(report.records() > 0, worst);
@@ -32,7 +36,7 @@ const char* reportExitHelp() {
          "  2  trouble: bad command line, unreadable input, write error\n"
          "  3  an input's last download failed (a file's last attempt failed)\n"
          "  4  an input's last download was left unfinished (the capture ended, or the\n"
-         "     device restarted, in the middle of it)\n"
+         "     device restarted, in the middle of it), or --timeout came before its verdict\n"
          "  5  boot-ROM lines, but no download session among them\n";
 }
 

@@ -13,6 +13,7 @@
 #include "html_session_table.h"
 #include "page_plan.h"
 #include "session_runs.h"
+#include "time_limit_note.h"
 
 namespace bootrom_classify {
 
@@ -50,6 +51,11 @@ void writeTail(const DownloadReport& report, const std::function<void(std::strin
     tail += "</section>";
   }
   if (!report.complete()) tail += kCutShortPage;
+  if (const auto note = timeLimitNote(report)) {
+    tail += std::string("<p class=\"cut-short\" id=\"time-limit\" role=\"") +
+            (report.endedByTimeLimit()->verdictReached ? "note" : "alert") + "\">" +
+            escaped(*note) + "</p>";
+  }
   tail += "<footer>" + std::to_string(report.records()) +
           " boot-ROM records read.<details><summary>How the verdict is decided</summary><p>"
           "A session runs from a download-mode banner to the next one or the end of the "

@@ -121,7 +121,16 @@ std::string tailOf(const DownloadReport& report, const PrettyJson::Nesting& inSe
   rest.key("records").number(report.recordsOutsideSessions());
   addEvents(rest, report.strayEvents(), report.unlistedStrayEvents());
   rest.close();
-  if (!report.complete()) rest.key("complete").boolean(false);
+  const std::optional<TimeLimitEnd>& limit = report.endedByTimeLimit();
+  if (limit) {
+    rest.key("time_limit").object();
+    rest.key("limit").string(limit->limit);
+    rest.key("verdict_reached").boolean(limit->verdictReached);
+    rest.close();
+  }
+  if (!report.complete() || (limit && !limit->verdictReached)) {
+    rest.key("complete").boolean(false);
+  }
   rest.close();
   tail += '\n';
   return tail;

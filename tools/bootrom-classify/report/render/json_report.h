@@ -20,7 +20,9 @@
 // "error_codes_not_listed" and "events_not_listed" after "events" (in a session and in
 // "outside_sessions"). The records output (--format jsonl) has every line.
 //    "outside_sessions": {"records", "error_codes", "events"},
-//    "complete": false (only when memory ran out: the report holds what was made before,
+//    "time_limit": {"limit", "verdict_reached"} (only when --timeout ended the run),
+//    "complete": false (when --timeout ended the run before the download's verdict, or
+//                      when memory ran out: the report holds what was made before,
 //                      and may end after any whole session, with no outside_sessions)}
 // A place ("start", "end", "banner", "shell") is {"line", "time", "seconds"}. Texts that
 // are not valid UTF-8 have each bad byte replaced by U+FFFD. The layout is nlohmann's

@@ -11,6 +11,7 @@
 #include "enum_text.h"
 #include "report_phrases.h"
 #include "session_runs.h"
+#include "time_limit_note.h"
 
 namespace bootrom_classify {
 
@@ -259,6 +260,7 @@ void writeText(const DownloadReport& report, bool colour, unsigned threads,
     appendEvents(tail, report.strayEvents(), false, "Events", report.unlistedStrayEvents());
   }
   if (!report.complete()) tail += kCutShort;
+  if (const auto note = timeLimitNote(report)) tail += "\n" + printable(*note) + "\n";
   if (verdictAtEnd) {
     tail += "\n";
     appendHeadline(tail, report, colour);
