@@ -24,7 +24,7 @@ docs/python.md describes it all.
 
 from ._bootrom import Console, MessageType, Record, version_text
 from ._frames import files_frame, records_frame, summary_frame
-from ._live import LiveReport, download_over, watch_serial
+from ._live import LiveReport, watch_serial
 from ._runs import (CaptureError, MergeError, Report, Sessions, Summary, classify_file, merge,
                     parse, report, summary)
 
@@ -42,7 +42,6 @@ __all__ = [
     "Sessions",
     "Summary",
     "classify_file",
-    "download_over",
     "files_frame",
     "parse",
     "records_frame",

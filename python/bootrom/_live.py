@@ -14,24 +14,43 @@ pipe ("(standard input)" in the report, and for junit no console lines kept). It
 whole only once the input has ended, so report() asks for close() first.
 """
 
-import time
+import json
 from typing import Callable, Dict, List, Optional, Tuple
 
 from ._bootrom import Record, _LiveReportCore
 
 FORMS = ("text", "json", "html", "junit")
+READ_SLICE = 0.05  # seconds between looks at whether the report's run has ended
+
+
+def _duration(seconds: float) -> str:
+    """A time in seconds as the tool's DURATION (whole milliseconds, at least one)."""
+    if not seconds > 0:
+        raise ValueError(f"a duration must be more than 0 s, not {seconds!r}")
+    return f"{max(1, round(seconds * 1000))}ms"
 
 
 class LiveReport:
     """Feed a console's bytes as they arrive; close(); then report(form) gives the tool's
     report of them. feed() and close() may be called from any one thread at a time; the
-    state (records, problems, bytes_read) may be read from any thread meanwhile."""
+    state (records, problems, bytes_read, over) may be read from any thread meanwhile.
 
-    def __init__(self) -> None:
-        self._core = _LiveReportCore()
+    until_verdict, settle, timeout: the tool's --until-verdict, --settle and --timeout
+    (seconds): the report's runs then end on their own when the download is over or the
+    time is up, as the tool's live run does (`over` says so), and what is fed after that
+    is dropped."""
+
+    def __init__(self, until_verdict: bool = False, settle: Optional[float] = None,
+                 timeout: Optional[float] = None) -> None:
+        options: List[str] = ["--until-verdict"] if until_verdict else []
+        if settle is not None:
+            options += ["--settle", _duration(settle)]
+        if timeout is not None:
+            options += ["--timeout", _duration(timeout)]
+        self._core = _LiveReportCore(options)
         self._results: Dict[str, Tuple[bytes, str, int]] = {}
         # How watch_serial's reading ended ("over", "timeout", "gone"); None otherwise.
-        self.ended: Optional[str] = None
+        self.ended_by: Optional[str] = None
 
     def feed(self, data) -> None:
         """Pass bytes (or a str, through surrogateescape) on to the report."""
@@ -51,6 +70,12 @@ class LiveReport:
     @property
     def closed(self) -> bool:
         return self._core.closed
+
+    @property
+    def over(self) -> bool:
+        """Whether the report has been written: close() was called, or the run ended on its
+        own (until_verdict: the download is over; timeout: the time is up)."""
+        return self._core.ended
 
     @property
     def records(self) -> List[Record]:
@@ -88,61 +113,34 @@ class LiveReport:
         return self._result("json")[2]
 
 
-# The records after which the boot ROM does nothing more by itself: it is done, or it
-# waits for a person to reset or switch off the engine.
-_ENDING_TYPES = ("MessageType_DeepSleepLeave", "MessageType_RequestRebootViaResetKey",
-                 "MessageType_RequestRebootViaPowerSwitch")
-
-
-def download_over(live: LiveReport) -> bool:
-    """Whether the console has said how the download ended: its last record is one after
-    which the boot ROM does nothing by itself, or one that failed. watch_serial takes the
-    answer only after its settle time without a byte, so that a retry is waited for."""
-    records = live.records
-    return bool(records) and (records[-1].failed or records[-1].type_name in _ENDING_TYPES)
-
-
 def watch_serial(port: str, baud: int = 115200, timeout: float = 600.0,
-                 settle: float = 2.0, until: Optional[Callable[[LiveReport], bool]] = None,
-                 ) -> LiveReport:
+                 settle: Optional[float] = None) -> LiveReport:
     """Read the serial port `port` (8N1, raw) at `baud` into a LiveReport until the
-    download is over, and return the report closed.
-
-    It is over when `until(live)` is true (by default download_over: the last record ended
-    the download, done or failed) and `settle` seconds have passed with no byte; or when `timeout`
-    seconds have passed since the start, or the port went away. `live.ended` says which:
-    "over", "timeout" or "gone". On Ctrl-C the report is closed, so that what came is
-    kept, and KeyboardInterrupt is raised with it as its `live_report` attribute."""
+    download is over, as bootrom-classify --until-verdict --timeout decides it (settle:
+    its --settle, in seconds; None for its default), and return the report closed.
+    `live.ended_by` says why the read ended: "over", "timeout" (the report marks its time
+    limit) or "gone" (the port went away). On Ctrl-C the report is closed, so that what
+    came is kept, and KeyboardInterrupt is raised with it as its `live_report`."""
     import serial  # Debian: python3-serial; only the serial watch needs it
 
-    over = until or download_over
-    live = LiveReport()
-    deadline = time.monotonic() + timeout
-    last_byte = time.monotonic()
-    slice_seconds = min(0.1, settle / 4) if settle > 0 else 0.05
+    live = LiveReport(until_verdict=True, settle=settle, timeout=timeout)
     try:
-        with serial.Serial(port, baud, timeout=slice_seconds) as device:
-            while True:
-                now = time.monotonic()
-                if now >= deadline:
-                    live.ended = "timeout"
-                    break
+        with serial.Serial(port, baud, timeout=READ_SLICE) as device:
+            while not live.over:
                 try:
                     data = device.read(4096)
                 except serial.SerialException:
-                    live.ended = "gone"
+                    live.ended_by = "gone"
                     break
-                now = time.monotonic()
                 if data:
                     live.feed(data)
-                    last_byte = now
-                elif now - last_byte >= settle and over(live):
-                    live.ended = "over"
-                    break
     except KeyboardInterrupt as stop:
         live.close()
         stop.live_report = live  # type: ignore[attr-defined]
         raise
     finally:
         live.close()
+    if live.ended_by is None:
+        limited = "time_limit" in json.loads(live.report("json"))
+        live.ended_by = "timeout" if limited else "over"
     return live

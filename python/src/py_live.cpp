@@ -22,7 +22,7 @@ namespace {
 
 class LiveReportCore {
  public:
-  LiveReportCore() : run(hooks()) {}
+  explicit LiveReportCore(const std::vector<std::string>& options) : run(hooks(), options) {}
 
   void feed(const py::handle& data) {
     const std::string bytes = bytesOf(data);
@@ -42,6 +42,8 @@ class LiveReportCore {
     const std::lock_guard<std::mutex> one(feeding);
     return run.closed();
   }
+
+  bool ended() const { return run.ended(); }  // atomic: no lock, also while fed
 
   // The form's report as the tool writes it, its messages and exit status.
   py::tuple report(const std::string& form) {
@@ -118,10 +120,11 @@ class LiveReportCore {
 
 void bindLive(py::module_& m) {
   py::class_<LiveReportCore>(m, "_LiveReportCore")
-      .def(py::init<>())
+      .def(py::init<const std::vector<std::string>&>(), py::arg("options"))
       .def("feed", &LiveReportCore::feed, py::arg("data"))
       .def("close", &LiveReportCore::close)
       .def_property_readonly("closed", &LiveReportCore::closed)
+      .def_property_readonly("ended", &LiveReportCore::ended)
       .def("report", &LiveReportCore::report, py::arg("form"))
       .def_property_readonly("records", &LiveReportCore::records)
       .def_property_readonly("problems", &LiveReportCore::problems)

@@ -2,6 +2,7 @@
 plays a download: a good one passes, a failed one fails the test as soon as the settle
 time has passed after the console stopped, not at the deadline."""
 
+import json
 import re
 import subprocess
 import threading
@@ -29,8 +30,10 @@ def docs_example():
 
 
 def play(capture, tmp_path):
-    """A pty pair whose far end writes `capture` line by line and then stays open, as an
-    engine's console does after its last line. Yields the near end's name."""
+    """A pty pair whose far end writes `capture` (a path, or bytes) line by line and then
+    stays open, as an engine's console does after its last line: the near end's name, and
+    the function that ends it all."""
+    content = capture if isinstance(capture, bytes) else capture.read_bytes()
     near, far = tmp_path / "ttyNear", tmp_path / "ttyFar"
     socat = subprocess.Popen(["socat", f"pty,raw,echo=0,link={near}",
                               f"pty,raw,echo=0,link={far}"])
@@ -41,7 +44,7 @@ def play(capture, tmp_path):
     def engine():
         with serial.Serial(str(far), 115200) as port:
             time.sleep(0.2)  # the station opens its end first
-            for line in capture.read_bytes().splitlines(keepends=True):
+            for line in content.splitlines(keepends=True):
                 port.write(line)
                 time.sleep(0.002)
             done.wait()
@@ -54,7 +57,7 @@ def play(capture, tmp_path):
 @pytest.fixture
 def short_deadline(monkeypatch):
     """The docs' deadline cut to one that a wait for it would still show, so that a run
-    that waits it out ends as "timeout" and fails the assertion on `ended`."""
+    that waits it out ends as "timeout" and fails the assertion on `ended_by`."""
     watch = bootrom.watch_serial
     monkeypatch.setattr(bootrom, "watch_serial",
                         lambda *a, **k: watch(*a, **{**k, "timeout": 30, "settle": 0.5}))
@@ -83,14 +86,18 @@ def test_failed_download_fails_after_settling(tmp_path, short_deadline):
 
 
 def test_watch_ends_on_timeout_and_keeps_what_came(tmp_path):
-    port, stop = play(SAMPLE, tmp_path)
+    # Cut in the middle of an upload: not over, however long it is waited for.
+    lines = SAMPLE.read_bytes().splitlines(keepends=True)
+    cut = next(i for i, line in enumerate(lines) if b"35%" in line) + 1
+    port, stop = play(b"".join(lines[:cut]), tmp_path)
     try:
-        live = bootrom.watch_serial(port, timeout=1.0, settle=0.2,
-                                    until=lambda live: False)
+        live = bootrom.watch_serial(port, timeout=1.5, settle=0.5)
     finally:
         stop()
-    assert live.ended == "timeout" and live.closed
-    assert live.report("json") and live.records
+    assert live.ended_by == "timeout" and live.closed
+    report = json.loads(live.report("json"))
+    assert report["time_limit"] and report["verdict"] != "succeeded"
+    assert live.records and live.exit_status != 0
 
 
 def test_watch_port_that_does_not_exist(tmp_path):

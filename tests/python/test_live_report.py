@@ -87,3 +87,26 @@ def test_dropped_without_close_ends_its_runs():
     assert threads() > before
     del live
     assert threads() == before
+
+
+def test_with_until_verdict_it_ends_on_its_own_as_the_tool_does():
+    # The pipe stays open after the download, as a console's does: both end by the rule.
+    data = console_captures()[0].read_bytes()
+    options = ["--until-verdict", "--settle", "300ms"]
+    tool = subprocess.Popen([TOOL, "--report", "json", *options, "-"], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    tool.stdin.write(data)
+    tool.stdin.flush()
+    out = tool.stdout.read()
+    tool.wait(30)
+    tool.stdin.close()
+    live = bootrom.LiveReport(until_verdict=True, settle=0.3)
+    live.feed(data)
+    for _ in range(2000):
+        if live.over:
+            break
+        time.sleep(0.005)
+    assert live.over and not live.closed
+    live.feed(b"DLM,///Upload '/fw/late.bin'. Do not cut power.///\n")  # dropped: ended
+    assert live.close().report("json") == out
+    assert live.exit_status == tool.returncode == 0

@@ -1,5 +1,6 @@
 #include "live_report_run.h"
 
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -10,11 +11,16 @@ namespace bootrom_classify {
 
 // One form's run: the tool reading the pipe as its standard input, on a thread of its own.
 struct LiveReportRun::FormRun {
-  FormRun(const std::string& form, const ToolHooks& hooks) {
+  FormRun(const std::string& form, const ToolHooks& hooks,
+          const std::vector<std::string>& options) {
+    std::vector<std::string> arguments{"--report", form, "--jobs", "1"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"--", "-"});
     std::FILE* input = pipe.takeReadEnd();
-    thread = std::thread([this, form, hooks, input] {
-      run = runInProcess({"--report", form, "--jobs", "1", "--", "-"}, hooks, input);
+    thread = std::thread([this, arguments, hooks, input] {
+      run = runInProcess(arguments, hooks, input);
       std::fclose(input);
+      done = true;
     });
   }
   ~FormRun() { finish(); }
@@ -27,7 +33,8 @@ struct LiveReportRun::FormRun {
   }
 
   FedPipe pipe;
-  InProcessRun run;  // written by `thread`, read once it has ended
+  InProcessRun run;               // written by `thread`, read once it has ended
+  std::atomic<bool> done{false};  // `run` is whole
   std::thread thread;
 };
 
@@ -36,9 +43,9 @@ const std::vector<std::string>& LiveReportRun::forms() {
   return all;
 }
 
-LiveReportRun::LiveReportRun(const ToolHooks& hooks) {
+LiveReportRun::LiveReportRun(const ToolHooks& hooks, const std::vector<std::string>& options) {
   for (const std::string& form : forms()) {
-    runs.push_back(std::make_unique<FormRun>(form, form == "json" ? hooks : ToolHooks()));
+    runs.push_back(std::make_unique<FormRun>(form, form == "json" ? hooks : ToolHooks(), options));
   }
 }
 
@@ -55,6 +62,13 @@ void LiveReportRun::close() {
 }
 
 bool LiveReportRun::closed() const { return isClosed; }
+
+bool LiveReportRun::ended() const {
+  for (std::size_t i = 0; i < forms().size(); ++i) {
+    if (forms()[i] == "json") return runs[i]->done;
+  }
+  return false;
+}
 
 const InProcessRun& LiveReportRun::result(const std::string& form) const {
   for (std::size_t i = 0; i < forms().size(); ++i) {
