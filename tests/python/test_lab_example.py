@@ -33,7 +33,8 @@ def play(capture, tmp_path):
     """A pty pair whose far end writes `capture` (a path, or bytes) line by line and then
     stays open, as an engine's console does after its last line: the near end's name, and
     the function that ends it all."""
-    content = capture if isinstance(capture, bytes) else capture.read_bytes()
+    chunked = not isinstance(capture, bytes)
+    content = capture.read_bytes() if chunked else capture
     near, far = tmp_path / "ttyNear", tmp_path / "ttyFar"
     socat = subprocess.Popen(["socat", f"pty,raw,echo=0,link={near}",
                               f"pty,raw,echo=0,link={far}"])
@@ -44,7 +45,9 @@ def play(capture, tmp_path):
     def engine():
         with serial.Serial(str(far), 115200) as port:
             time.sleep(0.2)  # the station opens its end first
-            for line in content.splitlines(keepends=True):
+            # A capture line by line, as an engine writes; bytes in one write, so that
+            # no stall of a loaded machine can look like the console's silence.
+            for line in content.splitlines(keepends=True) if chunked else [content]:
                 port.write(line)
                 time.sleep(0.002)
             done.wait()
@@ -60,7 +63,7 @@ def short_deadline(monkeypatch):
     that waits it out ends as "timeout" and fails the assertion on `ended_by`."""
     watch = bootrom.watch_serial
     monkeypatch.setattr(bootrom, "watch_serial",
-                        lambda *a, **k: watch(*a, **{**k, "timeout": 30, "settle": 0.5}))
+                        lambda *a, **k: watch(*a, **{**k, "timeout": 30, "settle": 2}))
 
 
 def test_good_download_passes(tmp_path, short_deadline):
