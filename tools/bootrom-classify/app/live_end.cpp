@@ -1,6 +1,5 @@
 #include "live_end.h"
 
-#include <mutex>
 #include <utility>
 
 #include "descriptor_source.h"
@@ -16,12 +15,6 @@ bool readWhole(const std::string& input, std::FILE* standardInput) {
   if (input != "-") return namesRegularFile(input);
   return standardInput != nullptr && isRegularFile(standardInput);
 }
-
-// The run's end is one for the process: runs of the tool that share it (a LiveReport's
-// forms) all end on it, and it is let go only when the last of their watches stops, so
-// that one run's end cannot be cleared under another that has yet to see it.
-std::mutex watchesLock;
-int watches = 0;  // guarded by watchesLock
 
 }  // namespace
 
@@ -45,13 +38,7 @@ LiveEnd::LiveEnd(const Options& options, std::mutex& lock, Watched watched)
       limitText(options.timeoutText),
       lock(lock),
       watched(std::move(watched)) {
-  if (untilVerdict || timeout.count() > 0) {
-    {
-      const std::lock_guard<std::mutex> guard(watchesLock);
-      ++watches;
-    }
-    watching = std::thread([this] { watch(); });
-  }
+  if (untilVerdict || timeout.count() > 0) watching = std::thread([this] { watch(); });
 }
 
 void LiveEnd::stop() {
@@ -62,8 +49,7 @@ void LiveEnd::stop() {
   }
   wake.notify_all();
   watching.join();
-  const std::lock_guard<std::mutex> guard(watchesLock);
-  if (--watches == 0) clearRunEnd();
+  clearRunEnd();
 }
 
 void LiveEnd::watch() {
