@@ -9,7 +9,6 @@
 // The hooks (tool_hooks.h) are called on the calling thread, as the tool's writing thread.
 #pragma once
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,12 +23,11 @@ struct InProcessRun {
   int status = 0;        // the exit status
 };
 
-// The tool on `arguments` (without the program's name), `standardInput` its standard input.
+// The tool on `arguments` (without the program's name). Standard input is the process's.
 InProcessRun runInProcess(const std::vector<std::string>& arguments,
-                          const ToolHooks& hooks = ToolHooks(), std::FILE* standardInput = stdin);
+                          const ToolHooks& hooks = ToolHooks());
 
-// --report json on `paths` in `jobs` threads (0: the machine's cores); a path that is a
-// folder is read as -r reads it, here and in the summary.
+// --report json on `paths` in `jobs` threads (0: the machine's cores).
 InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
                           const ToolHooks& hooks = ToolHooks());
 
