@@ -119,7 +119,8 @@ class Ingest {
     for (std::size_t first = 0; first < inputs.size() && !stopRequested();
          first += kBatchCaptures) {
       const std::size_t end = std::min(inputs.size(), first + kBatchCaptures);
-      if (!write(sort(std::vector<Input>(inputs.begin() + first, inputs.begin() + end)))) {
+      if (!write(sort(std::vector<Input>(inputs.begin() + static_cast<std::ptrdiff_t>(first),
+                                         inputs.begin() + static_cast<std::ptrdiff_t>(end))))) {
         return false;
       }
     }

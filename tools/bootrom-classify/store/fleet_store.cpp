@@ -155,6 +155,50 @@ void bindTime(Statement& statement, int first, const RowTime& time) {
   }
 }
 
+// The statements that read a capture's tables back, prepared once for all captures.
+struct CaptureTables {
+  explicit CaptureTables(SqliteDb& db)
+      : problems(db.prepare("SELECT message FROM problems WHERE capture_id = ? ORDER BY seq")),
+        files(db.prepare("SELECT path, uploads, attempts, first_try, after_retry, failed, "
+                         "cut_off FROM file_stats WHERE capture_id = ?")),
+        tries(db.prepare("SELECT path, tries, successes FROM file_tries WHERE capture_id = ?")),
+        durations(
+            db.prepare("SELECT path, ms, successes FROM file_durations WHERE capture_id = ?")),
+        codes(db.prepare("SELECT code, sessions, failed_sessions, outside FROM code_stats "
+                         "WHERE capture_id = ?")),
+        days(db.prepare("SELECT day, sessions, succeeded FROM day_stats WHERE capture_id = ?")) {}
+
+  void readInto(std::int64_t id, CaptureSummary& capture) {
+    problems.bindInteger(1, id);
+    while (problems.step()) capture.problems.push_back(problems.text(0));
+    files.bindInteger(1, id);
+    while (files.step()) {
+      UploadStats& s = capture.files[files.text(0)];
+      s.uploads = files.count(1);
+      s.attempts = files.count(2);
+      s.firstTry = files.count(3);
+      s.afterRetry = files.count(4);
+      s.failed = files.count(5);
+      s.cutOff = files.count(6);
+    }
+    tries.bindInteger(1, id);
+    while (tries.step())
+      capture.files[tries.text(0)].triesOfSuccesses[tries.count(1)] = tries.count(2);
+    durations.bindInteger(1, id);
+    while (durations.step()) {
+      capture.files[durations.text(0)].durationsMs[durations.integer(1)] = durations.count(2);
+    }
+    codes.bindInteger(1, id);
+    while (codes.step()) {
+      capture.codes[codes.text(0)] = {codes.count(1), codes.count(2), codes.count(3)};
+    }
+    days.bindInteger(1, id);
+    while (days.step()) capture.days[days.text(0)] = {days.count(1), days.count(2)};
+  }
+
+  Statement problems, files, tries, durations, codes, days;
+};
+
 }  // namespace
 
 FleetStore::FleetStore(const std::string& path, Mode mode)
@@ -295,33 +339,8 @@ void FleetStore::touch(const std::string& name, const CaptureFacts& facts) {
       .run();
 }
 
-bool FleetStore::put(const CaptureSummary& capture, const CaptureFacts& facts) {
-  dropName(capture.name);
-  // The same content under another name, ingested meanwhile: one capture.
-  if (listedNameOf(facts.sha256)) {
-    addName(capture.name, facts);
-    return false;
-  }
-  db->prepare(
-        "INSERT INTO captures(name, sha256, bytes, crc32, lines, records, verdicts, first_time, "
-        "last_time, unnamed_files, unnamed_error_codes, damaged) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-      .bind(1, capture.name)
-      .bind(2, facts.sha256)
-      .bind(3, capture.content.bytes)
-      .bind(4, std::uint64_t{capture.content.crc32})
-      .bind(5, capture.lines)
-      .bind(6, capture.records)
-      .bind(7, verdictLetters(capture.verdicts))
-      .bind(8, capture.firstTime)
-      .bind(9, capture.lastTime)
-      .bind(10, capture.unnamedFiles)
-      .bind(11, capture.unnamedErrorCodes)
-      .bindInteger(12, capture.problems.empty() ? 0 : 1)
-      .run();
-  const std::int64_t id = db->lastRowId();
-  addName(capture.name, facts);
-
+// What a capture's summary holds, in the tables the summary is read back from.
+void FleetStore::putTables(std::int64_t id, const CaptureSummary& capture) {
   Statement problem = db->prepare("INSERT INTO problems VALUES (?, ?, ?)");
   for (std::size_t i = 0; i < capture.problems.size(); ++i) {
     problem.bindInteger(1, id).bind(2, std::uint64_t{i}).bind(3, capture.problems[i]).run();
@@ -348,7 +367,10 @@ bool FleetStore::put(const CaptureSummary& capture, const CaptureFacts& facts) {
   for (const auto& [name, s] : capture.days) {
     day.bindInteger(1, id).bind(2, name).bind(3, s.sessions).bind(4, s.succeeded).run();
   }
+}
 
+// The rows analysts query: sessions, their uploads, the error codes.
+void FleetStore::putRows(std::int64_t id, const CaptureSummary& capture) {
   Statement session =
       db->prepare("INSERT INTO sessions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   Statement upload = db->prepare("INSERT INTO uploads VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -385,6 +407,37 @@ bool FleetStore::put(const CaptureSummary& capture, const CaptureFacts& facts) {
     }
     addCodes(row.codes, row.number);
   }
+}
+
+bool FleetStore::put(const CaptureSummary& capture, const CaptureFacts& facts) {
+  dropName(capture.name);
+  // The same content under another name, ingested meanwhile: one capture.
+  if (listedNameOf(facts.sha256)) {
+    addName(capture.name, facts);
+    return false;
+  }
+  db->prepare(
+        "INSERT INTO captures(name, sha256, bytes, crc32, lines, records, verdicts, first_time, "
+        "last_time, unnamed_files, unnamed_error_codes, damaged) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+      .bind(1, capture.name)
+      .bind(2, facts.sha256)
+      .bind(3, capture.content.bytes)
+      .bind(4, std::uint64_t{capture.content.crc32})
+      .bind(5, capture.lines)
+      .bind(6, capture.records)
+      .bind(7, verdictLetters(capture.verdicts))
+      .bind(8, capture.firstTime)
+      .bind(9, capture.lastTime)
+      .bind(10, capture.unnamedFiles)
+      .bind(11, capture.unnamedErrorCodes)
+      .bindInteger(12, capture.problems.empty() ? 0 : 1)
+      .run();
+  const std::int64_t id = db->lastRowId();
+  addName(capture.name, facts);
+
+  putTables(id, capture);
+  putRows(id, capture);
   return true;
 }
 
@@ -393,19 +446,7 @@ FleetSummary FleetStore::read() {
   Statement captures = db->prepare(
       "SELECT id, name, bytes, crc32, lines, records, verdicts, first_time, last_time, "
       "unnamed_files, unnamed_error_codes FROM captures ORDER BY id");
-  Statement problems =
-      db->prepare("SELECT message FROM problems WHERE capture_id = ? ORDER BY seq");
-  Statement files = db->prepare(
-      "SELECT path, uploads, attempts, first_try, after_retry, failed, cut_off FROM file_stats "
-      "WHERE capture_id = ?");
-  Statement tries =
-      db->prepare("SELECT path, tries, successes FROM file_tries WHERE capture_id = ?");
-  Statement durations =
-      db->prepare("SELECT path, ms, successes FROM file_durations WHERE capture_id = ?");
-  Statement codes = db->prepare(
-      "SELECT code, sessions, failed_sessions, outside FROM code_stats WHERE capture_id = ?");
-  Statement days =
-      db->prepare("SELECT day, sessions, succeeded FROM day_stats WHERE capture_id = ?");
+  CaptureTables tables(*db);
   std::uint64_t total = 0;
   while (captures.step()) {
     const std::int64_t id = captures.integer(0);
@@ -422,31 +463,7 @@ FleetSummary FleetStore::read() {
     capture.lastTime = captures.text(8);
     capture.unnamedFiles = captures.count(9);
     capture.unnamedErrorCodes = captures.count(10);
-    problems.bindInteger(1, id);
-    while (problems.step()) capture.problems.push_back(problems.text(0));
-    files.bindInteger(1, id);
-    while (files.step()) {
-      UploadStats& s = capture.files[files.text(0)];
-      s.uploads = files.count(1);
-      s.attempts = files.count(2);
-      s.firstTry = files.count(3);
-      s.afterRetry = files.count(4);
-      s.failed = files.count(5);
-      s.cutOff = files.count(6);
-    }
-    tries.bindInteger(1, id);
-    while (tries.step())
-      capture.files[tries.text(0)].triesOfSuccesses[tries.count(1)] = tries.count(2);
-    durations.bindInteger(1, id);
-    while (durations.step()) {
-      capture.files[durations.text(0)].durationsMs[durations.integer(1)] = durations.count(2);
-    }
-    codes.bindInteger(1, id);
-    while (codes.step()) {
-      capture.codes[codes.text(0)] = {codes.count(1), codes.count(2), codes.count(3)};
-    }
-    days.bindInteger(1, id);
-    while (days.step()) capture.days[days.text(0)] = {days.count(1), days.count(2)};
+    tables.readInto(id, capture);
     try {
       addCount(total, countTotal(capture));
     } catch (const CountOverflow& e) {

@@ -73,6 +73,8 @@ class FleetStore {
   void checkSchema(Mode mode);
   void dropName(const std::string& name);
   void deleteCapture(std::int64_t id);
+  void putTables(std::int64_t id, const CaptureSummary& capture);
+  void putRows(std::int64_t id, const CaptureSummary& capture);
 
   std::unique_ptr<SqliteDb> db;
 };

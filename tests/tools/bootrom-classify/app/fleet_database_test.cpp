@@ -142,7 +142,8 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
   std::shuffle(order.begin(), order.end(), random);
   for (std::size_t first = 0; first < order.size();) {
     const std::size_t n = std::min<std::size_t>(1 + random() % 9, order.size() - first);
-    std::vector<std::string> batch(order.begin() + first, order.begin() + first + n);
+    const auto from = order.begin() + static_cast<std::ptrdiff_t>(first);
+    std::vector<std::string> batch(from, from + static_cast<std::ptrdiff_t>(n));
     if (first > 0) batch.push_back(order[random() % first]);
     std::shuffle(batch.begin(), batch.end(), random);
     const ToolRun run = ingest(folder.db(), batch);
@@ -241,7 +242,7 @@ TEST(FleetDatabase, DamagedCapturesAreNamedAndNotCounted) {
   Folder folder;
   const std::string good = folder.capture("a.log", kDownload);
   // Compressed data cut off in the middle.
-  std::string gz = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03";
+  std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
   gz += std::string("\x4b\xc9\xcd\xd1\x71\xc9\x2f\xcf", 8);
   const std::string cut = folder.capture("cut.log.gz", gz);
   const ToolRun run = ingest(folder.db(), {good, cut});
