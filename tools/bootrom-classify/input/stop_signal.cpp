@@ -24,7 +24,6 @@ namespace {
 
 std::atomic<bool> stopFlag{false};
 std::atomic<bool> runEnded{false};
-std::atomic<bool> handlersInstalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a signal handler");
 
 #if !defined(_WIN32)
@@ -34,7 +33,6 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a sign
 std::atomic<int> wakeRead{-1};
 std::atomic<int> wakeWrite{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the pipe is written in a signal handler");
-pthread_t handlingThread;  // the one that installed the handlers
 
 void makeWakePipe() {
   static std::once_flag made;
@@ -94,6 +92,21 @@ bool interruptSignalReady() {
 
 std::mutex interruptibleLock;
 std::vector<pthread_t> interruptible;  // the threads inside an InterruptibleCall
+
+// Ends the wait of every thread inside an InterruptibleCall (it returns with EINTR).
+void interruptBlockedCalls() {
+  if (!interruptSignalReady()) return;
+  const std::lock_guard<std::mutex> guard(interruptibleLock);
+  for (const pthread_t thread : interruptible) ::pthread_kill(thread, kInterruptSignal);
+}
+
+// Takes the wake bytes out of the pipe, once what they woke is over.
+void drainWakes() {
+  char bytes[64];
+  const int fd = wakeRead.load();
+  while (fd >= 0 && ::read(fd, bytes, sizeof bytes) > 0) {
+  }
+}
 #else
 extern "C" void onStopSignal(int signal) {
   stopFlag.store(true);
@@ -127,10 +140,8 @@ void installStopHandlers() {
 #if defined(_WIN32)
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGTERM, onStopSignal);
-  handlersInstalled.store(true);
 #else
   makeWakePipe();
-  handlingThread = pthread_self();
   struct sigaction action = {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
@@ -139,7 +150,6 @@ void installStopHandlers() {
   sigaction(SIGTERM, &action, nullptr);
   // The terminal or the SSH connection went away: the capture so far still counts.
   sigaction(SIGHUP, &action, nullptr);
-  handlersInstalled.store(true);
 #endif
 }
 
@@ -150,7 +160,7 @@ void endRun([[maybe_unused]] bool interruptOpen) {
 #if !defined(_WIN32)
   makeWakePipe();
   wakeWaits();
-  if (interruptOpen && handlersInstalled.load()) pthread_kill(handlingThread, SIGINT);
+  if (interruptOpen) interruptBlockedCalls();
 #endif
 }
 
@@ -158,10 +168,7 @@ void clearRunEnd() {
   runEnded.store(false);
 #if !defined(_WIN32)
   // The wake bytes of the end are spent; a signal's flag stays up on its own.
-  char bytes[64];
-  const int fd = wakeRead.load();
-  while (fd >= 0 && ::read(fd, bytes, sizeof bytes) > 0) {
-  }
+  drainWakes();
 #endif
 }
 
@@ -170,9 +177,7 @@ void requestStop() {
   stopFlag.store(true);
 #else
   raiseStop();
-  if (!interruptSignalReady()) return;
-  const std::lock_guard<std::mutex> guard(interruptibleLock);
-  for (const pthread_t thread : interruptible) ::pthread_kill(thread, kInterruptSignal);
+  interruptBlockedCalls();
 #endif
 }
 
@@ -182,10 +187,7 @@ void resetStop() {
 #else
   makeWakePipe();
   stopFlag.store(false);
-  char bytes[64];
-  const int fd = wakeRead.load();
-  while (fd >= 0 && ::read(fd, bytes, sizeof bytes) > 0) {
-  }
+  drainWakes();
 #endif
 }
 

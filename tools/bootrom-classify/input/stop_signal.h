@@ -35,9 +35,8 @@ class InterruptibleCall {
 // The run ends on its own (its download has its verdict, its --timeout has passed): the
 // waits return as for a signal, from any thread, until clearRunEnd(). Unlike a signal it
 // does not outlast the run, so that a host that runs the tool again reads anew.
-// `interruptOpen`: the thread that installed the handlers may wait in an open that only a
-// signal ends (a FIFO's, for its writer): it gets SIGINT, when the handlers are installed
-// (a host's own handler would take it for its own).
+// `interruptOpen`: a thread may wait in an open that only a signal ends (a FIFO's, for
+// its writer): each thread inside an InterruptibleCall is interrupted, as by requestStop.
 void endRun(bool interruptOpen = false);
 void clearRunEnd();
 
