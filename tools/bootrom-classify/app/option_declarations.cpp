@@ -134,6 +134,8 @@ void declareOptions(CLI::App& app, Options& options, GivenOptions& given) {
   declareSummaryOptions(app, options, given);
   declareVisitOptions(app, options);
   declareLiveEndOptions(app, options, given);
+  // Not in --help: the shell's completion asks for the words an option takes.
+  app.add_option("--values-of", given.valuesOf, "")->group("");
 }
 
 }  // namespace bootrom_classify
