@@ -7,7 +7,8 @@
 // Tool/*: bootrom-classify on a generated capture of more than 50 MB, all in one run so
 // that every figure has its comparison measured beside it on the same (shared) machine:
 //   Tool/grep_count                  grep -c -E with one expression joining all thirteen
-//                                    patterns (whole lines, C locale)
+//                                    patterns (whole lines, C locale); rg -c -x with the
+//                                    same expression is the reference x_rg of each count
 //   Tool/processes/N                 N independent --count --jobs 1 processes at once, one
 //                                    on each of N pieces of the capture (cut at lines)
 //   Tool/count/N, text/N, jsonl/N    --count, default text, --format jsonl at --jobs N
@@ -28,9 +29,9 @@
 //                                    in lines against the same run on the field capture
 // for N = 1, 2, 4, 8 and all the cores this process may use; a count that needs more
 // cores than there are is reported as skipped, with the reason. Counters: x_grep (rate
-// against grep's), x_processes (count against the processes at the same N), x_count
-// (text, jsonl or report against count at the same N), each reference run beside the measured
-// run in every iteration; peak_MiB, the largest resident size of one process (for
+// against grep's), x_rg (against ripgrep's), x_processes (count against the processes at the same
+// N), x_count (text, jsonl or report against count at the same N), each reference run beside the
+// measured run in every iteration; peak_MiB, the largest resident size of one process (for
 // processes/N also peak_MiB_sum, all of them together). Output goes to files, as grep
 // would stop at the first match when writing to /dev/null.
 #include <benchmark/benchmark.h>
@@ -382,6 +383,11 @@ Run grepRun(const LargeCapture& capture = largeCapture()) {
            capture.outputPath(0)}};
 }
 
+// ripgrep with the same expression (whole lines, C locale): the fastest peer here.
+Run rgRun(const LargeCapture& capture = largeCapture()) {
+  return {{{"rg", "-c", "-x", "-f", capture.expressionPath, capture.path}, capture.outputPath(1)}};
+}
+
 Run processesRun(unsigned count) {
   Run run;
   const std::vector<std::string>& pieces = largeCapture().pieces(count);
@@ -453,6 +459,7 @@ void BM_Tool(benchmark::State& state, const std::string& format, unsigned jobs) 
   std::map<std::string, Run> references = {{"x_grep", grepRun()}};
   if (format == "count") {
     references["x_processes"] = processesRun(jobs);
+    references["x_rg"] = rgRun();
   } else {
     references["x_count"] = toolRun("count", jobs, largeCapture());
   }
@@ -462,9 +469,13 @@ void BM_Tool(benchmark::State& state, const std::string& format, unsigned jobs) 
 // On another capture: count against grep, any other output against count.
 void measureOn(benchmark::State& state, LargeCapture& capture, const std::string& format,
                unsigned jobs) {
-  const Run reference = format == "count" ? grepRun(capture) : toolRun("count", jobs, capture);
-  measure(state, toolRun(format, jobs, capture),
-          {{format == "count" ? "x_grep" : "x_count", reference}}, capture);
+  std::map<std::string, Run> references;
+  if (format == "count") {
+    references = {{"x_grep", grepRun(capture)}, {"x_rg", rgRun(capture)}};
+  } else {
+    references = {{"x_count", toolRun("count", jobs, capture)}};
+  }
+  measure(state, toolRun(format, jobs, capture), references, capture);
 }
 
 // The capture of realistic downloads.

@@ -63,13 +63,38 @@ class Mutator {
   }
 
  private:
-  std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); }
+  std::size_t below(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  }
 
   void mutate(std::string& text) {
-    static const std::vector<std::string> pieces = {
-        "[", "]", "/", " ", "\r", "\n", std::string(1, '\0'), "\t", "] ", " /Upload] NG!",
-        "/Upload]", "'. Do not cut power.///", "'", ",", "DLM,", "EXT,", "---", "+++",
-        "<<<<<<<<<<", ">>>>>>>>>>", "E", "7", "NG", "OK", "\xc3\xa9", "\xff", "\x80"};
+    static const std::vector<std::string> pieces = {"[",
+                                                    "]",
+                                                    "/",
+                                                    " ",
+                                                    "\r",
+                                                    "\n",
+                                                    std::string(1, '\0'),
+                                                    "\t",
+                                                    "] ",
+                                                    " /Upload] NG!",
+                                                    "/Upload]",
+                                                    "'. Do not cut power.///",
+                                                    "'",
+                                                    ",",
+                                                    "DLM,",
+                                                    "EXT,",
+                                                    "---",
+                                                    "+++",
+                                                    "<<<<<<<<<<",
+                                                    ">>>>>>>>>>",
+                                                    "E",
+                                                    "7",
+                                                    "NG",
+                                                    "OK",
+                                                    "\xc3\xa9",
+                                                    "\xff",
+                                                    "\x80"};
     const std::size_t at = text.empty() ? 0 : below(text.size() + 1);
     switch (below(6)) {
       case 0:
@@ -169,7 +194,8 @@ TEST(LineMatchers, AgreeWithBoostOnMutatedLinesOfEveryPattern) {
     for (int i = 0; i < 40000; ++i) {
       const std::string line = mutator.line(type);
       ASSERT_EQ(differenceOn(line), "") << Bootrom::typeName(type) << " #" << i;
-      LineMatchers::instance().forEachType(line, [&](MessageType t) { stillMatching += t == type; });
+      LineMatchers::instance().forEachType(line,
+                                           [&](MessageType t) { stillMatching += t == type; });
     }
     // Both sides of the pattern's edge are reached.
     EXPECT_GT(stillMatching, 400u) << Bootrom::typeName(type);
