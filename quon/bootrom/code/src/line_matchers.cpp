@@ -13,8 +13,21 @@ const LineMatchers& LineMatchers::instance() {
   return matchers;
 }
 
-LineMatchers::LineMatchers() {
+namespace {
+
+std::vector<std::string> patternsOf(const std::vector<const GeneratedMatcher*>& matchers) {
+  std::vector<std::string> patterns;
+  for (const GeneratedMatcher* matcher : matchers) patterns.emplace_back(matcher->pattern);
+  return patterns;
+}
+
+}  // namespace
+
+LineMatchers::LineMatchers() : ordered(checkedInTypeOrder()), prefilter(patternsOf(ordered)) {}
+
+std::vector<const GeneratedMatcher*> LineMatchers::checkedInTypeOrder() {
   const auto& table = Bootrom::messagePatterns;
+  std::vector<const GeneratedMatcher*> ordered;
   for (std::size_t i = 0; i < kGeneratedMatcherCount; ++i) {
     const GeneratedMatcher& matcher = kGeneratedMatchers[i];
     const auto entry = table.find(matcher.type);
@@ -32,6 +45,7 @@ LineMatchers::LineMatchers() {
   }
   std::sort(ordered.begin(), ordered.end(),
             [](const GeneratedMatcher* a, const GeneratedMatcher* b) { return a->type < b->type; });
+  return ordered;
 }
 
 RecordView LineMatchers::viewOf(const GeneratedMatcher& matcher, std::string_view line,

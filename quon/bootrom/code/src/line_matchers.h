@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "message_type.h"
+#include "pattern_prefilter.h"
 #include "record_view.h"
 
 namespace zib::telvik::quon {
@@ -51,8 +52,9 @@ class LineMatchers {
   void forEachType(std::string_view line, OnType&& onType) const {
     const auto* begin = reinterpret_cast<const GeneratedMatcher::Byte*>(line.data());
     const auto* end = begin + line.size();
-    for (const GeneratedMatcher* matcher : ordered) {
-      if (matcher->matches(begin, end)) onType(matcher->type);
+    for (std::uint32_t left = prefilter.candidates(line); left != 0; left &= left - 1) {
+      const GeneratedMatcher& matcher = *ordered[PatternPrefilter::lowestBit(left)];
+      if (matcher.matches(begin, end)) onType(matcher.type);
     }
   }
 
@@ -62,10 +64,11 @@ class LineMatchers {
   void forEachView(std::string_view line, OnRecord&& onRecord) const {
     const auto* begin = reinterpret_cast<const GeneratedMatcher::Byte*>(line.data());
     const auto* end = begin + line.size();
-    for (const GeneratedMatcher* matcher : ordered) {
+    for (std::uint32_t left = prefilter.candidates(line); left != 0; left &= left - 1) {
+      const GeneratedMatcher& matcher = *ordered[PatternPrefilter::lowestBit(left)];
       const GeneratedMatcher::Byte* groups[2 * RecordView::kMaxSubmatches] = {};
-      if (matcher->captures(begin, end, groups)) {
-        onRecord(static_cast<const RecordView&>(viewOf(*matcher, line, groups)));
+      if (matcher.captures(begin, end, groups)) {
+        onRecord(static_cast<const RecordView&>(viewOf(matcher, line, groups)));
       }
     }
   }
@@ -74,7 +77,10 @@ class LineMatchers {
   static RecordView viewOf(const GeneratedMatcher& matcher, std::string_view line,
                            const GeneratedMatcher::Byte* const* groups);
 
+  static std::vector<const GeneratedMatcher*> checkedInTypeOrder();
+
   std::vector<const GeneratedMatcher*> ordered;  // ascending type order
+  PatternPrefilter prefilter;                    // of their patterns, in the same order
 };
 
 }  // namespace zib::telvik::quon
