@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <list>
 #include <random>
 #include <set>
@@ -16,38 +15,13 @@
 #include "bootrom.h"
 #include "console_corpus.h"
 #include "line_matchers.h"
-#include "record_printing.h"
+#include "matcher_difference.h"
 
 namespace zib::telvik::quon {
 namespace {
 
 using testing::ConsoleCorpus;
-using testing::firstDifference;
-
-// "" where the matchers give what Boost gives for the line, else what differs.
-std::string differenceOn(const std::string& line) {
-  std::list<ParsedMessage> expected;
-  Bootrom::parseLine(line, expected, /*traced=*/false);
-  std::list<ParsedMessage> viewed;
-  std::vector<MessageType> types, expectedTypes;
-  LineMatchers::instance().forEachView(
-      line, [&viewed](const RecordView& view) { viewed.push_back(recordOf(view)); });
-  LineMatchers::instance().forEachType(line, [&types](MessageType t) { types.push_back(t); });
-  for (const ParsedMessage& record : expected) expectedTypes.push_back(record.type);
-  std::string difference = firstDifference(viewed, expected);
-  if (difference.empty() && types != expectedTypes) difference = "the types differ";
-  if (difference.empty()) return "";
-  std::ostringstream shown;
-  shown << difference << " on the line of " << line.size() << " bytes: ";
-  for (unsigned char c : line.substr(0, 200)) {
-    if (c >= 0x20 && c < 0x7f) {
-      shown << c;
-    } else {
-      shown << "\\x" << std::hex << int(c) << std::dec;
-    }
-  }
-  return shown.str();
-}
+using testing::matcherDifference;
 
 // Lines of each pattern's shape changed at random, over and over: the bytes that the
 // patterns turn on (brackets, slashes, blanks, the texts after which a group ends), line
@@ -151,14 +125,14 @@ TEST(LineMatchers, AgreeWithBoostOnTheSampleCaptures) {
           for (std::size_t at = line.find(start); at != std::string::npos;
                at = line.find(start, at + 1)) {
             const std::string tail = line.substr(at);
-            ASSERT_EQ(differenceOn(tail), "") << entry.path();
-            ASSERT_EQ(differenceOn(tail.substr(0, tail.find_last_not_of('\r') + 1)), "");
+            ASSERT_EQ(matcherDifference(tail), "") << entry.path();
+            ASSERT_EQ(matcherDifference(tail.substr(0, tail.find_last_not_of('\r') + 1)), "");
             std::list<ParsedMessage> records;
             Bootrom::parseLine(tail, records, false);
             recognised += records.size();
           }
         }
-        ASSERT_EQ(differenceOn(line), "") << entry.path();
+        ASSERT_EQ(matcherDifference(line), "") << entry.path();
         ++lines;
       }
     }
@@ -184,7 +158,7 @@ TEST(LineMatchers, AgreeWithBoostOnTheGeneratedCorpora) {
       }
     }
   }
-  for (const std::string& line : lines) ASSERT_EQ(differenceOn(line), "");
+  for (const std::string& line : lines) ASSERT_EQ(matcherDifference(line), "");
 }
 
 TEST(LineMatchers, AgreeWithBoostOnMutatedLinesOfEveryPattern) {
@@ -193,7 +167,7 @@ TEST(LineMatchers, AgreeWithBoostOnMutatedLinesOfEveryPattern) {
     std::size_t stillMatching = 0;
     for (int i = 0; i < 40000; ++i) {
       const std::string line = mutator.line(type);
-      ASSERT_EQ(differenceOn(line), "") << Bootrom::typeName(type) << " #" << i;
+      ASSERT_EQ(matcherDifference(line), "") << Bootrom::typeName(type) << " #" << i;
       LineMatchers::instance().forEachType(line,
                                            [&](MessageType t) { stillMatching += t == type; });
     }
@@ -220,7 +194,7 @@ TEST(LineMatchers, CaptureWhatBoostCapturesWhereAGroupCouldEndInSeveralPlaces) {
            "DLM,[file] 100% OK\r",
            "DLM,[a\nb] c\nd",
        }) {
-    EXPECT_EQ(differenceOn(line), "");
+    EXPECT_EQ(matcherDifference(line), "");
     std::size_t records = 0;
     LineMatchers::instance().forEachView(line, [&records](const RecordView&) { ++records; });
     EXPECT_GT(records, 0u) << line;
