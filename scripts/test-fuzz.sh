@@ -2,11 +2,11 @@
 # The fuzz leg: builds the libFuzzer targets with clang (preset "fuzz") and runs each for
 # FUZZ_SECONDS (default 20) on the seed captures: Bootrom::parse compared with the literal
 # algorithm on every input, the generated line matchers compared with Boost.Regex, and
-# the whole of bootrom-classify in each of its modes (valid JSON, documented exit status, the same output for one job and three); and on seed
-# summaries, the reader of --merge (what it accepts must keep the format's rules); and the reader
-# of --summary --db on databases edited at random. Any difference,
-# crash or sanitizer report is a finding, saved under build/fuzz/<target>/artifacts/, and
-# fails this script.
+# the whole of bootrom-classify in each of its modes (valid JSON, documented exit status,
+# the same output for one job and three); and on seed summaries, the reader of --merge
+# (what it accepts must keep the format's rules); and the reader of --summary --db on
+# databases edited at random. Any difference, crash or sanitizer report is a finding,
+# saved under build/fuzz/<target>/artifacts/, and fails this script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +17,8 @@ fuzz=tests/quon/bootrom/fuzz
 echo "=== fuzz: build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target bootrom_parse_fuzz bootrom_line_matchers_fuzz \
-  bootrom_classify_tool_fuzz bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz bootrom_classify_duration_fuzz \
-  bootrom_classify_database_fuzz
+  bootrom_classify_tool_fuzz bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz \
+  bootrom_classify_duration_fuzz bootrom_classify_database_fuzz
 
 # fuzz TARGET MAX_LEN WHAT [DICTIONARY SEEDS]
 fuzz() {
