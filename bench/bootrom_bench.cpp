@@ -1,5 +1,7 @@
 // Throughput of the boot-ROM classifier.
 //
+// Match/*: Boost.Regex against the generated line matchers, line by line (see below).
+//
 // Parse/*: Bootrom::parse against the literal algorithm (every pattern compiled for
 // every line) on a generated field capture: most lines recognised by no pattern or by
 // one.
@@ -59,11 +61,15 @@
 
 #include "bootrom.h"
 #include "console_corpus.h"
+#include "line_matchers.h"
 #include "literal_parse.h"
 
 namespace {
 
 using zib::telvik::quon::Bootrom;
+using zib::telvik::quon::LineMatchers;
+using zib::telvik::quon::MessageType;
+using zib::telvik::quon::RecordView;
 using zib::telvik::quon::testing::ConsoleCorpus;
 using zib::telvik::quon::testing::literalParse;
 
@@ -98,6 +104,79 @@ BENCHMARK(BM_LiteralParse)
     ->MinTime(1.0)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Match/*: the types (as --count needs them) and the records as views (as the text and
+// JSON outputs need them) of each line of a field and a dense capture, by Boost.Regex
+// (Bootrom's own functions) and by the generated line matchers (the tool's fast path).
+std::string denseCapture(ConsoleCorpus& corpus, std::size_t lines);
+
+const std::vector<std::string>& matchLines(bool dense) {
+  static const auto split = [](const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  };
+  static const std::vector<std::string> field = split(ConsoleCorpus(3).fieldCapture(20000));
+  static const std::vector<std::string> denser = [] {
+    ConsoleCorpus corpus(3);
+    return split(denseCapture(corpus, 20000));
+  }();
+  return dense ? denser : field;
+}
+
+template <typename Match>
+void matchEach(benchmark::State& state, bool dense, Match match) {
+  const std::vector<std::string>& lines = matchLines(dense);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    for (const std::string& line : lines) match(line, found);
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+}
+
+void BM_MatchBoost(benchmark::State& state, bool dense, bool views) {
+  matchEach(state, dense, [views](const std::string& line, std::size_t& found) {
+    if (views) {
+      Bootrom::viewLine(line, [&found](const RecordView& r) { found += r.submatchCount + 1; });
+    } else {
+      Bootrom::matchTypes(line, [&found](MessageType) { ++found; });
+    }
+  });
+}
+
+void BM_MatchGenerated(benchmark::State& state, bool dense, bool views) {
+  const LineMatchers& matchers = LineMatchers::instance();
+  matchEach(state, dense, [&matchers, views](const std::string& line, std::size_t& found) {
+    if (views) {
+      matchers.forEachView(line, [&found](const RecordView& r) { found += r.submatchCount + 1; });
+    } else {
+      matchers.forEachType(line, [&found](MessageType) { ++found; });
+    }
+  });
+}
+
+void registerMatchBenchmarks() {
+  for (const bool dense : {false, true}) {
+    for (const bool views : {false, true}) {
+      const std::string name =
+          std::string(dense ? "dense" : "field") + (views ? "_views" : "_types");
+      benchmark::RegisterBenchmark(("Match/boost/" + name).c_str(), BM_MatchBoost, dense, views)
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
+      benchmark::RegisterBenchmark(("Match/generated/" + name).c_str(), BM_MatchGenerated, dense,
+                                   views)
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
+    }
+  }
+}
 
 std::string binDirectory() {
   return std::filesystem::canonical("/proc/self/exe").parent_path().string();
@@ -548,6 +627,7 @@ void registerToolBenchmarks() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  registerMatchBenchmarks();
   registerToolBenchmarks();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
