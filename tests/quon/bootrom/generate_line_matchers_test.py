@@ -42,9 +42,10 @@ class Generator(unittest.TestCase):
                 self.assertIn("MessageType_T1: cannot make a matcher", result.stderr)
                 self.assertFalse(os.path.exists(out))
 
-    def test_fails_without_a_table(self):
+    def test_fails_without_a_table_or_with_an_entry_it_cannot_read(self):
+        unread = table("DLM,ok").replace("\n};", '\n    {MessageType_T9, R"x(DLM)x"},\n};')
         for text in ["int x;\n", "const std::map<MessageType, std::string> "
-                                 "Bootrom::messagePatterns = {\n};\n"]:
+                                 "Bootrom::messagePatterns = {\n};\n", unread]:
             with self.subTest(text=text):
                 result, _ = self.run_on(text)
                 self.assertNotEqual(result.returncode, 0)

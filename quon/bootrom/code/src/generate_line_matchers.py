@@ -258,6 +258,12 @@ def main():
     entries = ENTRY.findall(table.group(1))
     if not entries:
         sys.exit("%s: no patterns in messagePatterns" % source)
+    # An entry written in another form (a raw string with a delimiter, a named constant)
+    # would otherwise be left without a matcher.
+    written = re.findall(r"\{\s*MessageType_\w+\s*,", table.group(1))
+    if len(written) != len(entries):
+        sys.exit("%s: %d entries in messagePatterns, %d of them read as {MessageType_..., "
+                 'R"(...)"}' % (source, len(written), len(entries)))
     text = [HEADER, OPTIONS]
     rows = []
     for index, (type_name, pattern) in enumerate(entries):
