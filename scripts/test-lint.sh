@@ -8,8 +8,9 @@
 #   KELS_JOBS=4 scripts/test-lint.sh
 #
 # clang-tidy sees only what the default preset compiles: the Windows-only and fuzzing
-# sources are formatted here but tidied nowhere. No source is generated at build time, so
-# configuring is enough; should one ever be, build the default preset before tidying.
+# sources are formatted here but tidied nowhere. The one source generated at build time
+# (the line matchers, from the pattern table) lives in the build tree and is not tidied;
+# no source of the tree includes it, so configuring is enough.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
