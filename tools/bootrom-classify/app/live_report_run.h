@@ -10,10 +10,12 @@
 //
 // Each form's run has a thread of its own that reads its pipe; feed() blocks only while
 // a run has not yet read what came before. With --until-verdict or --timeout among the
-// options each run ends on its own, as the tool does (ended()); what is fed after that is
-// dropped.
+// options each run ends on its own, as the tool does (ended()), through a run end of its
+// own (stop_signal.h), so that no run's end cuts another's reading short; what is fed
+// after the first has ended is dropped, and close() lets the others end by the rule too.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +41,9 @@ class LiveReportRun {
 
   // Passes `bytes` on to every run. Throws std::logic_error once closed.
   void feed(std::string_view bytes);
+  // How long close() waits for the other runs to end on their own once one has.
+  static constexpr std::chrono::seconds kOthersEnd{5};
+
   // Ends the input and waits until every run has written its report. Idempotent.
   void close();
   bool closed() const;
@@ -50,6 +55,7 @@ class LiveReportRun {
 
  private:
   struct FormRun;
+  bool anyEnded() const;
   std::vector<std::unique_ptr<FormRun>> runs;  // as forms()
   bool isClosed = false;
 };
