@@ -89,24 +89,63 @@ def test_dropped_without_close_ends_its_runs():
     assert threads() == before
 
 
-def test_with_until_verdict_it_ends_on_its_own_as_the_tool_does():
-    # The pipe stays open after the download, as a console's does: both end by the rule.
-    data = console_captures()[0].read_bytes()
-    options = ["--until-verdict", "--settle", "300ms"]
-    tool = subprocess.Popen([TOOL, "--report", "json", *options, "-"], stdin=subprocess.PIPE,
+def tool_on_open_pipe(data, form, options):
+    """The tool's report of `data` on a pipe that stays open after it, as a console's does,
+    until the tool's run ends on its own."""
+    tool = subprocess.Popen([TOOL, "--report", form, *options, "-"], stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     tool.stdin.write(data)
     tool.stdin.flush()
     out = tool.stdout.read()
     tool.wait(30)
     tool.stdin.close()
-    live = bootrom.LiveReport(until_verdict=True, settle=0.3)
-    live.feed(data)
+    return out, tool.returncode
+
+
+def ended_on_its_own(live):
     for _ in range(2000):
         if live.over:
             break
         time.sleep(0.005)
-    assert live.over and not live.closed
+    return live.over and not live.closed
+
+
+CUT = b"".join(console_captures()[0].read_bytes().splitlines(keepends=True)[:12])
+
+
+@pytest.mark.parametrize("data, options, kwargs", [
+    # Over by the rule: every form ends at its verdict.
+    (console_captures()[0].read_bytes(), ["--until-verdict", "--settle", "300ms"],
+     {"until_verdict": True, "settle": 0.3}),
+    # Cut mid-download: every form marks the same time limit.
+    (CUT, ["--until-verdict", "--timeout", "700ms"], {"until_verdict": True, "timeout": 0.7}),
+], ids=["verdict", "timeout"])
+def test_ending_on_its_own_every_form_is_the_tools(data, options, kwargs):
+    live = bootrom.LiveReport(**kwargs)
+    live.feed(data)
+    assert ended_on_its_own(live)
     live.feed(b"DLM,///Upload '/fw/late.bin'. Do not cut power.///\n")  # dropped: ended
-    assert live.close().report("json") == out
-    assert live.exit_status == tool.returncode == 0
+    live.close()
+    for form in FORMS:
+        out, status = tool_on_open_pipe(data, form, options)
+        assert live.report(form) == out, form
+        assert live.exit_status == status
+
+
+def test_one_reports_end_leaves_another_reading():
+    # Two live reports in one process: the first's end by its verdict must not cut the
+    # second short while it waits for the rest of its download.
+    data = console_captures()[0].read_bytes()
+    half = data.rfind(b"\n", 0, len(data) // 2) + 1
+    waiting = bootrom.LiveReport(until_verdict=True, settle=0.3)
+    waiting.feed(data[:half])
+    ending = bootrom.LiveReport(until_verdict=True, settle=0.3)
+    ending.feed(data)
+    assert ended_on_its_own(ending)
+    time.sleep(0.3)
+    assert not waiting.over
+    waiting.feed(data[half:])
+    assert ended_on_its_own(waiting)
+    whole, status = tool_on_open_pipe(data, "json", ["--until-verdict", "--settle", "300ms"])
+    assert waiting.close().report("json") == ending.close().report("json") == whole
+    assert waiting.exit_status == status == 0
