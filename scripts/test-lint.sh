@@ -2,7 +2,8 @@
 # The lint leg: clang-format (--dry-run -Werror) on every C/C++ source and header of the
 # project, clang-tidy with the root .clang-tidy over the sources the "default" preset
 # compiles (its compile_commands.json; warnings are errors), pyflakes over the Python
-# files, then the layer check scripts/check_layers.py. Fails on the first step that finds anything.
+# files, the layer check scripts/check_layers.py, and mypy over the Python package. Fails
+# on the first step that finds anything.
 #
 #   scripts/test-lint.sh       (or ./test.sh lint)
 #   KELS_JOBS=4 scripts/test-lint.sh
@@ -157,5 +158,11 @@ echo "no finding"
 # --- layers ---------------------------------------------------------------------------
 step "layer check"
 "$python" scripts/check_layers.py
+
+# --- mypy -----------------------------------------------------------------------------
+# The Python package's own code against its stubs (the extension's agree with it in the
+# package's pytest suite, which has it built).
+step "mypy: the Python package"
+"$python" -m mypy --cache-dir build/mypy-cache --ignore-missing-imports python/bootrom
 
 echo "=== lint: passed in $((SECONDS - leg_start)) s"
