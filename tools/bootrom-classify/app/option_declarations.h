@@ -17,7 +17,7 @@ namespace bootrom_classify {
 // The command-line values as given, before they are checked.
 struct GivenOptions {
   std::string baud, lines, prefix, maxLine, format, jobs, report, summary, colour;
-  std::string timeout, settle;
+  std::string timeout, settle, table, baseline;
 };
 
 void declareOptions(CLI::App& app, Options& options, GivenOptions& given);

@@ -24,9 +24,11 @@ namespace bootrom_classify {
 namespace {
 
 // The words of the options that take one of a few, each list in the order of its enum.
-// ReportFormat after None; --summary takes the first three.
-const std::string kReportFormats[] = {"text", "json", "html", "junit"};
-const std::string kSummaryFormats[] = {"text", "json", "html"};
+// ReportFormat after None; --summary takes the forms of kSummaryForms.
+const std::string kReportFormats[] = {"text", "json", "html", "junit", "csv"};
+const std::string kSummaryFormats[] = {"text", "json", "html", "csv"};
+const ReportFormat kSummaryForms[] = {ReportFormat::Text, ReportFormat::Json, ReportFormat::Html,
+                                      ReportFormat::Csv};
 
 const std::string kFormats[] = {"text", "jsonl"};                  // RecordFormat
 const std::string kLineModes[] = {"console", "exact"};             // LineMode
@@ -46,8 +48,8 @@ std::string quotedArgument(const std::string& text) {
 }
 
 // "a, b or c"
-template <std::size_t N>
-std::string alternatives(const std::string (&words)[N]) {
+template <typename Word, std::size_t N>
+std::string alternatives(const Word (&words)[N]) {
   std::string out;
   for (std::size_t i = 0; i < N; ++i) {
     if (i > 0) out += i + 1 == N ? " or " : ", ";
@@ -217,6 +219,43 @@ ReportFormat reportForm(const char* option, const std::string& form,
   }
 }
 
+// --table and --baseline: which table of the summary, compared with which days.
+void readSummaryTables(Options& options, const GivenOptions& given, const IsSet& set) {
+  if (set("--baseline")) {
+    if (options.summary == ReportFormat::None) {
+      throw UsageError{"--baseline compares periods of the fleet summary: give --summary too"};
+    }
+    try {
+      options.baseline = parsePeriod(given.baseline);
+    } catch (const PeriodError& e) {
+      throw UsageError{std::string("--baseline: ") + e.what()};
+    }
+    if (!options.baseline->wholeDays()) {
+      throw UsageError{"--baseline: " + quotedArgument(given.baseline) +
+                       " is not whole days; the summary counts by day (give dates, as "
+                       "2026-12-01..2026-12-07)"};
+    }
+    options.baselineText = given.baseline;
+  }
+  if (options.summary == ReportFormat::Csv && !set("--table")) {
+    throw UsageError{std::string("--summary csv writes one table: give --table NAME (") +
+                     alternatives(kSummaryTableNames) + ")"};
+  }
+  if (!set("--table")) return;
+  if (options.summary != ReportFormat::Csv) {
+    throw UsageError{"--table chooses the table that --summary csv writes: give --summary csv"};
+  }
+  options.table = summaryTableNamed(given.table);
+  if (!options.table) {
+    throw UsageError{"--table: " + quotedArgument(given.table) + " is not " +
+                     alternatives(kSummaryTableNames)};
+  }
+  if (needsBaseline(*options.table) && !options.baseline) {
+    throw UsageError{"--table " + quotedArgument(given.table) +
+                     " compares with a baseline: give --baseline FROM..TO"};
+  }
+}
+
 // --db adds captures to the database, or with --summary writes what it holds.
 void checkDatabase(const Options& options, const IsSet& set) {
   if (set("--engine") && options.summary != ReportFormat::None) {
@@ -260,6 +299,11 @@ void checkDatabase(const Options& options, const IsSet& set) {
 void readChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   if (!given.report.empty()) {
     options.report = reportForm("--report", given.report, kReportFormats);
+    if (options.report == ReportFormat::Csv) {
+      throw UsageError{
+          "--report has no csv form (--summary csv --table NAME writes one table of "
+          "the fleet summary)"};
+    }
     if (options.count || set("--format")) {
       throw UsageError{
           "--report writes the report in place of the records: no --count or --format with "
@@ -267,7 +311,9 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     }
   }
   if (!given.summary.empty()) {
-    options.summary = reportForm("--summary", given.summary, kSummaryFormats);
+    options.summary = kSummaryForms[static_cast<std::size_t>(
+                                        reportForm("--summary", given.summary, kSummaryFormats)) -
+                                    1];
     if (options.count || set("--format") || !given.report.empty()) {
       throw UsageError{
           "--summary writes the summary in place of the records: no --report, --count or "
@@ -278,6 +324,7 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     if (options.summary == ReportFormat::None) options.summary = ReportFormat::Text;
     refuseWithMerge(options, set);
   }
+  readSummaryTables(options, given, set);
   if (!options.database.empty()) checkDatabase(options, set);
   if (set("--engine") && options.database.empty()) {
     throw UsageError{"--engine names the engine of each capture added with --db: give --db too"};

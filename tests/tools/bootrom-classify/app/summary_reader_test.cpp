@@ -267,9 +267,17 @@ TEST(HostileSummary, NoFormShowsATextOfTheSummaryAsControlsOrMarkup) {
     c["first_time"] = "2026-12-22 " + h;
     c["last_time"] = h;
     c["problems"] = Json::array();
+    const Json oldPath = c["files"][1]["path"], oldCode = c["error_codes"][0]["code"];
     c["files"][1]["path"] = "/fw/" + h + ".bin";
     c["failed_files"] = Json::array({c["files"][1]["path"]});
     c["error_codes"][0]["code"] = "12" + h;
+    // The tables by day name them too.
+    for (Json& cell : c["files_by_day"]) {
+      if (cell["path"] == oldPath) cell["path"] = c["files"][1]["path"];
+    }
+    for (Json& cell : c["codes_by_day"]) {
+      if (cell["code"] == oldCode) cell["code"] = c["error_codes"][0]["code"];
+    }
     summary["captures"].push_back(c);
     summary["damaged"].push_back({{"name", escapedName("damaged-" + std::to_string(i) + h)},
                                   {"content", c["content"]},
