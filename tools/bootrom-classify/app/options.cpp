@@ -228,7 +228,7 @@ void readSummaryTables(Options& options, const GivenOptions& given, const IsSet&
     try {
       options.baseline = parsePeriod(given.baseline);
     } catch (const PeriodError& e) {
-      throw UsageError{std::string("--baseline: ") + e.what()};
+      throw UsageError{"--baseline: " + quotedArgument(e.text) + " " + e.what()};
     }
     if (!options.baseline->wholeDays()) {
       throw UsageError{"--baseline: " + quotedArgument(given.baseline) +

@@ -68,7 +68,7 @@ std::vector<BaselineRow> ranked(std::map<std::string, BaselineRow>&& byKey) {
 Baseline compareWithBaseline(const FleetSummary& fleet, const Period& baseline,
                              const std::optional<Period>& chosen) {
   if (!baseline.wholeDays() || (chosen && !chosen->wholeDays())) {
-    throw PeriodError("the summary counts by day: a period to compare is whole days");
+    throw PeriodError("", "is not whole days: the summary counts by day");
   }
   DaySides sides(baseline, chosen);
   // The sessions of each period: what a code's share is of.

@@ -64,7 +64,7 @@ unsigned daysInMonth(unsigned y, unsigned m) {
 }
 
 [[noreturn]] void refuse(std::string_view text, const std::string& why) {
-  throw PeriodError("\"" + std::string(text.substr(0, 64)) + "\" is not a UTC time (" + why + ")");
+  throw PeriodError(text, "is not a UTC time (" + why + ")");
 }
 
 // "Z", "+00:00", "+0000" or nothing: the only zone a time may name is UTC.
@@ -113,13 +113,12 @@ UtcSpan parseUtcSpan(std::string_view text) {
 Period parsePeriod(std::string_view text) {
   const std::size_t dots = text.find("..");
   if (dots == std::string_view::npos) {
-    throw PeriodError("\"" + std::string(text.substr(0, 64)) +
-                      "\" is not a period (FROM..TO, as 2026-12-01..2026-12-07)");
+    throw PeriodError(text, "is not a period (FROM..TO, as 2026-12-01..2026-12-07)");
   }
   const UtcSpan from = parseUtcSpan(text.substr(0, dots));
   const UtcSpan to = parseUtcSpan(text.substr(dots + 2));
   if (to.end <= from.begin) {
-    throw PeriodError("\"" + std::string(text.substr(0, 64)) + "\" ends before it begins");
+    throw PeriodError(text, "ends before it begins");
   }
   return {from.begin, to.end};
 }

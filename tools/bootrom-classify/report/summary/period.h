@@ -19,10 +19,14 @@
 
 namespace bootrom_classify {
 
-// Why a text is not a time or a period, in words for a usage error.
+// Why a text is not a time or a period, in words for a usage error: what() says why
+// ("is not a UTC time (no such day)"), `text` the part of the text it is about, as given,
+// for the caller to show as it shows outside input.
 class PeriodError : public std::invalid_argument {
  public:
-  using std::invalid_argument::invalid_argument;
+  PeriodError(std::string_view text, const std::string& why)
+      : std::invalid_argument(why), text(text) {}
+  const std::string text;
 };
 
 // [begin, end) in whole seconds since 1970-01-01T00:00:00Z.
