@@ -43,7 +43,7 @@ table.heat th.path { text-align: right; max-width: 260px; overflow: hidden; text
 table.heat td { min-width: 34px; height: 26px; text-align: center; font-size: 12px;
   padding: 2px 4px; border: none; border-radius: 3px; font-variant-numeric: tabular-nums; }
 table.heat td.none { background: var(--back); }
-table.heat td.few { color: var(--trouble); font-weight: 600; background-image:
+table.heat td.few { color: var(--ink); font-weight: 600; background-image:
   repeating-linear-gradient(45deg, rgba(255,255,255,.75) 0 3px, transparent 3px 7px); }
 td.few-note { color: var(--trouble); }
 rect.failed { fill: var(--failed); } rect.cut { fill: var(--incomplete); }
