@@ -188,9 +188,14 @@ TEST(Baseline, AChosenPeriodAndRowsWithoutARate) {
   FleetSummary fleet;
   CaptureSummary capture;
   capture.name = "a.log";
-  capture.verdicts = {Verdict::Failed, Verdict::Failed, Verdict::Failed};
-  capture.days = {{"2026-12-01", {1, 0}}, {"2026-12-10", {1, 0}}, {"2026-12-20", {1, 0}}};
+  capture.verdicts = {Verdict::Failed, Verdict::Failed, Verdict::Failed, Verdict::Failed};
+  // A day no calendar has, as a summary from elsewhere may hold one: in neither period.
+  capture.days = {{"2026-12-01", {1, 0}},
+                  {"2026-12-10", {1, 0}},
+                  {"2026-12-20", {1, 0}},
+                  {"2026-02-30", {1, 0}}};
   capture.byDay.files = {
+      {{"2026-02-30", "steady.bin"}, {10, 10}},
       {{"2026-12-01", "old.bin"}, {4, 1}},     {{"2026-12-01", "steady.bin"}, {10, 1}},
       {{"2026-12-10", "steady.bin"}, {10, 9}}, {{"2026-12-10", "new.bin"}, {5, 5}},
       {{"2026-12-20", "steady.bin"}, {10, 0}}, {{"2026-12-20", "worse.bin"}, {2, 2}}};

@@ -24,8 +24,13 @@ class DaySides {
   Sides of(const std::string& day) {
     const auto found = known.find(day);
     if (found != known.end()) return found->second;
-    const bool inBaseline = baseline.holdsDay(day);
-    const Sides sides{inBaseline, chosen ? chosen->holdsDay(day) : !inBaseline};
+    Sides sides;
+    try {
+      const bool inBaseline = baseline.holdsDay(day);
+      sides = {inBaseline, chosen ? chosen->holdsDay(day) : !inBaseline};
+    } catch (const PeriodError&) {
+      // A day of a summary from elsewhere that no calendar has (2026-02-30): in neither.
+    }
     known.emplace(day, sides);
     return sides;
   }

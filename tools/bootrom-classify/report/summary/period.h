@@ -45,7 +45,8 @@ struct Period {
   bool holds(double epoch) const;
   // Whether it is made of whole UTC days (its bounds at midnight, or open).
   bool wholeDays() const;
-  // Whether a UTC day ("2026-12-22", as dayTextOf writes it) lies wholly in it.
+  // Whether a UTC day ("2026-12-22", as dayTextOf writes it) lies wholly in it; throws
+  // PeriodError for a text that is no day.
   bool holdsDay(const std::string& day) const;
 };
 
