@@ -25,7 +25,7 @@ namespace {
 
 // The words of the options that take one of a few, each list in the order of its enum.
 // ReportFormat after None; --summary takes the forms of kSummaryForms.
-const std::string kReportFormats[] = {"text", "json", "html", "junit", "csv"};
+const std::string kReportFormats[] = {"text", "json", "html", "junit"};
 const std::string kSummaryFormats[] = {"text", "json", "html", "csv"};
 const ReportFormat kSummaryForms[] = {ReportFormat::Text, ReportFormat::Json, ReportFormat::Html,
                                       ReportFormat::Csv};
@@ -146,6 +146,7 @@ std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
 }  // namespace
 
 const char* reportFormatName(ReportFormat form) {
+  if (form == ReportFormat::Csv) return "csv";  // a summary's form only
   return form == ReportFormat::None ? "" : kReportFormats[static_cast<int>(form) - 1].c_str();
 }
 
@@ -299,11 +300,6 @@ void checkDatabase(const Options& options, const IsSet& set) {
 void readChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   if (!given.report.empty()) {
     options.report = reportForm("--report", given.report, kReportFormats);
-    if (options.report == ReportFormat::Csv) {
-      throw UsageError{
-          "--report has no csv form (--summary csv --table NAME writes one table of "
-          "the fleet summary)"};
-    }
     if (options.count || set("--format")) {
       throw UsageError{
           "--report writes the report in place of the records: no --count or --format with "

@@ -172,7 +172,8 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
   std::set<std::string> days, codeDays, epochs;
   for (const Json& cell : fleet["files_by_day"]) days.insert(cell["day"].get<std::string>());
   for (const Json& capture : fleet["captures"]) {
-    for (const Json& cell : capture["codes_by_day"]) codeDays.insert(cell["day"].get<std::string>());
+    for (const Json& cell : capture["codes_by_day"])
+      codeDays.insert(cell["day"].get<std::string>());
     if (!capture["first_epoch"].is_null()) epochs.insert(capture["first_time"].get<std::string>());
   }
   EXPECT_GE(days.size(), 2u);

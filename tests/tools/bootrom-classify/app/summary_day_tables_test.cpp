@@ -195,10 +195,10 @@ TEST(Baseline, AChosenPeriodAndRowsWithoutARate) {
                   {"2026-12-20", {1, 0}},
                   {"2026-02-30", {1, 0}}};
   capture.byDay.files = {
-      {{"2026-02-30", "steady.bin"}, {10, 10}},
-      {{"2026-12-01", "old.bin"}, {4, 1}},     {{"2026-12-01", "steady.bin"}, {10, 1}},
-      {{"2026-12-10", "steady.bin"}, {10, 9}}, {{"2026-12-10", "new.bin"}, {5, 5}},
-      {{"2026-12-20", "steady.bin"}, {10, 0}}, {{"2026-12-20", "worse.bin"}, {2, 2}}};
+      {{"2026-02-30", "steady.bin"}, {10, 10}}, {{"2026-12-01", "old.bin"}, {4, 1}},
+      {{"2026-12-01", "steady.bin"}, {10, 1}},  {{"2026-12-10", "steady.bin"}, {10, 9}},
+      {{"2026-12-10", "new.bin"}, {5, 5}},      {{"2026-12-20", "steady.bin"}, {10, 0}},
+      {{"2026-12-20", "worse.bin"}, {2, 2}}};
   fleet.add(std::move(capture));
   const Baseline compared = compareWithBaseline(fleet, parsePeriod("2026-12-01..2026-12-05"),
                                                 parsePeriod("2026-12-15..2026-12-31"));
@@ -248,7 +248,7 @@ TEST(SummaryTables, UsageErrors) {
        "'2026-02-30' is not a UTC time (no such day)"},
       {{"--summary", "--baseline", "2026-12-01T08:00..2026-12-07", "x.log"}, "is not whole days"},
       {{"--summary", "--baseline", "\x1b]0;owned\x07..2026-12-07", "x.log"}, "is not a UTC time"},
-      {{"--report", "csv", "x.log"}, "--report has no csv form"},
+      {{"--report", "csv", "x.log"}, "--report: 'csv' is not text, json, html or junit"},
   };
   for (const auto& [args, says] : cases) {
     const ToolRun run = runInProcess(args);
