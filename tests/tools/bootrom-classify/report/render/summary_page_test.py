@@ -10,7 +10,8 @@ Saves a screenshot for a person to look at.
 
     summary_page_test.py BOOTROM_CLASSIFY SCHEMA CAPTURES_DIR OUT_DIR [--docs PNG]
 
---docs (or KELS_DOCS_SUMMARY_SCREENSHOT=PATH) also writes the screenshot there.
+--docs (or KELS_DOCS_SUMMARY_SCREENSHOT=PATH) also writes the screenshot there, and the
+heat map's beside it as summary-heat-map.png.
 """
 import argparse
 import json
@@ -268,7 +269,9 @@ def main():
     print(f"screenshot: {screenshot}")
     if args.docs:
         shutil.copyfile(screenshot, args.docs)
-        print(f"copied to {args.docs}")
+        heat_map = pathlib.Path(args.docs).with_name("summary-heat-map.png")
+        shutil.copyfile(out_dir / "fleet-heat-map.png", heat_map)
+        print(f"copied to {args.docs} and {heat_map}")
 
 
 if __name__ == "__main__":
