@@ -25,9 +25,11 @@ namespace bootrom_classify {
 namespace {
 
 // The words of the options that take one of a few, each list in the order of its enum.
-// ReportFormat after None; --summary takes the first three.
+// ReportFormat after None; --summary takes the forms of kSummaryForms.
 const std::string kReportFormats[] = {"text", "json", "html", "junit"};
-const std::string kSummaryFormats[] = {"text", "json", "html"};
+const std::string kSummaryFormats[] = {"text", "json", "html", "csv"};
+const ReportFormat kSummaryForms[] = {ReportFormat::Text, ReportFormat::Json, ReportFormat::Html,
+                                      ReportFormat::Csv};
 
 const std::string kFormats[] = {"text", "jsonl"};                  // RecordFormat
 const std::string kLineModes[] = {"console", "exact"};             // LineMode
@@ -47,8 +49,8 @@ std::string quotedArgument(const std::string& text) {
 }
 
 // "a, b or c"
-template <std::size_t N>
-std::string alternatives(const std::string (&words)[N]) {
+template <typename Word, std::size_t N>
+std::string alternatives(const Word (&words)[N]) {
   std::string out;
   for (std::size_t i = 0; i < N; ++i) {
     if (i > 0) out += i + 1 == N ? " or " : ", ";
@@ -145,6 +147,7 @@ std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
 }  // namespace
 
 const char* reportFormatName(ReportFormat form) {
+  if (form == ReportFormat::Csv) return "csv";  // a summary's form only
   return form == ReportFormat::None ? "" : kReportFormats[static_cast<int>(form) - 1].c_str();
 }
 
@@ -240,6 +243,43 @@ ReportFormat reportForm(const char* option, const std::string& form,
   }
 }
 
+// --table and --baseline: which table of the summary, compared with which days.
+void readSummaryTables(Options& options, const GivenOptions& given, const IsSet& set) {
+  if (set("--baseline")) {
+    if (options.summary == ReportFormat::None) {
+      throw UsageError{"--baseline compares periods of the fleet summary: give --summary too"};
+    }
+    try {
+      options.baseline = parsePeriod(given.baseline);
+    } catch (const PeriodError& e) {
+      throw UsageError{"--baseline: " + quotedArgument(e.text) + " " + e.what()};
+    }
+    if (!options.baseline->wholeDays()) {
+      throw UsageError{"--baseline: " + quotedArgument(given.baseline) +
+                       " is not whole days; the summary counts by day (give dates, as "
+                       "2026-12-01..2026-12-07)"};
+    }
+    options.baselineText = given.baseline;
+  }
+  if (options.summary == ReportFormat::Csv && !set("--table")) {
+    throw UsageError{std::string("--summary csv writes one table: give --table NAME (") +
+                     alternatives(kSummaryTableNames) + ")"};
+  }
+  if (!set("--table")) return;
+  if (options.summary != ReportFormat::Csv) {
+    throw UsageError{"--table chooses the table that --summary csv writes: give --summary csv"};
+  }
+  options.table = summaryTableNamed(given.table);
+  if (!options.table) {
+    throw UsageError{"--table: " + quotedArgument(given.table) + " is not " +
+                     alternatives(kSummaryTableNames)};
+  }
+  if (needsBaseline(*options.table) && !options.baseline) {
+    throw UsageError{"--table " + quotedArgument(given.table) +
+                     " compares with a baseline: give --baseline FROM..TO"};
+  }
+}
+
 // --db adds captures to the database, or with --summary writes what it holds.
 void checkDatabase(const Options& options, const IsSet& set) {
   if (set("--engine") && options.summary != ReportFormat::None) {
@@ -290,7 +330,9 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     }
   }
   if (!given.summary.empty()) {
-    options.summary = reportForm("--summary", given.summary, kSummaryFormats);
+    options.summary = kSummaryForms[static_cast<std::size_t>(
+                                        reportForm("--summary", given.summary, kSummaryFormats)) -
+                                    1];
     if (options.count || set("--format") || !given.report.empty()) {
       throw UsageError{
           "--summary writes the summary in place of the records: no --report, --count or "
@@ -301,6 +343,7 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     if (options.summary == ReportFormat::None) options.summary = ReportFormat::Text;
     refuseWithMerge(options, set);
   }
+  readSummaryTables(options, given, set);
   if (!options.database.empty()) checkDatabase(options, set);
   if (set("--engine") && options.database.empty()) {
     throw UsageError{"--engine names the engine of each capture added with --db: give --db too"};

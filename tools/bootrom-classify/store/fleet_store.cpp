@@ -4,6 +4,7 @@
 
 #include "checked_count.h"
 #include "enum_names.h"
+#include "period.h"
 
 namespace bootrom_classify {
 
@@ -166,7 +167,21 @@ struct CaptureTables {
             db.prepare("SELECT path, ms, successes FROM file_durations WHERE capture_id = ?")),
         codes(db.prepare("SELECT code, sessions, failed_sessions, outside FROM code_stats "
                          "WHERE capture_id = ?")),
-        days(db.prepare("SELECT day, sessions, succeeded FROM day_stats WHERE capture_id = ?")) {}
+        days(db.prepare("SELECT day, sessions, succeeded FROM day_stats WHERE capture_id = ?")),
+        // The tables by day and the epochs beside the first and last times come from the
+        // sessions' rows, which hold each upload and code with its session's start.
+        fileDays(
+            db.prepare("SELECT s.start_epoch, u.path, u.outcome FROM uploads u JOIN sessions s ON "
+                       "s.capture_id = u.capture_id AND s.number = u.session "
+                       "WHERE u.capture_id = ? AND s.start_epoch IS NOT NULL")),
+        codeDays(db.prepare(
+            "SELECT DISTINCT s.number, s.start_epoch, e.code FROM error_codes e JOIN sessions s "
+            "ON s.capture_id = e.capture_id AND s.number = e.session "
+            "WHERE e.capture_id = ? AND s.start_epoch IS NOT NULL")),
+        firstEpoch(db.prepare("SELECT start_epoch FROM sessions WHERE capture_id = ? AND "
+                              "start_time <> '' ORDER BY number LIMIT 1")),
+        lastEpoch(db.prepare("SELECT end_epoch FROM sessions WHERE capture_id = ? AND "
+                             "end_time <> '' ORDER BY number DESC LIMIT 1")) {}
 
   void readInto(std::int64_t id, CaptureSummary& capture) {
     problems.bindInteger(1, id);
@@ -194,9 +209,36 @@ struct CaptureTables {
     }
     days.bindInteger(1, id);
     while (days.step()) capture.days[days.text(0)] = {days.count(1), days.count(2)};
+    readDayTables(id, capture);
   }
 
-  Statement problems, files, tries, durations, codes, days;
+  void readDayTables(std::int64_t id, CaptureSummary& capture) {
+    const std::string failed = outcomeName(Outcome::Failed);
+    fileDays.bindInteger(1, id);
+    while (fileDays.step()) {
+      const std::string day = dayTextOf(*fileDays.real(0));
+      if (day.empty()) continue;
+      FileDayStats& stats = capture.byDay.files[{day, fileDays.text(1)}];
+      addCount(stats.uploads, 1);
+      if (fileDays.text(2) == failed) addCount(stats.failed, 1);
+    }
+    codeDays.bindInteger(1, id);
+    while (codeDays.step()) {
+      const std::string day = dayTextOf(*codeDays.real(1));
+      if (!day.empty()) addCount(capture.byDay.codes[{day, codeDays.text(2)}], 1);
+    }
+    const auto epochOf = [id](Statement& statement) {
+      statement.bindInteger(1, id);
+      std::optional<double> epoch;
+      while (statement.step()) epoch = statement.real(0);
+      return epoch;
+    };
+    capture.firstEpoch = epochOf(firstEpoch);
+    capture.lastEpoch = epochOf(lastEpoch);
+  }
+
+  Statement problems, files, tries, durations, codes, days, fileDays, codeDays, firstEpoch,
+      lastEpoch;
 };
 
 }  // namespace

@@ -95,6 +95,18 @@ bool Statement::isNull(int column) const {
   return sqlite3_column_type(statement, column) == SQLITE_NULL;
 }
 
+std::optional<double> Statement::real(int column) const {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(statement, column);
+    default:
+      throw StoreError(std::string("the column ") + sqlite3_column_name(statement, column) +
+                       " is not a real number");
+  }
+}
+
 SqliteDb::SqliteDb(const std::string& path, Mode mode, int busyMillis) {
   const int flags =
       mode == Mode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;

@@ -46,6 +46,7 @@ class Statement {
   std::uint64_t count(int column) const;  // an INTEGER column at or above 0
   std::int64_t integer(int column) const;
   bool isNull(int column) const;
+  std::optional<double> real(int column) const;  // a REAL column or NULL (throws on others)
 
  private:
   [[noreturn]] void fail(int code) const;
