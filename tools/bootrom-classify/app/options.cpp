@@ -19,6 +19,7 @@
 #include "messages.h"
 #include "option_declarations.h"
 #include "record_output.h"
+#include "summary_csv.h"
 
 namespace bootrom_classify {
 
@@ -204,6 +205,7 @@ std::optional<std::string> valuesOf(const std::string& option) {
   if (option == "lines") return lines(kLineModes);
   if (option == "color" || option == "colour") return lines(kColourChoices);
   if (option == "prefix") return lines(std::array<const char*, 1>{"none"});
+  if (option == "table") return lines(kSummaryTableNames);
   if (option == "baud") {
     std::string out;
     for (const unsigned baud : kCommonBauds) out += std::to_string(baud) + "\n";
