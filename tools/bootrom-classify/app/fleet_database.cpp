@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,17 +116,45 @@ class Ingest {
         engines(options.engine),
         store(options.database, FleetStore::Mode::Ingest) {}
 
-  // Adds the inputs batch by batch; false when one had trouble.
+  // Adds the inputs batch by batch; false when one had trouble. Each batch is summarised
+  // on a thread of its own while the one before it is written, so that the pool and the
+  // database's one writer work at once; the messages keep the order of the batches.
   bool run(const std::vector<Input>& inputs) {
-    for (std::size_t first = 0; first < inputs.size() && !stopRequested();
-         first += kBatchCaptures) {
+    bool ok = true;
+    std::unique_ptr<Batch> read;     // summarised, not yet written
+    std::unique_ptr<Batch> written;  // to be freed
+    for (std::size_t first = 0; first < inputs.size(); first += kBatchCaptures) {
       const std::size_t end = std::min(inputs.size(), first + kBatchCaptures);
-      if (!write(sort(std::vector<Input>(inputs.begin() + static_cast<std::ptrdiff_t>(first),
-                                         inputs.begin() + static_cast<std::ptrdiff_t>(end))))) {
+      auto next = std::make_unique<Batch>();
+      next->pending = sort(std::vector<Input>(inputs.begin() + static_cast<std::ptrdiff_t>(first),
+                                              inputs.begin() + static_cast<std::ptrdiff_t>(end)),
+                           next->messages);
+      // The batch written last is freed there too, off the writing thread.
+      std::thread reading([this, &next, written = std::move(written)]() mutable {
+        summarise(*next);
+        written.reset();
+      });
+      try {
+        if (read) ok = write(*read) && ok;
+      } catch (...) {
+        reading.join();
+        throw;
+      }
+      reading.join();
+      err << next->messages.str();
+      if (stopRequested()) {
+        err << shownMessageLine("stopped: the last " + std::to_string(next->pending.toRead.size()) +
+                                " captures read were not added; " + quotedName(options.database) +
+                                " holds what it held before them");
         return false;
       }
+      written = std::move(read);
+      read = std::move(next);
     }
-    return !stopRequested();
+    if (read) ok = write(*read) && ok;
+    if (stopRequested()) return false;
+    store.makeQueryIndexes();
+    return ok;
   }
 
   const IngestCounts& counts() const { return done; }
@@ -139,6 +169,19 @@ class Ingest {
     std::vector<std::string> all;                 // every name of the batch
   };
 
+  // A batch sorted and summarised, with the messages of both, until it is written.
+  struct Batch {
+    Pending pending;
+    FleetSummary part;
+    bool readOk = false;
+    std::ostringstream messages;
+  };
+
+  void summarise(Batch& batch) {
+    batch.readOk = summariseFiles(options, batch.pending.toRead, batch.messages, hooks,
+                                  batch.part) == ExitStatus_Ok;
+  }
+
   // What one input of a batch is, as far as the file system and the database tell.
   struct Seen {
     std::optional<CaptureFacts> facts;  // with its digest once hashed
@@ -148,7 +191,7 @@ class Ingest {
 
   // Decides what each input needs: nothing when its name, size and time are known, else
   // by its content, whose digests are taken on the run's threads at once.
-  Pending sort(const std::vector<Input>& batch) {
+  Pending sort(const std::vector<Input>& batch, std::ostream& messages) {
     std::vector<Input> inputs;
     for (const Input& input : batch) {
       if (!isTheDatabase(input, options.database)) inputs.push_back(input);
@@ -183,11 +226,11 @@ class Ingest {
     }
     hash();
     for (std::thread& thread : threads) thread.join();
-    for (const std::size_t i : toHash) decide(inputs[i], seen[i], pending);
+    for (const std::size_t i : toHash) decide(inputs[i], seen[i], pending, messages);
     return pending;
   }
 
-  void decide(const Input& input, const Seen& seen, Pending& pending) {
+  void decide(const Input& input, const Seen& seen, Pending& pending, std::ostream& messages) {
     const std::optional<CaptureFacts>& known = seen.known;
     if (!seen.hashed) {
       pending.toRead.push_back(input);
@@ -199,8 +242,8 @@ class Ingest {
     if (known && known->sha256 == facts.sha256) {
       pending.touched.push_back(input.name);
     } else if (const std::optional<std::string> listed = store.listedNameOf(facts.sha256)) {
-      err << shownMessageLine(quotedName(input) + " holds the same bytes as " +
-                              quotedName(*listed) + ": one capture, listed as the latter");
+      messages << shownMessageLine(quotedName(input) + " holds the same bytes as " +
+                                   quotedName(*listed) + ": one capture, listed as the latter");
       pending.named.push_back(input.name);
     } else {
       pending.toRead.push_back(input);
@@ -208,15 +251,9 @@ class Ingest {
     }
   }
 
-  bool write(Pending&& pending) {
-    FleetSummary part;
-    const bool readOk = summariseFiles(options, pending.toRead, err, hooks, part) == ExitStatus_Ok;
-    if (stopRequested()) {
-      err << shownMessageLine("stopped: the last " + std::to_string(pending.toRead.size()) +
-                              " captures read were not added; " + quotedName(options.database) +
-                              " holds what it held before them");
-      return false;
-    }
+  bool write(Batch& read) {
+    Pending& pending = read.pending;
+    const FleetSummary& part = read.part;
     FleetStore::Batch batch(store);
     for (const std::string& name : pending.touched) {
       store.touch(name, pending.factsOf[name]);
@@ -246,7 +283,7 @@ class Ingest {
     }
     batch.commit();
     done.unreadable += part.unreadable().size();
-    return readOk && part.damaged().empty() && part.unreadable().empty();
+    return read.readOk && part.damaged().empty() && part.unreadable().empty();
   }
 
   const Options& options;

@@ -32,7 +32,6 @@ CREATE TABLE captures(
   unnamed_error_codes INTEGER NOT NULL,
   damaged INTEGER NOT NULL,
   engine TEXT);
-CREATE INDEX captures_by_engine ON captures(engine);
 CREATE TABLE capture_names(
   name TEXT PRIMARY KEY,
   capture_id INTEGER NOT NULL REFERENCES captures(id),
@@ -94,7 +93,6 @@ CREATE TABLE sessions(
   seconds REAL,
   unlisted_files INTEGER NOT NULL,
   PRIMARY KEY(capture_id, number));
-CREATE INDEX sessions_by_start ON sessions(start_epoch);
 CREATE TABLE uploads(
   capture_id INTEGER NOT NULL REFERENCES captures(id),
   session INTEGER NOT NULL,
@@ -105,7 +103,6 @@ CREATE TABLE uploads(
   attempts INTEGER NOT NULL,
   seconds REAL,
   PRIMARY KEY(capture_id, session, seq));
-CREATE INDEX uploads_by_path ON uploads(path);
 CREATE TABLE error_codes(
   capture_id INTEGER NOT NULL REFERENCES captures(id),
   session INTEGER,
@@ -118,6 +115,17 @@ CREATE TABLE error_codes(
   kind TEXT);
 CREATE INDEX error_codes_by_capture ON error_codes(capture_id);
 )sql";
+
+// The indexes only analysts' queries use. An ingest into a database without captures makes
+// them at its end, each in one sort, rather than keep them up to date row by row (a third of
+// the time of writing a fleet's rows); an ingest cut short leaves them to the next one.
+struct Index {
+  const char* name;
+  const char* on;
+};
+const Index kQueryIndexes[] = {{"captures_by_engine", "captures(engine)"},
+                               {"sessions_by_start", "sessions(start_epoch)"},
+                               {"uploads_by_path", "uploads(path)"}};
 
 // The tables that hold a capture's rows, keyed by capture_id.
 const char* const kCaptureTables[] = {"problems",       "file_stats", "file_tries",
@@ -209,9 +217,14 @@ FleetStore::FleetStore(const std::string& path, Mode mode)
   db->exec(mode == Mode::Read ? "BEGIN" : "BEGIN IMMEDIATE");
   try {
     checkSchema(mode);
+    if (mode == Mode::Ingest && holdsNoCapture()) dropQueryIndexes();
     db->exec("COMMIT");
   } catch (...) {
-    db->exec("ROLLBACK");
+    try {
+      db->exec("ROLLBACK");
+    } catch (const StoreError&) {
+      // A failed commit (a full disk) has rolled back already: its error is the one told.
+    }
     throw;
   }
 }
@@ -236,6 +249,27 @@ void FleetStore::checkSchema(Mode mode) {
   db->exec("PRAGMA user_version = " + std::to_string(kStoreSchemaVersion));
 }
 
+bool FleetStore::holdsNoCapture() {
+  Statement& any = db->cached("SELECT EXISTS(SELECT 1 FROM captures)");
+  any.step();
+  const bool none = any.integer(0) == 0;
+  any.run();
+  return none;
+}
+
+void FleetStore::dropQueryIndexes() {
+  for (const Index& index : kQueryIndexes)
+    db->exec(std::string("DROP INDEX IF EXISTS ") + index.name);
+}
+
+void FleetStore::makeQueryIndexes() {
+  Batch batch(*this);
+  for (const Index& index : kQueryIndexes) {
+    db->exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.on);
+  }
+  batch.commit();
+}
+
 FleetStore::Batch::Batch(FleetStore& store) : store(store) { store.db->exec("BEGIN IMMEDIATE"); }
 
 FleetStore::Batch::~Batch() {
@@ -253,7 +287,7 @@ void FleetStore::Batch::commit() {
 }
 
 std::optional<CaptureFacts> FleetStore::known(const std::string& name) {
-  Statement query = db->prepare(
+  Statement& query = db->cached(
       "SELECT n.size, n.mtime_ns, c.sha256 FROM capture_names n JOIN captures c "
       "ON c.id = n.capture_id WHERE n.name = ?");
   query.bind(1, name);
@@ -264,7 +298,7 @@ std::optional<CaptureFacts> FleetStore::known(const std::string& name) {
 }
 
 std::optional<std::string> FleetStore::listedNameOf(const std::string& sha256) {
-  Statement query = db->prepare("SELECT name FROM captures WHERE sha256 = ?");
+  Statement& query = db->cached("SELECT name FROM captures WHERE sha256 = ?");
   query.bind(1, sha256);
   if (!query.step()) return std::nullopt;
   std::string name = query.text(0);
@@ -274,23 +308,23 @@ std::optional<std::string> FleetStore::listedNameOf(const std::string& sha256) {
 
 void FleetStore::deleteCapture(std::int64_t id) {
   for (const char* table : kCaptureTables) {
-    db->prepare(std::string("DELETE FROM ") + table + " WHERE capture_id = ?")
+    db->cached(std::string("DELETE FROM ") + table + " WHERE capture_id = ?")
         .bindInteger(1, id)
         .run();
   }
-  db->prepare("DELETE FROM captures WHERE id = ?").bindInteger(1, id).run();
+  db->cached("DELETE FROM captures WHERE id = ?").bindInteger(1, id).run();
 }
 
 // The name stands for nothing now: its capture goes when it has no other name, and is
 // listed under another of its names when it was listed under this one.
 void FleetStore::dropName(const std::string& name) {
-  Statement query = db->prepare("SELECT capture_id FROM capture_names WHERE name = ?");
+  Statement& query = db->cached("SELECT capture_id FROM capture_names WHERE name = ?");
   query.bind(1, name);
   if (!query.step()) return;
   const std::int64_t id = query.integer(0);
   query.run();
-  db->prepare("DELETE FROM capture_names WHERE name = ?").bind(1, name).run();
-  Statement other = db->prepare("SELECT min(name) FROM capture_names WHERE capture_id = ?");
+  db->cached("DELETE FROM capture_names WHERE name = ?").bind(1, name).run();
+  Statement& other = db->cached("SELECT min(name) FROM capture_names WHERE capture_id = ?");
   other.bindInteger(1, id);
   other.step();
   if (other.isNull(0)) {
@@ -300,7 +334,7 @@ void FleetStore::dropName(const std::string& name) {
   }
   const std::string next = other.text(0);
   other.run();
-  db->prepare("UPDATE captures SET name = ? WHERE id = ? AND name = ?")
+  db->cached("UPDATE captures SET name = ? WHERE id = ? AND name = ?")
       .bind(1, next)
       .bindInteger(2, id)
       .bind(3, name)
@@ -309,7 +343,7 @@ void FleetStore::dropName(const std::string& name) {
 
 void FleetStore::addName(const std::string& name, const CaptureFacts& facts) {
   dropName(name);
-  db->prepare(
+  db->cached(
         "INSERT INTO capture_names(name, capture_id, size, mtime_ns) "
         "SELECT ?, id, ?, ? FROM captures WHERE sha256 = ?")
       .bind(1, name)
@@ -320,7 +354,7 @@ void FleetStore::addName(const std::string& name, const CaptureFacts& facts) {
 }
 
 void FleetStore::setEngine(const std::string& name, const std::optional<std::string>& engine) {
-  Statement update = db->prepare(
+  Statement& update = db->cached(
       "UPDATE captures SET engine = ? WHERE id = (SELECT capture_id FROM capture_names WHERE "
       "name = ?)");
   if (engine) {
@@ -332,7 +366,7 @@ void FleetStore::setEngine(const std::string& name, const std::optional<std::str
 }
 
 void FleetStore::touch(const std::string& name, const CaptureFacts& facts) {
-  db->prepare("UPDATE capture_names SET size = ?, mtime_ns = ? WHERE name = ?")
+  db->cached("UPDATE capture_names SET size = ?, mtime_ns = ? WHERE name = ?")
       .bind(1, facts.size)
       .bindInteger(2, facts.mtimeNs)
       .bind(3, name)
@@ -341,13 +375,13 @@ void FleetStore::touch(const std::string& name, const CaptureFacts& facts) {
 
 // What a capture's summary holds, in the tables the summary is read back from.
 void FleetStore::putTables(std::int64_t id, const CaptureSummary& capture) {
-  Statement problem = db->prepare("INSERT INTO problems VALUES (?, ?, ?)");
+  Statement& problem = db->cached("INSERT INTO problems VALUES (?, ?, ?)");
   for (std::size_t i = 0; i < capture.problems.size(); ++i) {
     problem.bindInteger(1, id).bind(2, std::uint64_t{i}).bind(3, capture.problems[i]).run();
   }
-  Statement file = db->prepare("INSERT INTO file_stats VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  Statement tries = db->prepare("INSERT INTO file_tries VALUES (?, ?, ?, ?)");
-  Statement durations = db->prepare("INSERT INTO file_durations VALUES (?, ?, ?, ?)");
+  Statement& file = db->cached("INSERT INTO file_stats VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  Statement& tries = db->cached("INSERT INTO file_tries VALUES (?, ?, ?, ?)");
+  Statement& durations = db->cached("INSERT INTO file_durations VALUES (?, ?, ?, ?)");
   for (const auto& [path, s] : capture.files) {
     file.bindInteger(1, id).bind(2, path).bind(3, s.uploads).bind(4, s.attempts);
     file.bind(5, s.firstTry).bind(6, s.afterRetry).bind(7, s.failed).bind(8, s.cutOff).run();
@@ -358,12 +392,12 @@ void FleetStore::putTables(std::int64_t id, const CaptureSummary& capture) {
       durations.bindInteger(1, id).bind(2, path).bindInteger(3, ms).bind(4, count).run();
     }
   }
-  Statement code = db->prepare("INSERT INTO code_stats VALUES (?, ?, ?, ?, ?)");
+  Statement& code = db->cached("INSERT INTO code_stats VALUES (?, ?, ?, ?, ?)");
   for (const auto& [name, s] : capture.codes) {
     code.bindInteger(1, id).bind(2, name).bind(3, s.sessions).bind(4, s.failedSessions);
     code.bind(5, s.outside).run();
   }
-  Statement day = db->prepare("INSERT INTO day_stats VALUES (?, ?, ?, ?)");
+  Statement& day = db->cached("INSERT INTO day_stats VALUES (?, ?, ?, ?)");
   for (const auto& [name, s] : capture.days) {
     day.bindInteger(1, id).bind(2, name).bind(3, s.sessions).bind(4, s.succeeded).run();
   }
@@ -371,10 +405,10 @@ void FleetStore::putTables(std::int64_t id, const CaptureSummary& capture) {
 
 // The rows analysts query: sessions, their uploads, the error codes.
 void FleetStore::putRows(std::int64_t id, const CaptureSummary& capture) {
-  Statement session =
-      db->prepare("INSERT INTO sessions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  Statement upload = db->prepare("INSERT INTO uploads VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  Statement error = db->prepare("INSERT INTO error_codes VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  Statement& session =
+      db->cached("INSERT INTO sessions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  Statement& upload = db->cached("INSERT INTO uploads VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  Statement& error = db->cached("INSERT INTO error_codes VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   std::uint64_t errorSeq = 0;
   const auto addCodes = [&](const std::vector<SessionCodeRow>& codes,
                             std::optional<std::uint64_t> number) {
@@ -416,7 +450,7 @@ bool FleetStore::put(const CaptureSummary& capture, const CaptureFacts& facts) {
     addName(capture.name, facts);
     return false;
   }
-  db->prepare(
+  db->cached(
         "INSERT INTO captures(name, sha256, bytes, crc32, lines, records, verdicts, first_time, "
         "last_time, unnamed_files, unnamed_error_codes, damaged) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")

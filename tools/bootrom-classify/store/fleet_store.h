@@ -69,8 +69,14 @@ class FleetStore {
 
   FleetSummary read();
 
+  // At the end of an ingest: the indexes of analysts' queries, which an ingest into a
+  // database without captures leaves to its end (and one cut short, to the next ingest).
+  void makeQueryIndexes();
+
  private:
   void checkSchema(Mode mode);
+  bool holdsNoCapture();
+  void dropQueryIndexes();
   void dropName(const std::string& name);
   void deleteCapture(std::int64_t id);
   void putTables(std::int64_t id, const CaptureSummary& capture);
