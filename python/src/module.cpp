@@ -7,4 +7,7 @@ PYBIND11_MODULE(_bootrom, m) {
   bootrom_python::bindRecords(m);
   bootrom_python::bindConsole(m);
   bootrom_python::bindRuns(m);
+#ifdef BOOTROM_FLEET_DB
+  bootrom_python::bindFleetDb(m);
+#endif
 }

@@ -107,6 +107,15 @@ class EngineNames {
   std::optional<boost::regex> pattern;
 };
 
+std::string countText(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string sameBytesLine(const std::string& name, const std::string& listed) {
+  return shownMessageLine(quotedName(name) + " holds the same bytes as " + quotedName(listed) +
+                          ": one capture, listed as the latter");
+}
+
 class Ingest {
  public:
   Ingest(const Options& options, std::ostream& err, const ToolHooks& hooks)
@@ -242,8 +251,7 @@ class Ingest {
     if (known && known->sha256 == facts.sha256) {
       pending.touched.push_back(input.name);
     } else if (const std::optional<std::string> listed = store.listedNameOf(facts.sha256)) {
-      messages << shownMessageLine(quotedName(input) + " holds the same bytes as " +
-                                   quotedName(*listed) + ": one capture, listed as the latter");
+      messages << sameBytesLine(input.name, *listed);
       pending.named.push_back(input.name);
     } else {
       pending.toRead.push_back(input);
@@ -269,9 +277,7 @@ class Ingest {
       // Its bytes could not be read whole: not a capture.
       if (capture == nullptr || facts == pending.factsOf.end()) continue;
       if (!store.put(*capture, facts->second)) {
-        err << shownMessageLine(quotedName(input) + " holds the same bytes as " +
-                                quotedName(*store.listedNameOf(facts->second.sha256)) +
-                                ": one capture, listed as the latter");
+        err << sameBytesLine(input.name, *store.listedNameOf(facts->second.sha256));
         ++done.otherName;
         continue;
       }
@@ -294,26 +300,35 @@ class Ingest {
   IngestCounts done;
 };
 
-std::string countText(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-int ingest(const Options& options, std::ostream& err, const ToolHooks& hooks) {
-  std::vector<std::string> folderProblems;
-  const std::vector<Input> inputs =
-      listInputs({options.serial, options.inputs, false, options.recursive},
-                 [&](const std::string& what) { folderProblems.push_back(what); });
-  for (const std::string& problem : folderProblems) err << shownMessageLine(problem);
-  Ingest ingest(options, err, hooks);
-  const bool ok = ingest.run(inputs) && folderProblems.empty();
-  const IngestCounts& n = ingest.counts();
-  err << shownMessageLine(
-      quotedName(options.database) + ": " + countText(n.added, "capture added", "captures added") +
-      ", " + std::to_string(n.replaced) + " replaced, " + std::to_string(n.unchanged) +
-      " unchanged, " + std::to_string(n.otherName) + " another name of one it holds" +
+// The line that ends an ingest: what it did to the database.
+std::string countsLine(const std::string& database, const IngestCounts& n) {
+  return shownMessageLine(
+      quotedName(database) + ": " + countText(n.added, "capture added", "captures added") + ", " +
+      std::to_string(n.replaced) + " replaced, " + std::to_string(n.unchanged) + " unchanged, " +
+      std::to_string(n.otherName) + " another name of one it holds" +
       (n.damaged > 0 ? ", " + std::to_string(n.damaged) + " damaged (kept apart, not counted)"
                      : "") +
       (n.unreadable > 0 ? ", " + std::to_string(n.unreadable) + " unreadable (not added)" : ""));
+}
+
+std::vector<Input> inputsOf(const std::vector<std::string>& files,
+                            const std::vector<std::string>& folders, std::ostream& err, bool& ok) {
+  const std::string noSerial;
+  std::vector<std::string> problems;
+  std::vector<Input> inputs =
+      listInputs({noSerial, files, false, folders},
+                 [&](const std::string& what) { problems.push_back(what); });
+  for (const std::string& problem : problems) err << shownMessageLine(problem);
+  ok = problems.empty();
+  return inputs;
+}
+
+int ingest(const Options& options, std::ostream& err, const ToolHooks& hooks) {
+  bool listed = true;
+  const std::vector<Input> inputs = inputsOf(options.inputs, options.recursive, err, listed);
+  Ingest ingest(options, err, hooks);
+  const bool ok = ingest.run(inputs) && listed;
+  err << countsLine(options.database, ingest.counts());
   return ok ? ExitStatus_Ok : ExitStatus_Trouble;
 }
 
@@ -354,6 +369,107 @@ int useFleetDatabase(const Options& options, std::ostream& out, std::ostream& er
                             e.what() + (e.full ? "; the batch it was writing was not added" : ""));
     return ExitStatus_Trouble;
   }
+}
+
+}  // namespace bootrom_classify
+
+namespace bootrom_classify {
+
+FleetPlan planFleetIngest(const std::string& database, const std::vector<std::string>& files,
+                          const std::vector<std::string>& folders) {
+  FleetPlan plan;
+  std::ostringstream messages;
+  FleetStore store(database, FleetStore::Mode::Ingest);
+  for (const Input& input : inputsOf(files, folders, messages, plan.ok)) {
+    if (isTheDatabase(input, database)) continue;
+    const std::optional<CaptureFacts> facts = statOf(input);
+    const std::optional<CaptureFacts> known = store.known(input.name);
+    if (facts && known && known->size == facts->size && known->mtimeNs == facts->mtimeNs) {
+      ++plan.unchanged;
+    } else {
+      plan.toRead.push_back(input.name);
+    }
+  }
+  plan.messages = messages.str();
+  return plan;
+}
+
+FleetPartRun ingestFleetPart(const std::string& part, const std::vector<std::string>& paths,
+                             const std::string& folder) {
+  Options options;
+  options.database = part;
+  options.jobs = 1;
+  FleetPartRun run;
+  std::ostringstream err;
+  std::vector<Input> inputs = inputsOf(paths, {}, err, run.ok);
+  for (Input& input : inputs) {
+    const auto path = std::filesystem::u8path(input.path);
+    if (!folder.empty() && path.is_relative()) {
+      input.path = (std::filesystem::u8path(folder) / path).u8string();
+    }
+  }
+  try {
+    Ingest ingest(options, err, ToolHooks());
+    run.ok = ingest.run(inputs) && run.ok;
+    run.unreadable = ingest.counts().unreadable;
+  } catch (const StoreError& e) {
+    err << shownMessageLine("cannot make the part " + quotedName(part) + ": " + e.what());
+    run.ok = false;
+  }
+  run.messages = err.str();
+  return run;
+}
+
+struct FleetWriter::State {
+  State(std::string database, std::uint64_t unchanged)
+      : database(std::move(database)), store(this->database, FleetStore::Mode::Ingest) {
+    counts.unchanged = unchanged;
+  }
+  const std::string database;
+  FleetStore store;
+  IngestCounts counts;
+  bool ok = true;
+};
+
+FleetWriter::FleetWriter(std::string database, std::uint64_t unchanged)
+    : state(std::make_unique<State>(std::move(database), unchanged)) {}
+
+FleetWriter::~FleetWriter() = default;
+
+void FleetWriter::absorb(const std::string& part, const FleetPartRun& run, std::ostream& err) {
+  err << run.messages;
+  state->ok = state->ok && run.ok;
+  state->counts.unreadable += run.unreadable;
+  // A part comes from another machine: held to the rules of a database read back first.
+  checked(FleetStore(part, FleetStore::Mode::Read).read());
+  for (const FleetStore::Absorbed& name : state->store.absorb(part)) {
+    IngestCounts& n = state->counts;
+    switch (name.what) {
+      case FleetStore::Absorbed::What::Added:
+        ++n.added;
+        break;
+      case FleetStore::Absorbed::What::Replaced:
+        ++n.replaced;
+        break;
+      case FleetStore::Absorbed::What::Unchanged:
+        ++n.unchanged;
+        break;
+      case FleetStore::Absorbed::What::OtherName:
+        ++n.otherName;
+        err << sameBytesLine(name.name, name.listedAs);
+        break;
+    }
+    if (name.damaged) {
+      ++n.damaged;
+      state->ok = false;
+    }
+  }
+}
+
+int FleetWriter::finish(std::ostream& err) {
+  state->store.makeQueryIndexes();
+  err << countsLine(state->database, state->counts);
+  return state->ok ? ExitStatus_Ok : ExitStatus_Trouble;
 }
 
 }  // namespace bootrom_classify

@@ -127,10 +127,14 @@ const Index kQueryIndexes[] = {{"captures_by_engine", "captures(engine)"},
                                {"sessions_by_start", "sessions(start_epoch)"},
                                {"uploads_by_path", "uploads(path)"}};
 
+}  // namespace
+
 // The tables that hold a capture's rows, keyed by capture_id.
 const char* const kCaptureTables[] = {"problems",       "file_stats", "file_tries",
                                       "file_durations", "code_stats", "day_stats",
                                       "sessions",       "uploads",    "error_codes"};
+
+namespace {
 
 constexpr char kVerdictLetters[] = {'s', 'f', 'i', 'p'};  // in the order of kVerdicts
 
