@@ -9,6 +9,7 @@
 #include "fleet_database.h"
 #include "py_bindings.h"
 #include "py_records.h"
+#include "quoted_name.h"
 
 namespace bootrom_python {
 
@@ -23,14 +24,17 @@ std::vector<std::string> textsOf(const py::iterable& items) {
   return texts;
 }
 
-// `work` without the GIL, a failure of the database an OSError.
+// `work` on `database` without the GIL, a failure of the database an OSError in the
+// tool's words.
 template <typename Work>
-auto released(const Work& work) -> decltype(work()) {
+auto released(const std::string& database, const Work& work) -> decltype(work()) {
   try {
     const py::gil_scoped_release unlocked;
     return work();
   } catch (const std::runtime_error& e) {
-    PyErr_SetString(PyExc_OSError, e.what());
+    const std::string what =
+        "cannot use the database " + bootrom_classify::quotedName(database) + ": " + e.what();
+    PyErr_SetString(PyExc_OSError, what.c_str());
     throw py::error_already_set();
   }
 }
@@ -39,7 +43,7 @@ py::tuple plan(const py::handle& database, const py::iterable& files, const py::
   const std::string db = bytesOf(database);
   const std::vector<std::string> fileList = textsOf(files), folderList = textsOf(folders);
   const auto planned =
-      released([&] { return bootrom_classify::planFleetIngest(db, fileList, folderList); });
+      released(db, [&] { return bootrom_classify::planFleetIngest(db, fileList, folderList); });
   py::list toRead;
   for (const std::string& path : planned.toRead) toRead.append(py::bytes(path));
   return py::make_tuple(toRead, planned.unchanged, py::bytes(planned.messages), planned.ok);
@@ -50,7 +54,7 @@ py::tuple part(const py::handle& partPath, const py::iterable& paths, const py::
   const std::vector<std::string> pathList = textsOf(paths);
   const std::string in = folder.is_none() ? std::string() : bytesOf(folder);
   const FleetPartRun run =
-      released([&] { return bootrom_classify::ingestFleetPart(file, pathList, in); });
+      released(file, [&] { return bootrom_classify::ingestFleetPart(file, pathList, in); });
   return py::make_tuple(py::bytes(run.messages), run.unreadable, run.ok);
 }
 
@@ -62,7 +66,7 @@ void bindFleetDb(py::module_& m) {
   py::class_<FleetWriter>(m, "FleetWriter")
       .def(py::init([](const py::handle& database, std::uint64_t unchanged) {
              const std::string db = bytesOf(database);
-             return released([&] { return std::make_unique<FleetWriter>(db, unchanged); });
+             return released(db, [&] { return std::make_unique<FleetWriter>(db, unchanged); });
            }),
            py::arg("database"), py::arg("unchanged"))
       .def(
@@ -72,13 +76,13 @@ void bindFleetDb(py::module_& m) {
             const FleetPartRun run{bytesOf(messages), unreadable, ok};
             const std::string file = bytesOf(partPath);
             std::ostringstream err;
-            released([&] { writer.absorb(file, run, err); });
+            released(file, [&] { writer.absorb(file, run, err); });
             return py::bytes(err.str());
           },
           py::arg("part"), py::arg("messages"), py::arg("unreadable"), py::arg("ok"))
       .def("finish", [](FleetWriter& writer) {
         std::ostringstream err;
-        const int status = released([&] { return writer.finish(err); });
+        const int status = released(writer.database(), [&] { return writer.finish(err); });
         return py::make_tuple(status, py::bytes(err.str()));
       });
 }

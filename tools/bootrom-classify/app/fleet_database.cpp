@@ -466,6 +466,8 @@ void FleetWriter::absorb(const std::string& part, const FleetPartRun& run, std::
   }
 }
 
+const std::string& FleetWriter::database() const { return state->database; }
+
 int FleetWriter::finish(std::ostream& err) {
   state->store.makeQueryIndexes();
   err << countsLine(state->database, state->counts);

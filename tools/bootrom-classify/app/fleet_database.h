@@ -59,6 +59,7 @@ class FleetWriter {
   void absorb(const std::string& part, const FleetPartRun& run, std::ostream& err);
   // The indexes, the counts; the exit status of the whole ingest.
   int finish(std::ostream& err);
+  const std::string& database() const;
 
  private:
   struct State;
