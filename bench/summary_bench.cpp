@@ -9,7 +9,8 @@
 //
 // Counters: x_count (the summary's time against --count's, run beside it in every
 // iteration), peak_MiB (the summary's largest resident size, by /usr/bin/time),
-// count_peak_MiB (--count's), input_MB.
+// count_peak_MiB (--count's), input_MB. Database/* (below) measure --db on the small
+// captures' folder: ingests, and the summary of a database of 100,000 captures.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -99,6 +99,14 @@ std::vector<FleetStore::Absorbed> FleetStore::absorb(const std::string& part) {
       names.emplace_back(query.text(0), query.integer(1));
       damaged.push_back(query.integer(2) != 0);
     }
+    // Each capture under its own name first: one without it would be lost.
+    Statement unnamed = db->prepare(
+        "SELECT count(*) FROM part.captures c WHERE NOT EXISTS (SELECT 1 FROM "
+        "part.capture_names n WHERE n.capture_id = c.id AND n.name = c.name)");
+    unnamed.step();
+    const bool lost = unnamed.integer(0) != 0;
+    unnamed.run();
+    if (lost) throw StoreError("a part lists a capture under a name it does not give it");
   }
   ColumnLists columns{{"captures", columnsAfterTheFirst(*db, "captures")}};
   for (const char* table : kCaptureTables) columns[table] = columnsAfterTheFirst(*db, table);
