@@ -176,7 +176,25 @@ class Ingest {
     std::vector<std::string> named;               // content held under another name
     std::map<std::string, bool> known;            // of what is read: its name was here
     std::vector<std::string> all;                 // every name of the batch
+    // New names: hashed beside their reading, off the writing thread; content the
+    // database holds under another name is then found as it is put.
+    std::vector<std::pair<Input, CaptureFacts>> hashLater;
   };
+
+  // f(0) ... f(n - 1) on the run's threads.
+  template <typename F>
+  void onThreads(std::size_t n, const F& f) const {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t i = next++; i < n; i = next++) f(i);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < std::min<std::size_t>(threadsOf(options), n); ++t) {
+      threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+  }
 
   // A batch sorted and summarised, with the messages of both, until it is written.
   struct Batch {
@@ -187,6 +205,13 @@ class Ingest {
   };
 
   void summarise(Batch& batch) {
+    auto& later = batch.pending.hashLater;
+    std::vector<char> hashed(later.size());
+    onThreads(later.size(),
+              [&](std::size_t i) { hashed[i] = digestOf(later[i].first, later[i].second); });
+    for (std::size_t i = 0; i < later.size(); ++i) {
+      if (hashed[i]) batch.pending.factsOf[later[i].first.name] = later[i].second;
+    }
     batch.readOk = summariseFiles(options, batch.pending.toRead, batch.messages, hooks,
                                   batch.part) == ExitStatus_Ok;
   }
@@ -198,8 +223,9 @@ class Ingest {
     bool hashed = false;
   };
 
-  // Decides what each input needs: nothing when its name, size and time are known, else
-  // by its content, whose digests are taken on the run's threads at once.
+  // Decides what each input needs: nothing when its name, size and time are known; for a
+  // known name that changed, by its content, whose digests are taken on the run's threads
+  // at once; a new name is read.
   Pending sort(const std::vector<Input>& batch, std::ostream& messages) {
     std::vector<Input> inputs;
     for (const Input& input : batch) {
@@ -207,6 +233,8 @@ class Ingest {
     }
     Pending pending;
     std::vector<Seen> seen(inputs.size());
+    enum class Step { None, HashFirst, Read };
+    std::vector<Step> steps(inputs.size(), Step::Read);
     std::vector<std::size_t> toHash;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       seen[i].facts = statOf(inputs[i]);
@@ -215,27 +243,25 @@ class Ingest {
       const auto& [facts, known, hashed] = seen[i];
       if (facts && known && known->size == facts->size && known->mtimeNs == facts->mtimeNs) {
         ++done.unchanged;
-      } else if (facts) {
+        steps[i] = Step::None;
+      } else if (facts && known) {
+        steps[i] = Step::HashFirst;
         toHash.push_back(i);
-      } else {
-        pending.toRead.push_back(inputs[i]);  // read, so that its trouble is told as usual
-        pending.known[inputs[i].name] = known.has_value();
       }
     }
-    std::atomic<std::size_t> next{0};
-    const auto hash = [&] {
-      for (std::size_t n = next++; n < toHash.size(); n = next++) {
-        Seen& one = seen[toHash[n]];
-        one.hashed = digestOf(inputs[toHash[n]], *one.facts);
-      }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < std::min<std::size_t>(threadsOf(options), toHash.size()); ++t) {
-      threads.emplace_back(hash);
+    onThreads(toHash.size(), [&](std::size_t n) {
+      Seen& one = seen[toHash[n]];
+      one.hashed = digestOf(inputs[toHash[n]], *one.facts);
+    });
+    // In input order, so that the captures get their ids in it.
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      if (steps[i] == Step::HashFirst) decide(inputs[i], seen[i], pending, messages);
+      if (steps[i] != Step::Read) continue;
+      // Read, so that its trouble is told as usual; a new name hashed as it is read.
+      pending.toRead.push_back(inputs[i]);
+      pending.known[inputs[i].name] = seen[i].known.has_value();
+      if (seen[i].facts) pending.hashLater.emplace_back(inputs[i], *seen[i].facts);
     }
-    hash();
-    for (std::thread& thread : threads) thread.join();
-    for (const std::size_t i : toHash) decide(inputs[i], seen[i], pending, messages);
     return pending;
   }
 
