@@ -130,6 +130,18 @@ def test_a_part_that_is_not_sound_is_refused_whole(captures, tmp_path):
         assert fleet_database.execute("SELECT count(*) FROM captures").fetchone() == (0,)
 
 
+def test_a_worker_elsewhere_opens_relative_paths_in_the_listing_folder(captures, tmp_path,
+                                                                      monkeypatch):
+    given = ["station-0/engine-000.log", "station-1/engine-001.log"]
+    monkeypatch.chdir(tmp_path)  # the worker's own working folder
+    data, messages, unreadable, ok = fleet_db.ingest_partition(given, str(captures))
+    assert ok and unreadable == 0, messages
+    part = tmp_path / "part.sqlite"
+    part.write_bytes(data)
+    with sqlite3.connect(part) as db:
+        assert [n for (n,) in db.execute("SELECT name FROM captures ORDER BY id")] == given
+
+
 def run_fleet(*arguments, **options):
     return subprocess.run([PYTHON, "-m", "bootrom.fleet", *map(str, arguments)],
                           capture_output=True, check=False, **options)
