@@ -167,6 +167,45 @@ void bindTime(Statement& statement, int first, const RowTime& time) {
   }
 }
 
+// The rows of one table inserted up to kRowsAtOnce to a statement: stepping a statement
+// for every narrow row cost about as much as SQLite's own work of inserting it. The
+// statement selects its rows from a list of values cut by a LIMIT, so that the rows of a
+// statement not filled (bound NULL) are never inserted.
+//
+//   RowsAtOnce rows(db, "uploads", 8);
+//   for (...) { const int at = rows.next(); statement(rows).bindInteger(at + 1, id)...; }
+//   rows.flush();
+class RowsAtOnce {
+ public:
+  static constexpr int kRowsAtOnce = 32;
+  RowsAtOnce(SqliteDb& db, const std::string& table, int columns)
+      : columns(columns), statement(db.cached(sqlOf(table, columns))) {}
+  // The index before the next row's first value; runs the statement when it is full.
+  int next() {
+    if (rows == kRowsAtOnce) flush();
+    return columns * rows++;
+  }
+  void flush() {
+    if (rows == 0) return;
+    statement.bindInteger(columns * kRowsAtOnce + 1, rows).run();
+    rows = 0;
+  }
+  Statement& values() { return statement; }
+
+ private:
+  static std::string sqlOf(const std::string& table, int columns) {
+    std::string row = "(?";
+    for (int c = 1; c < columns; ++c) row += ", ?";
+    row += ")";
+    std::string sql = "INSERT INTO " + table + " SELECT * FROM (VALUES " + row;
+    for (int r = 1; r < kRowsAtOnce; ++r) sql += ", " + row;
+    return sql + ") LIMIT ?";
+  }
+  const int columns;
+  Statement& statement;
+  int rows = 0;
+};
+
 // The statements that read a capture's tables back, prepared once for all captures.
 struct CaptureTables {
   explicit CaptureTables(SqliteDb& db)
@@ -384,18 +423,23 @@ void FleetStore::putTables(std::int64_t id, const CaptureSummary& capture) {
     problem.bindInteger(1, id).bind(2, std::uint64_t{i}).bind(3, capture.problems[i]).run();
   }
   Statement& file = db->cached("INSERT INTO file_stats VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  Statement& tries = db->cached("INSERT INTO file_tries VALUES (?, ?, ?, ?)");
-  Statement& durations = db->cached("INSERT INTO file_durations VALUES (?, ?, ?, ?)");
+  RowsAtOnce tries(*db, "file_tries", 4);
+  RowsAtOnce durations(*db, "file_durations", 4);
   for (const auto& [path, s] : capture.files) {
     file.bindInteger(1, id).bind(2, path).bind(3, s.uploads).bind(4, s.attempts);
     file.bind(5, s.firstTry).bind(6, s.afterRetry).bind(7, s.failed).bind(8, s.cutOff).run();
     for (const auto& [n, count] : s.triesOfSuccesses) {
-      tries.bindInteger(1, id).bind(2, path).bind(3, n).bind(4, count).run();
+      const int at = tries.next();
+      tries.values().bindInteger(at + 1, id).bind(at + 2, path).bind(at + 3, n).bind(at + 4, count);
     }
     for (const auto& [ms, count] : s.durationsMs) {
-      durations.bindInteger(1, id).bind(2, path).bindInteger(3, ms).bind(4, count).run();
+      const int at = durations.next();
+      durations.values().bindInteger(at + 1, id).bind(at + 2, path).bindInteger(at + 3, ms);
+      durations.values().bind(at + 4, count);
     }
   }
+  tries.flush();
+  durations.flush();
   Statement& code = db->cached("INSERT INTO code_stats VALUES (?, ?, ?, ?, ?)");
   for (const auto& [name, s] : capture.codes) {
     code.bindInteger(1, id).bind(2, name).bind(3, s.sessions).bind(4, s.failedSessions);
@@ -409,9 +453,8 @@ void FleetStore::putTables(std::int64_t id, const CaptureSummary& capture) {
 
 // The rows analysts query: sessions, their uploads, the error codes.
 void FleetStore::putRows(std::int64_t id, const CaptureSummary& capture) {
-  Statement& session =
-      db->cached("INSERT INTO sessions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  Statement& upload = db->cached("INSERT INTO uploads VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  RowsAtOnce sessions(*db, "sessions", 13);
+  RowsAtOnce uploads(*db, "uploads", 8);
   Statement& error = db->cached("INSERT INTO error_codes VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   std::uint64_t errorSeq = 0;
   const auto addCodes = [&](const std::vector<SessionCodeRow>& codes,
@@ -430,21 +473,28 @@ void FleetStore::putRows(std::int64_t id, const CaptureSummary& capture) {
   };
   addCodes(capture.outsideCodeRows, std::nullopt);
   for (const SessionRow& row : capture.sessionRows) {
-    session.bindInteger(1, id).bind(2, row.number).bind(3, std::string(verdictName(row.verdict)));
-    bindTime(session, 4, row.start);
-    bindTime(session, 8, row.end);
-    session.bind(12, row.seconds).bind(13, row.unlistedFiles).run();
+    const int at = sessions.next();
+    Statement& session = sessions.values();
+    session.bindInteger(at + 1, id).bind(at + 2, row.number);
+    session.bind(at + 3, std::string(verdictName(row.verdict)));
+    bindTime(session, at + 4, row.start);
+    bindTime(session, at + 8, row.end);
+    session.bind(at + 12, row.seconds).bind(at + 13, row.unlistedFiles);
     for (std::size_t i = 0; i < row.uploads.size(); ++i) {
       const UploadRow& u = row.uploads[i];
-      upload.bindInteger(1, id).bind(2, row.number).bind(3, std::uint64_t{i}).bind(4, u.path);
-      upload.bind(5, std::string(fileKindName(u.kind)))
-          .bind(6, std::string(outcomeName(u.outcome)))
-          .bind(7, u.attempts)
-          .bind(8, u.seconds)
-          .run();
+      const int at = uploads.next();
+      Statement& upload = uploads.values();
+      upload.bindInteger(at + 1, id).bind(at + 2, row.number).bind(at + 3, std::uint64_t{i});
+      upload.bind(at + 4, u.path)
+          .bind(at + 5, std::string(fileKindName(u.kind)))
+          .bind(at + 6, std::string(outcomeName(u.outcome)))
+          .bind(at + 7, u.attempts)
+          .bind(at + 8, u.seconds);
     }
     addCodes(row.codes, row.number);
   }
+  sessions.flush();
+  uploads.flush();
 }
 
 bool FleetStore::put(const CaptureSummary& capture, const CaptureFacts& facts) {
