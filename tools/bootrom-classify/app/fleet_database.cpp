@@ -32,6 +32,9 @@ namespace bootrom_classify {
 namespace {
 
 // Captures read and written in one transaction: a stop or a failure loses at most these.
+// The first batch is smaller, so that the writer, which works while the next batch is
+// read, does not wait long for its first.
+constexpr std::size_t kFirstBatchCaptures = 64;
 constexpr std::size_t kBatchCaptures = 512;
 
 struct IngestCounts {
@@ -132,8 +135,8 @@ class Ingest {
     bool ok = true;
     std::unique_ptr<Batch> read;     // summarised, not yet written
     std::unique_ptr<Batch> written;  // to be freed
-    for (std::size_t first = 0; first < inputs.size(); first += kBatchCaptures) {
-      const std::size_t end = std::min(inputs.size(), first + kBatchCaptures);
+    for (std::size_t first = 0, end = 0; first < inputs.size(); first = end) {
+      end = std::min(inputs.size(), first + (first == 0 ? kFirstBatchCaptures : kBatchCaptures));
       auto next = std::make_unique<Batch>();
       next->pending = sort(std::vector<Input>(inputs.begin() + static_cast<std::ptrdiff_t>(first),
                                               inputs.begin() + static_cast<std::ptrdiff_t>(end)),
