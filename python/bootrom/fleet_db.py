@@ -155,6 +155,11 @@ def main(options):
     except OSError as error:
         print(f"{fleet.PROGRAM}: {error}", file=sys.stderr)
         return 2
+    except KeyboardInterrupt:
+        # A part is taken in whole or not at all: the signal is seen between two.
+        print(f"{fleet.PROGRAM}: stopped: '{options.db}' holds the parts taken in before",
+              file=sys.stderr)
+        return 2
     finally:
         if client is not None:
             fleet.close_client(client)

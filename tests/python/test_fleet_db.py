@@ -5,8 +5,10 @@ under two names and names a terminal would act on; a part that is not sound is r
 before anything of it is written; and the command's errors."""
 import os
 import shutil
+import signal
 import sqlite3
 import subprocess
+import time
 
 import pytest
 
@@ -153,6 +155,44 @@ def test_the_command(captures, tmp_path):
     assert done.returncode == 0, done.stderr
     assert b"41 captures added, 0 replaced, 0 unchanged, 2 another name" in done.stderr
     assert run_tool("--summary", "json", "--db", db).returncode in (0, 3)
+
+
+def test_ctrl_c_keeps_the_parts_taken_in_whole(tmp_path):
+    folder = tmp_path / "many"
+    make_captures(folder, 240)
+    db = tmp_path / "fleet.sqlite"
+    command = subprocess.Popen([PYTHON, "-m", "bootrom.fleet", "--workers", "2",
+                                "--partitions", "60", "--db", str(db), str(folder)],
+                               stderr=subprocess.PIPE)
+
+    def held():
+        try:
+            with sqlite3.connect(db, timeout=30) as fleet_database:
+                return fleet_database.execute("SELECT count(*) FROM captures").fetchone()[0]
+        except sqlite3.OperationalError:  # no tables yet
+            return 0
+
+    deadline = time.monotonic() + 60
+    while command.poll() is None and held() == 0 and time.monotonic() < deadline:
+        time.sleep(0.02)
+    command.send_signal(signal.SIGINT)
+    err = command.communicate(timeout=60)[1].decode()
+    kept = held()
+    if command.returncode == 0:
+        pytest.skip("the ingest ended before the signal")  # a machine too fast for the test
+    assert command.returncode == 2, err
+    assert "stopped:" in err and "Traceback" not in err, err
+    with sqlite3.connect(db) as fleet_database:
+        assert fleet_database.execute("PRAGMA integrity_check").fetchone() == ("ok",)
+        # Parts in order: the first captures in input order, and no other.
+        names = [n for (n,) in fleet_database.execute("SELECT name FROM captures ORDER BY id")]
+    listed, _ = fleet.list_captures([str(folder)])
+    assert 0 < kept < 240 and names == listed[:kept]
+    # The next run completes it to the tool's database.
+    status, _ = fleet_db.ingest(db, [str(folder)], workers=2)
+    tools = tmp_path / "tools.sqlite"
+    run_tool("--db", tools, "-r", folder)
+    assert_same_databases(db, tools)
 
 
 @pytest.mark.parametrize("arguments, message", [
