@@ -411,7 +411,10 @@ def _arguments(argv):
                         help="the local cluster's worker processes (default: one per core)")
     parser.add_argument("--partitions", type=int, default=0, metavar="N",
                         help=f"summary tasks (default: {TASKS_PER_THREAD} per worker thread)")
-    parser.add_argument("--summary", choices=FORMS, default="text", help="the form written")
+    parser.add_argument("--summary", choices=FORMS, help="the form written (default: text)")
+    parser.add_argument("--db", metavar="FILE",
+                        help="add the captures to the fleet database FILE instead, as "
+                        "bootrom-classify --db does (see bootrom.fleet_db)")
     parser.add_argument("-o", "--output", metavar="FILE", help="write to FILE")
     parser.add_argument("--dashboard", metavar="ADDRESS",
                         help="the local cluster's dashboard at ADDRESS (default: none)")
@@ -427,6 +430,18 @@ def _arguments(argv):
 def main(argv=None):
     from distributed import KilledWorker
     options = _arguments(argv)
+    if options.db is not None:
+        if options.summary is not None or options.output is not None:
+            print(f"{PROGRAM}: --db adds captures to the database; its summary is "
+                  f"{TOOL} --summary FORM --db FILE", file=sys.stderr)
+            return 2
+        from . import fleet_db
+        try:
+            return fleet_db.main(options)
+        except KilledWorker as error:
+            print(f"{PROGRAM}: {error}", file=sys.stderr)
+            return 2
+    options.summary = options.summary or "text"
     client = None
     try:
         if options.scheduler:

@@ -11,4 +11,7 @@ PYBIND11_MODULE(_bootrom, m) {
   bootrom_python::bindConsole(m);
   bootrom_python::bindRuns(m);
   bootrom_python::bindLive(m);
+#ifdef BOOTROM_FLEET_DB
+  bootrom_python::bindFleetDb(m);
+#endif
 }

@@ -280,6 +280,40 @@ TEST(FleetDatabase, DamagedCapturesAreNamedAndNotCounted) {
   expectSameSummaries(folder.db(), {good, cut});
 }
 
+// Batches are written while the next is read: trouble in one must not end the ingest, and
+// every later batch must still come in whole.
+TEST(FleetDatabase, TroubleInOneBatchKeepsTheLaterBatches) {
+  Folder folder;
+  std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+  std::vector<std::string> files = {folder.capture("000-cut.log.gz", gz)};
+  std::mt19937 random(7);
+  for (int i = 1; i <= 700; ++i) {
+    files.push_back(folder.capture(std::to_string(1000 + i) + ".log", randomCapture(random, i)));
+  }
+  const ToolRun run = ingest(folder.db(), files);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("701 captures added"), std::string::npos) << run.err;
+  expectSameSummaries(folder.db(), files);
+}
+
+// A first ingest makes the indexes of analysts' queries at its end; an ingest into a
+// database that lacks them (one whose first ingest was cut short) makes them too.
+TEST(FleetDatabase, EveryIngestLeavesTheQueryIndexes) {
+  Folder folder;
+  const std::string file = folder.capture("a.log", kDownload);
+  const std::string indexes =
+      "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = "
+      "'index' AND name NOT LIKE 'sqlite_%' ORDER BY name)";
+  const std::vector<std::string> all = {
+      "capture_names_by_capture captures_by_engine error_codes_by_capture sessions_by_start "
+      "uploads_by_path"};
+  ASSERT_EQ(ingest(folder.db(), {file}).status, 0);
+  EXPECT_EQ(sql(folder.db(), indexes), all);
+  sql(folder.db(), "DROP INDEX uploads_by_path");
+  ASSERT_EQ(ingest(folder.db(), {file}).status, 0);
+  EXPECT_EQ(sql(folder.db(), indexes), all);
+}
+
 TEST(FleetDatabase, RowsKeepEachTimeWithItsKind) {
   Folder folder;
   const std::string dated =
