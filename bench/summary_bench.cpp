@@ -210,7 +210,7 @@ std::vector<std::string> columnsOf(sqlite3* db, const std::string& table) {
 std::string copiedDatabaseOf(const Folder& folder, int copies) {
   fs::path path;
   folderOf(folder, path);
-  const std::string db = path.string() + "-x" + std::to_string(copies) + ".sqlite";
+  std::string db = path.string() + "-x" + std::to_string(copies) + ".sqlite";
   const fs::path done = db + ".made";
   if (fs::exists(done)) return db;
   fs::remove(db);

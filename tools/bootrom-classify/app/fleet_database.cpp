@@ -210,8 +210,9 @@ class Ingest {
   void summarise(Batch& batch) {
     auto& later = batch.pending.hashLater;
     std::vector<char> hashed(later.size());
-    onThreads(later.size(),
-              [&](std::size_t i) { hashed[i] = digestOf(later[i].first, later[i].second); });
+    onThreads(later.size(), [&](std::size_t i) {
+      hashed[i] = digestOf(later[i].first, later[i].second) ? 1 : 0;
+    });
     for (std::size_t i = 0; i < later.size(); ++i) {
       if (hashed[i]) batch.pending.factsOf[later[i].first.name] = later[i].second;
     }

@@ -106,7 +106,8 @@ UtcSpan parseUtcSpan(std::string_view text) {
   if (*hour > 23 || *minute > 59 || (second && *second > 59)) refuse(text, "no such time");
   readZone(in, text);
   if (!in.done()) refuse(text, kForm);
-  const std::int64_t begin = dayStart + *hour * 3600 + *minute * 60 + second.value_or(0);
+  const std::int64_t begin =
+      dayStart + std::int64_t{*hour} * 3600 + std::int64_t{*minute} * 60 + second.value_or(0);
   return {begin, begin + (second ? 1 : 60)};
 }
 

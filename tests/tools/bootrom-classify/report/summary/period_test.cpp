@@ -63,7 +63,7 @@ TEST(UtcSpan, RefusesWhatIsNotAUtcTime) {
 
 TEST(Period, RunsFromTheStartOfTheFirstSpanToTheEndOfTheLast) {
   const Period week = parsePeriod("2026-12-16..2026-12-22");
-  EXPECT_EQ(week.begin, k20261222 - 6 * 86400);
+  EXPECT_EQ(week.begin, k20261222 - std::int64_t{6} * 86400);
   EXPECT_EQ(week.end, k20261222 + 86400);
   EXPECT_TRUE(week.wholeDays());
   EXPECT_TRUE(week.holds(static_cast<double>(k20261222) + 86399.5));
@@ -77,7 +77,7 @@ TEST(Period, RunsFromTheStartOfTheFirstSpanToTheEndOfTheLast) {
   const Period hours = parsePeriod("2026-12-22T08:00..2026-12-22T17:59");
   EXPECT_FALSE(hours.wholeDays());
   EXPECT_FALSE(hours.holdsDay("2026-12-22"));
-  EXPECT_TRUE(hours.holds(static_cast<double>(k20261222 + 17 * 3600 + 3599)));
+  EXPECT_TRUE(hours.holds(static_cast<double>(k20261222 + std::int64_t{17} * 3600 + 3599)));
 
   const Period open;
   EXPECT_TRUE(open.wholeDays());
