@@ -62,6 +62,10 @@ class Tool {
                          [this](const std::string& what) { problem({}, what); });
     const bool labelled = inputs.size() > 1;
     Counts all;
+    // The records go to standard output from a thread of their own.
+    std::optional<WritesOnThread> writes;
+    auto* descriptor = dynamic_cast<DescriptorOutput*>(out.rdbuf());
+    if (descriptor != nullptr && writesRecords(options)) writes.emplace(*descriptor);
     try {
       if (readsAtOnce(inputs)) {
         classifyAtOnce(inputs, labelled, all);
@@ -88,12 +92,16 @@ class Tool {
 
  private:
   static ClassifySettings settingsOf(const Options& options, std::ostream& out) {
-    return {options.lines, options.format, options.prefix.prefix(), options.maxLine,
-            threadsOf(options), options.count,
-            // With --report the records only feed the report.
-            !options.count && options.report == ReportFormat::None &&
-                options.summary == ReportFormat::None,
-            colourWanted(options.colour, showsOnTerminal(out))};
+    return {options.lines,           options.format,
+            options.prefix.prefix(), options.maxLine,
+            threadsOf(options),      options.count,
+            writesRecords(options),  colourWanted(options.colour, showsOnTerminal(out))};
+  }
+
+  // With --report the records only feed the report.
+  static bool writesRecords(const Options& options) {
+    return !options.count && options.report == ReportFormat::None &&
+           options.summary == ReportFormat::None;
   }
 
   static std::string brokenTextMessage(const Input& input, std::uint64_t position,
@@ -112,7 +120,8 @@ class Tool {
     all += counts;
   }
 
-  // Whether the inputs are read several at once: files whose bytes are all there (no
+  // Whether the inputs are read several at once (one file alone is read in batches that
+  // the jobs share, as before): files whose bytes are all there (no
   // FIFO, device or standard input, which are read as they come; names that cannot be
   // opened are told in their place all the same), threads for them, and nobody who must
   // see each input's bytes as they are read in turn.
@@ -126,7 +135,7 @@ class Tool {
              (type == file_type::regular || type == file_type::directory ||
               type == file_type::not_found || type == file_type::none);
     };
-    return threadsOf(options) > 1 && !options.trace && !hooks.tapEach &&
+    return inputs.size() > 1 && threadsOf(options) > 1 && !options.trace && !hooks.tapEach &&
            std::all_of(inputs.begin(), inputs.end(), wholeFile);
   }
 

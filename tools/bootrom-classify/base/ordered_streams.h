@@ -12,7 +12,9 @@
 // result (several threads at once). On the calling thread: `begin(i, stream)` once
 // stream i is open and every stream before it has ended, `done(stream, result)` for each
 // of its results in order, `end(i, stream)` after its last; then the stream is destroyed.
-// The calling thread does nothing else, so it may write while the workers read ahead.
+// Between those the calling thread opens and reads too, as it would for one stream, but
+// works on no batch, so that a result due is handed on at once: the workers read only
+// when they have no batch to work on.
 // `done` returns false to drop the rest of its stream: nothing more of it is read, and
 // its results still in flight are not handed on (`end` still is).
 //
@@ -136,11 +138,13 @@ class OrderedStreams {
     std::size_t weight = 0;  // of `items`
   };
 
-  // Under `guard`: the calling thread's wait, or with no worker its own step of work.
+  // Under `guard`: while it waits, the calling thread reads, as the one thread of a single
+  // stream would, so that the `jobs` workers are left to work on batches; with no worker
+  // it takes every step itself.
   void step(std::unique_lock<std::mutex>& guard) {
     if (workers.empty()) {
       if (!workOnce(guard)) std::terminate();  // the oldest stream always has a step: unreachable
-    } else {
+    } else if (!readOnce(guard)) {
       resultReady.wait(guard);
     }
   }
@@ -181,7 +185,14 @@ class OrderedStreams {
   bool workOnce(std::unique_lock<std::mutex>& guard) {
     if (Item* item = oldestQueued()) {
       workOn(*item, guard);
-    } else if (Slot* slot = readable()) {
+      return true;
+    }
+    return readOnce(guard);
+  }
+
+  // Under `guard`: reads a batch, or opens the next stream; false when neither may be done.
+  bool readOnce(std::unique_lock<std::mutex>& guard) {
+    if (Slot* slot = readable()) {
       readFrom(*slot, guard);
     } else if (opened < count && open.size() <= window && heldItems < window) {
       openNext(guard);
