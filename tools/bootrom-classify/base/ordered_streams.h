@@ -22,7 +22,10 @@
 // read only while fewer than jobs + 2 batches are in flight over all streams; the oldest
 // may have that many of its own beyond them, so that a large file behind which small ones
 // were read ahead still keeps every worker busy. So at most 2 × (jobs + 2) batches are held,
-// and at most jobs + 3 streams are open. An InFlightBudget bounds their bytes the same way.
+// and at most jobs + 3 streams are open. An InFlightBudget bounds their bytes the same way;
+// with one, the streams after the oldest may hold up to four times as many batches (at
+// most 128, or jobs + 2 if more) while they weigh less than the budget, so that small
+// files, a batch each, keep as much work in flight as the batches of a large one.
 // Batches are reused, as in runInOrder.
 //
 // An exception from `open` or `next` ends that stream; it passes to the caller from
@@ -33,6 +36,7 @@
 // step itself, one batch at a time.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -74,7 +78,12 @@ class OrderedStreams {
 
   OrderedStreams(std::size_t count, unsigned jobs, const Steps& steps,
                  const InFlightBudget<Batch>& limit)
-      : count(count), window(std::size_t(jobs) + 2), steps(steps), limit(limit), workers(jobs) {}
+      : count(count),
+        window(std::size_t(jobs) + 2),
+        ahead(limit.weight ? std::max(window, std::min<std::size_t>(4 * window, 128)) : window),
+        steps(steps),
+        limit(limit),
+        workers(jobs) {}
   OrderedStreams(const OrderedStreams&) = delete;
   OrderedStreams& operator=(const OrderedStreams&) = delete;
   ~OrderedStreams() {
@@ -112,7 +121,7 @@ class OrderedStreams {
       ended.reset();  // closed outside the lock
       guard.lock();
       open.pop_front();
-      workAvailable.notify_all();  // the window has room again
+      workAvailable.notify_one();  // the window has room again
     }
   }
 
@@ -170,7 +179,9 @@ class OrderedStreams {
       if (!slot.busy) slot.ended = true;
     }
     spare.push_back(std::move(item.batch));
-    workAvailable.notify_all();
+    // One more may be read: a worker, or this thread as it waits (the others are busy or
+    // have nothing to take, and each looks again when it ends a step).
+    workAvailable.notify_one();
   }
 
   void workLoop() {
@@ -194,7 +205,8 @@ class OrderedStreams {
   bool readOnce(std::unique_lock<std::mutex>& guard) {
     if (Slot* slot = readable()) {
       readFrom(*slot, guard);
-    } else if (opened < count && open.size() <= window && heldItems < window) {
+    } else if (opened < count && open.size() <= ahead &&
+               withinLimits(heldItems, heldBytes, ahead)) {
       openNext(guard);
     } else {
       return false;
@@ -216,8 +228,8 @@ class OrderedStreams {
   Slot* readable() {
     for (Slot& slot : open) {
       if (!slot.opened || slot.busy || slot.ended) continue;
-      if (&slot == &open.front() ? withinLimits(slot.items.size(), slot.weight)
-                                 : withinLimits(heldItems, heldBytes)) {
+      if (&slot == &open.front() ? withinLimits(slot.items.size(), slot.weight, window)
+                                 : withinLimits(heldItems, heldBytes, ahead)) {
         return &slot;
       }
     }
@@ -225,8 +237,8 @@ class OrderedStreams {
   }
 
   // Nothing held is always within them, so that a batch heavier than the budget passes.
-  bool withinLimits(std::size_t items, std::size_t bytes) const {
-    return items == 0 || (items < window && (!limit.weight || bytes < limit.budget));
+  bool withinLimits(std::size_t items, std::size_t bytes, std::size_t most) const {
+    return items == 0 || (items < most && (!limit.weight || bytes < limit.budget));
   }
 
   void workOn(Item& item, std::unique_lock<std::mutex>& guard) {
@@ -305,7 +317,8 @@ class OrderedStreams {
   }
 
   const std::size_t count;
-  const std::size_t window;
+  const std::size_t window;  // batches in flight
+  const std::size_t ahead;   // of the streams after the oldest, and streams open
   const Steps& steps;
   const InFlightBudget<Batch>& limit;
   std::mutex lock;
