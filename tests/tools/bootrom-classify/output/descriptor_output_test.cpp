@@ -20,6 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+int descriptorOf(std::FILE* file) {
+#if defined(_WIN32)
+  return _fileno(file);
+#else
+  return fileno(file);
+#endif
+}
+
 std::string contentOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -32,7 +40,7 @@ TEST(WritesOnThread, KeepTheOrderAndAFlushWaitsForTheBytes) {
   ASSERT_NE(file, nullptr);
   std::string expected;
   {
-    DescriptorOutput buffer(fileno(file));
+    DescriptorOutput buffer(descriptorOf(file));
     std::ostream out(&buffer);
     const WritesOnThread writes(buffer);
     std::mt19937 random(7);
@@ -66,7 +74,7 @@ TEST(WritesOnThread, KeepTheOrderAndAFlushWaitsForTheBytes) {
 TEST(WritesOnThread, AFailedWriteFailsTheStreamWithItsReason) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   ASSERT_NE(full, nullptr);
-  DescriptorOutput buffer(fileno(full));
+  DescriptorOutput buffer(descriptorOf(full));
   std::ostream out(&buffer);
   {
     const WritesOnThread writes(buffer);
