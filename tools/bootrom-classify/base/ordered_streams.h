@@ -22,10 +22,13 @@
 // read only while fewer than jobs + 2 batches are in flight over all streams; the oldest
 // may have that many of its own beyond them, so that a large file behind which small ones
 // were read ahead still keeps every worker busy. So at most 2 × (jobs + 2) batches are held,
-// and at most jobs + 3 streams are open. An InFlightBudget bounds their bytes the same way;
+// and at most jobs + 3 streams are open. An InFlightBudget bounds their bytes the same way
+// (a batch's weight is known once it is read: the budget may be passed by one batch for
+// each thread reading at that moment);
 // with one, the streams after the oldest may hold up to four times as many batches (at
 // most 128, or jobs + 2 if more) while they weigh less than the budget, so that small
-// files, a batch each, keep as much work in flight as the batches of a large one.
+// files, a batch each, keep as much work in flight as the batches of a large one; as
+// many streams are open at most, plus one.
 // Batches are reused, as in runInOrder.
 //
 // An exception from `open` or `next` ends that stream; it passes to the caller from
@@ -258,6 +261,7 @@ class OrderedStreams {
 
   void readFrom(Slot& slot, std::unique_lock<std::mutex>& guard) {
     slot.busy = true;
+    heldItems += 1;  // counted from now, so that streams read at once stay within the count
     Batch batch = takeSpare();
     guard.unlock();
     bool got = false;
@@ -275,11 +279,11 @@ class OrderedStreams {
       slot.items.push_back(
           Item{std::move(batch), slot.stream.get(), weight, State::Queued, std::nullopt, nullptr});
       slot.weight += weight;
-      heldItems += 1;
       heldBytes += weight;
       if (!workers.full() && !stopping) workers.start([this] { workLoop(); });
       workAvailable.notify_one();
     } else {
+      heldItems -= 1;
       spare.push_back(std::move(batch));
       slot.ended = true;
       slot.failure = failure;
