@@ -121,10 +121,10 @@ class Tool {
   }
 
   // Whether the inputs are read several at once (one file alone is read in batches that
-  // the jobs share, as before): files whose bytes are all there (no
-  // FIFO, device or standard input, which are read as they come; names that cannot be
-  // opened are told in their place all the same), threads for them, and nobody who must
-  // see each input's bytes as they are read in turn.
+  // the jobs share): files whose bytes are all there (no FIFO, device or standard input,
+  // which are read as they come; names that cannot be opened are told in their place all
+  // the same), threads for them, and nobody who must see each input's bytes as they are
+  // read in turn.
   bool readsAtOnce(const std::vector<Input>& inputs) const {
     const auto wholeFile = [](const Input& input) {
       using std::filesystem::file_type;
@@ -147,8 +147,9 @@ class Tool {
     bool trouble;  // a problem of the file; else a note
   };
 
-  // A file of such a run. Made and read by one worker at a time; the writing thread takes
-  // it over from `begin`.
+  // A file of such a run: opened, then read by one worker at a time; `counts` and
+  // `cutShort` belong to the writing thread, the rest is read there once it is opened
+  // (`heardOpening`) or ended (`heard`, `reading`, `reader`).
   struct OpenFile {
     OpenFile(const Input& input, const InputOpening& opening) : input(input), opening(opening) {}
     const Input input;                // what the sources, and the workers' classifying, refer to
