@@ -25,7 +25,9 @@ void declareInputs(CLI::App& app, Options& options, GivenOptions& given) {
                "it if it is not there yet; end with Ctrl-C");
   app.add_option("--serial", options.serial, "Read the serial port DEVICE (raw, 8N1)")
       ->type_name("DEVICE");
-  app.add_option("--baud", given.baud, "Speed of --serial (default 115200)")->type_name("N");
+  app.add_option("--baud", given.baud,
+                 "Speed of --serial (default " + std::to_string(kDefaultBaud) + ")")
+      ->type_name("N");
 }
 
 void declareLines(CLI::App& app, GivenOptions& given) {
@@ -133,6 +135,8 @@ void declareOptions(CLI::App& app, Options& options, GivenOptions& given) {
   declareSummaryOptions(app, options, given);
   declareVisitOptions(app, options);
   declareLiveEndOptions(app, options, given);
+  // Not in --help: the shell's completion asks for the words an option takes.
+  app.add_option("--values-of", given.valuesOf, "")->group("");
 }
 
 }  // namespace bootrom_classify

@@ -2,6 +2,7 @@
 #include "address_space_limit.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <functional>
 #include <iterator>
@@ -185,6 +186,28 @@ std::optional<std::size_t> parseSize(const std::string& text) {
 }
 
 namespace {
+
+// The words that an option (named without its dashes: "report") takes, one a line, for
+// the shell's completion (--values-of); nothing for an option that takes none of a few.
+std::optional<std::string> valuesOf(const std::string& option) {
+  const auto lines = [](const auto& words) {
+    std::string out;
+    for (const auto& word : words) out += std::string(word) + "\n";
+    return out;
+  };
+  if (option == "report") return lines(kReportFormats);
+  if (option == "summary") return lines(kSummaryFormats);
+  if (option == "format") return lines(kFormats);
+  if (option == "lines") return lines(kLineModes);
+  if (option == "color" || option == "colour") return lines(kColourChoices);
+  if (option == "prefix") return lines(std::array<const char*, 1>{"none"});
+  if (option == "baud") {
+    std::string out;
+    for (const unsigned baud : kCommonBauds) out += std::to_string(baud) + "\n";
+    return out;
+  }
+  return std::nullopt;
+}
 
 using IsSet = std::function<bool(const char*)>;
 
@@ -461,6 +484,15 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
     return std::nullopt;
   } catch (const CLI::ParseError&) {
     return usageError("the command line cannot be read");  // what misuse() does not foresee
+  }
+  if (app.count("--values-of") > 0) {
+    const std::optional<std::string> words = valuesOf(given.valuesOf);
+    if (!words)
+      return usageError("--values-of: " + quotedArgument(given.valuesOf) +
+                        " takes no words of a few");
+    out << *words;
+    exitCode = ExitStatus_Ok;
+    return std::nullopt;
   }
   try {
     options = checked(std::move(options), given, app);

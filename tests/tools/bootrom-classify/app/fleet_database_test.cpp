@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "hostile_strings.h"
-#include "in_process_run.h"
+#include "run_in_process.h"
 
 namespace bootrom_classify {
 namespace {

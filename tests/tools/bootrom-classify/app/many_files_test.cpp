@@ -14,8 +14,8 @@
 #include "classify_tool.h"
 #include "console_corpus.h"
 #include "gzip_text.h"
-#include "in_process_run.h"
 #include "mav_control.h"
+#include "run_in_process.h"
 #include "temporary_stream.h"
 
 namespace bootrom_classify {

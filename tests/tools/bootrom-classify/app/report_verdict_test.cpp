@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "in_process_run.h"
 #include "mav_control.h"
+#include "run_in_process.h"
 
 namespace bootrom_classify {
 namespace {
