@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "per_thread.h"
+#include "plain_bytes.h"
 
 namespace bootrom_classify {
 
@@ -115,7 +116,7 @@ void appendAsciiEscape(std::string& out, char c) {
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
-  const auto firstToEscape = std::find_if_not(text.begin(), text.end(), kPlain);
+  const auto firstToEscape = text.begin() + plainPrefix(text, '"', true);
   if (firstToEscape == text.end()) {
     out.reserve(out.size() + text.size() + 2);
     out += '"';
