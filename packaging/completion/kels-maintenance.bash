@@ -84,7 +84,8 @@ _kels_complete_option() {
       _kels_reply_words "$program" "$option" "$word"
       _kels_paths -f "$word" ;;
     bootrom-classify:--format | bootrom-classify:--lines | bootrom-classify:--color | \
-      bootrom-classify:--colour | bootrom-classify:--prefix | bootrom-classify:--baud)
+      bootrom-classify:--colour | bootrom-classify:--prefix | bootrom-classify:--baud | \
+      bootrom-classify:--table)
       _kels_reply_words "$program" "$option" "$word" ;;
     bootrom-classify:--serial) _kels_serial_ports "$program" "$word" ;;
     bootrom-classify:-r | bootrom-classify:--recursive) _kels_paths -d "$word" ;;

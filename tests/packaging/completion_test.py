@@ -58,6 +58,7 @@ class Completion(unittest.TestCase):
             ((BOOTROM, "--jobs", ""), []),
             ((BOOTROM, "--prefix", ""), ["none"]),
             ((BOOTROM, "--baud", "11"), ["115200"]),
+            ((BOOTROM, "--table", "files"), ["files", "files-by-day"]),
             ((BOOTROM, "ca"), ["cap-folder", "capture.log"]),
             ((BOOTROM, "-r", "ca"), ["cap-folder"]),
             ((BOOTROM, "-o", "capt"), ["capture.log"]),
@@ -102,8 +103,10 @@ class Completion(unittest.TestCase):
                 if value in ("cap-folder", "capture.log"):
                     continue
                 with self.subTest(option=option, value=value):
-                    run = subprocess.run([BOOTROM, f"{option}={value}", sample], capture_output=True,
-                                         timeout=60)
+                    # CSV is one table of the summary.
+                    table = ["--table", "files"] if value == "csv" else []
+                    run = subprocess.run([BOOTROM, f"{option}={value}", *table, sample],
+                                         capture_output=True, timeout=60)
                     self.assertEqual(run.returncode, 0, run.stderr)
 
 

@@ -19,15 +19,18 @@
 #include "messages.h"
 #include "option_declarations.h"
 #include "record_output.h"
+#include "summary_csv.h"
 
 namespace bootrom_classify {
 
 namespace {
 
 // The words of the options that take one of a few, each list in the order of its enum.
-// ReportFormat after None; --summary takes the first three.
+// ReportFormat after None; --summary takes the forms of kSummaryForms.
 const std::string kReportFormats[] = {"text", "json", "html", "junit"};
-const std::string kSummaryFormats[] = {"text", "json", "html"};
+const std::string kSummaryFormats[] = {"text", "json", "html", "csv"};
+const ReportFormat kSummaryForms[] = {ReportFormat::Text, ReportFormat::Json, ReportFormat::Html,
+                                      ReportFormat::Csv};
 
 const std::string kFormats[] = {"text", "jsonl"};                  // RecordFormat
 const std::string kLineModes[] = {"console", "exact"};             // LineMode
@@ -47,8 +50,8 @@ std::string quotedArgument(const std::string& text) {
 }
 
 // "a, b or c"
-template <std::size_t N>
-std::string alternatives(const std::string (&words)[N]) {
+template <typename Word, std::size_t N>
+std::string alternatives(const Word (&words)[N]) {
   std::string out;
   for (std::size_t i = 0; i < N; ++i) {
     if (i > 0) out += i + 1 == N ? " or " : ", ";
@@ -145,6 +148,7 @@ std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
 }  // namespace
 
 const char* reportFormatName(ReportFormat form) {
+  if (form == ReportFormat::Csv) return "csv";  // a summary's form only
   return form == ReportFormat::None ? "" : kReportFormats[static_cast<int>(form) - 1].c_str();
 }
 
@@ -201,6 +205,7 @@ std::optional<std::string> valuesOf(const std::string& option) {
   if (option == "lines") return lines(kLineModes);
   if (option == "color" || option == "colour") return lines(kColourChoices);
   if (option == "prefix") return lines(std::array<const char*, 1>{"none"});
+  if (option == "table") return lines(kSummaryTableNames);
   if (option == "baud") {
     std::string out;
     for (const unsigned baud : kCommonBauds) out += std::to_string(baud) + "\n";
@@ -237,6 +242,43 @@ ReportFormat reportForm(const char* option, const std::string& form,
   } catch (UsageError& e) {
     e.what += " (a FILE of that name: " + quotedArgument("./" + form) + ")";
     throw;
+  }
+}
+
+// --table and --baseline: which table of the summary, compared with which days.
+void readSummaryTables(Options& options, const GivenOptions& given, const IsSet& set) {
+  if (set("--baseline")) {
+    if (options.summary == ReportFormat::None) {
+      throw UsageError{"--baseline compares periods of the fleet summary: give --summary too"};
+    }
+    try {
+      options.baseline = parsePeriod(given.baseline);
+    } catch (const PeriodError& e) {
+      throw UsageError{"--baseline: " + quotedArgument(e.text) + " " + e.what()};
+    }
+    if (!options.baseline->wholeDays()) {
+      throw UsageError{"--baseline: " + quotedArgument(given.baseline) +
+                       " is not whole days; the summary counts by day (give dates, as "
+                       "2026-12-01..2026-12-07)"};
+    }
+    options.baselineText = given.baseline;
+  }
+  if (options.summary == ReportFormat::Csv && !set("--table")) {
+    throw UsageError{std::string("--summary csv writes one table: give --table NAME (") +
+                     alternatives(kSummaryTableNames) + ")"};
+  }
+  if (!set("--table")) return;
+  if (options.summary != ReportFormat::Csv) {
+    throw UsageError{"--table chooses the table that --summary csv writes: give --summary csv"};
+  }
+  options.table = summaryTableNamed(given.table);
+  if (!options.table) {
+    throw UsageError{"--table: " + quotedArgument(given.table) + " is not " +
+                     alternatives(kSummaryTableNames)};
+  }
+  if (needsBaseline(*options.table) && !options.baseline) {
+    throw UsageError{"--table " + quotedArgument(given.table) +
+                     " compares with a baseline: give --baseline FROM..TO"};
   }
 }
 
@@ -290,7 +332,9 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     }
   }
   if (!given.summary.empty()) {
-    options.summary = reportForm("--summary", given.summary, kSummaryFormats);
+    options.summary = kSummaryForms[static_cast<std::size_t>(
+                                        reportForm("--summary", given.summary, kSummaryFormats)) -
+                                    1];
     if (options.count || set("--format") || !given.report.empty()) {
       throw UsageError{
           "--summary writes the summary in place of the records: no --report, --count or "
@@ -301,6 +345,7 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     if (options.summary == ReportFormat::None) options.summary = ReportFormat::Text;
     refuseWithMerge(options, set);
   }
+  readSummaryTables(options, given, set);
   if (!options.database.empty()) checkDatabase(options, set);
   if (set("--engine") && options.database.empty()) {
     throw UsageError{"--engine names the engine of each capture added with --db: give --db too"};

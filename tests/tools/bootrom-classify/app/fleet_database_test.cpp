@@ -13,8 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "hostile_strings.h"
 #include "run_in_process.h"
@@ -23,6 +26,7 @@ namespace bootrom_classify {
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
 using testing::runInProcess;
 using testing::ToolRun;
 
@@ -117,13 +121,24 @@ ToolRun ingest(const std::string& db, const std::vector<std::string>& files) {
 }
 
 void expectSameSummaries(const std::string& db, const std::vector<std::string>& files) {
-  for (const char* form : {"json", "text", "html"}) {
-    std::vector<std::string> args = {"--summary", form, "--jobs", "2"};
+  // Each form, the tables by day as CSV, and the days set beside a baseline.
+  const std::vector<std::vector<std::string>> forms = {
+      {"json"},
+      {"text"},
+      {"html"},
+      {"csv", "--table", "files-by-day"},
+      {"json", "--baseline", "2026-12-20..2026-12-21"},
+      {"csv", "--table", "baseline-codes", "--baseline", "2026-12-22..2026-12-22"}};
+  for (const std::vector<std::string>& form : forms) {
+    std::vector<std::string> args = {"--summary", "--jobs", "2"};
+    args.insert(args.begin() + 1, form.begin(), form.end());
+    std::vector<std::string> fromDatabase = args;
     args.insert(args.end(), files.begin(), files.end());
     const ToolRun fromFiles = runInProcess(args);
-    const ToolRun fromDb = runInProcess({"--summary", form, "--db", db});
-    EXPECT_EQ(fromDb.out, fromFiles.out) << form << "\n" << fromDb.err;
-    EXPECT_EQ(fromDb.status, fromFiles.status) << form;
+    fromDatabase.insert(fromDatabase.end(), {"--db", db});
+    const ToolRun fromDb = runInProcess(fromDatabase);
+    EXPECT_EQ(fromDb.out, fromFiles.out) << form.back() << "\n" << fromDb.err;
+    EXPECT_EQ(fromDb.status, fromFiles.status) << form.back();
   }
 }
 
@@ -151,7 +166,19 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
     first += n;
   }
   expectSameSummaries(folder.db(), files);
-  // The fleet has what the summary must get right: every outcome, every stamp kind.
+  // The fleet has what the summary must get right: every outcome, every stamp kind, files
+  // and codes on several days, epochs beside dated times.
+  const Json fleet = Json::parse(runInProcess({"--summary", "json", "--db", folder.db()}).out);
+  std::set<std::string> days, codeDays, epochs;
+  for (const Json& cell : fleet["files_by_day"]) days.insert(cell["day"].get<std::string>());
+  for (const Json& capture : fleet["captures"]) {
+    for (const Json& cell : capture["codes_by_day"])
+      codeDays.insert(cell["day"].get<std::string>());
+    if (!capture["first_epoch"].is_null()) epochs.insert(capture["first_time"].get<std::string>());
+  }
+  EXPECT_GE(days.size(), 2u);
+  EXPECT_GE(codeDays.size(), 2u);
+  EXPECT_GE(epochs.size(), 2u);
   EXPECT_EQ(sql(folder.db(), "SELECT count(DISTINCT outcome) FROM uploads"),
             std::vector<std::string>{"3"});
   EXPECT_EQ(sql(folder.db(), "SELECT count(DISTINCT ifnull(start_kind, '')) FROM sessions"),
@@ -251,6 +278,40 @@ TEST(FleetDatabase, DamagedCapturesAreNamedAndNotCounted) {
   EXPECT_EQ(sql(folder.db(), "SELECT name FROM captures WHERE damaged = 1"),
             std::vector<std::string>{cut});
   expectSameSummaries(folder.db(), {good, cut});
+}
+
+// Batches are written while the next is read: trouble in one must not end the ingest, and
+// every later batch must still come in whole.
+TEST(FleetDatabase, TroubleInOneBatchKeepsTheLaterBatches) {
+  Folder folder;
+  std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+  std::vector<std::string> files = {folder.capture("000-cut.log.gz", gz)};
+  std::mt19937 random(7);
+  for (int i = 1; i <= 700; ++i) {
+    files.push_back(folder.capture(std::to_string(1000 + i) + ".log", randomCapture(random, i)));
+  }
+  const ToolRun run = ingest(folder.db(), files);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("701 captures added"), std::string::npos) << run.err;
+  expectSameSummaries(folder.db(), files);
+}
+
+// A first ingest makes the indexes of analysts' queries at its end; an ingest into a
+// database that lacks them (one whose first ingest was cut short) makes them too.
+TEST(FleetDatabase, EveryIngestLeavesTheQueryIndexes) {
+  Folder folder;
+  const std::string file = folder.capture("a.log", kDownload);
+  const std::string indexes =
+      "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = "
+      "'index' AND name NOT LIKE 'sqlite_%' ORDER BY name)";
+  const std::vector<std::string> all = {
+      "capture_names_by_capture captures_by_engine error_codes_by_capture sessions_by_start "
+      "uploads_by_path"};
+  ASSERT_EQ(ingest(folder.db(), {file}).status, 0);
+  EXPECT_EQ(sql(folder.db(), indexes), all);
+  sql(folder.db(), "DROP INDEX uploads_by_path");
+  ASSERT_EQ(ingest(folder.db(), {file}).status, 0);
+  EXPECT_EQ(sql(folder.db(), indexes), all);
 }
 
 TEST(FleetDatabase, RowsKeepEachTimeWithItsKind) {
@@ -355,6 +416,42 @@ TEST(FleetDatabase, RefusesADatabaseItCannotTrust) {
   EXPECT_EQ(ingest(folder.db(), {file}).status, 2);
   EXPECT_EQ(sql(folder.db(), "SELECT bytes FROM captures"),
             std::vector<std::string>{std::to_string(sizeof kDownload - 1)});
+}
+
+// The tables by day and the epochs come from the session rows: rows that disagree with the
+// capture's share of the summary, or hold what no ingest writes, are refused.
+TEST(FleetDatabase, RefusesSessionRowsThatDisagreeWithTheSummary) {
+  const char kDated[] =
+      "2026-12-22T10:00:00.000Z DLM,Download Mode Version 3.14\n"
+      "2026-12-22T10:00:01.000Z DLM,///Upload '/fw/main.bin'. Do not cut power.///\n"
+      "2026-12-22T10:00:02.000Z ECODE,E4411,2,flash write\n"
+      "2026-12-22T10:00:03.000Z DLM,[/fw/main.bin /Upload] NG!\n";
+  const RefusedCase cases[] = {
+      {"an upload of a file the capture has not", "UPDATE uploads SET path = '/fw/other.bin'",
+       "captures[0].files_by_day: a day or path that its days or files do not hold"},
+      {"a session moved to another day", "UPDATE sessions SET start_epoch = start_epoch + 86400",
+       "captures[0].files_by_day: a day or path that its days or files do not hold"},
+      {"an upload counted twice",
+       "INSERT INTO uploads SELECT capture_id, session, seq + 1, path, kind, outcome, attempts, "
+       "seconds FROM uploads",
+       "more uploads, or failures, than its files hold"},
+      {"a code of a session the capture's codes lack", "UPDATE error_codes SET code = '1'",
+       "captures[0].codes_by_day: a day or code that its days or error codes do not hold"},
+      {"text where an epoch goes", "UPDATE sessions SET start_epoch = 'noon'",
+       "the column start_epoch is not a real number"},
+      {"an epoch past the four-digit years", "UPDATE sessions SET end_epoch = 1e15",
+       "last_epoch: 1e+15 is not the epoch seconds of a dated time"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder;
+    ASSERT_EQ(ingest(folder.db(), {folder.capture("a.log", kDated)}).status, 0);
+    sql(folder.db(), c.setUp);
+    const ToolRun summary = runInProcess({"--summary", "json", "--db", folder.db()});
+    EXPECT_EQ(summary.status, 2);
+    EXPECT_EQ(summary.out, "");
+    EXPECT_NE(summary.err.find(c.message), std::string::npos) << summary.err;
+  }
 }
 
 TEST(FleetDatabase, TheSummaryNeverReplacesTheDatabase) {

@@ -1,13 +1,11 @@
 #include "capture_summary.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 
 #include <nlohmann/json.hpp>
 
 #include "checked_count.h"
-#include "utc_time.h"
+#include "period.h"
 
 namespace bootrom_classify {
 
@@ -51,6 +49,11 @@ std::uint64_t countTotal(const CaptureSummary& capture) {
     addCount(total, s.sessions);
     addCount(total, s.succeeded);
   }
+  for (const auto& [key, s] : capture.byDay.files) {
+    addCount(total, s.uploads);
+    addCount(total, s.failed);
+  }
+  for (const auto& [key, sessions] : capture.byDay.codes) addCount(total, sessions);
   return total;
 }
 
@@ -69,15 +72,23 @@ std::optional<std::string> dayOf(const Point& point) {
   // Only a stamp with its date and year has a day: not a syslog time (no year), a kernel
   // time (since boot, however long the uptime) or a time of day.
   if (!point.seconds || point.scale != TimeScale::Dated) return std::nullopt;
-  const auto since = std::chrono::seconds(static_cast<std::int64_t>(std::floor(*point.seconds)));
-  return utcTimeText(std::chrono::system_clock::time_point(since)).substr(0, 10);
+  std::string day = dayTextOf(*point.seconds);
+  if (day.empty()) return std::nullopt;
+  return day;
 }
 
 void CaptureSummary::addSession(const Session& session) {
   if (keepSessionRows) sessionRows.push_back(sessionRowOf(session));
   verdicts.push_back(session.verdict);
-  if (firstTime.empty()) firstTime = wellFormedUtf8(session.start.time);
-  if (!session.end.time.empty()) lastTime = wellFormedUtf8(session.end.time);
+  if (firstTime.empty()) {
+    firstTime = wellFormedUtf8(session.start.time);
+    firstEpoch = rowTimeOf(session.start).epoch;
+  }
+  if (!session.end.time.empty()) {
+    lastTime = wellFormedUtf8(session.end.time);
+    lastEpoch = rowTimeOf(session.end).epoch;
+  }
+  byDay.addSession(session);
   for (const FileEntry& file : session.files) files[wellFormedUtf8(file.path)].add(file, session);
   unnamedFiles += session.unlistedFiles;
   const bool failed = session.verdict == Verdict::Failed;
@@ -123,8 +134,9 @@ std::uint64_t CaptureSummary::sessionsWith(Verdict verdict) const {
 bool CaptureSummary::operator==(const CaptureSummary& other) const {
   return name == other.name && content == other.content && lines == other.lines &&
          records == other.records && verdicts == other.verdicts && firstTime == other.firstTime &&
-         lastTime == other.lastTime && files == other.files && codes == other.codes &&
-         days == other.days && unnamedFiles == other.unnamedFiles &&
+         lastTime == other.lastTime && firstEpoch == other.firstEpoch &&
+         lastEpoch == other.lastEpoch && byDay == other.byDay && files == other.files &&
+         codes == other.codes && days == other.days && unnamedFiles == other.unnamedFiles &&
          unnamedErrorCodes == other.unnamedErrorCodes && problems == other.problems;
 }
 
