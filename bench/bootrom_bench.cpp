@@ -15,6 +15,13 @@
 //                                    on each of N pieces of the capture (cut at lines)
 //   Tool/count/N, text/N, jsonl/N    --count, default text, --format jsonl at --jobs N
 //   Tool/report/N                    --report (the text download report) at --jobs N
+//   (Tool/count/N also beside N greps at once, one on each of the N pieces: x_greps)
+//   Files/count_r/N                  --count -r over 2,000 captures of about 300 KB (cut
+//                                    at lines from the field capture, over and over)
+//                                    beside --count on one file of the same bytes
+//   Output/C_F_D/N                   text or JSON Lines (F) of the field or the dense
+//                                    capture (C) to /dev/null or to a file on tmpfs (D)
+//                                    beside --count on it at the same N to the same place
 //   Tool/downloads_count/N,          --count and --report on a second capture of the same
 //   Tool/downloads_report/N          size made of realistic downloads (about 1,500 sessions
 //                                    of a dozen files, a progress line per step, between
@@ -344,6 +351,9 @@ LargeCapture& stampedCapture() {
   return capture;
 }
 
+// Where a run's output is thrown away (never removed afterwards).
+const std::string kNoOutput = "/dev/null";
+
 // What running some programs at once took.
 struct Finished {
   double seconds = 0;     // from the first start to the last end
@@ -444,7 +454,9 @@ Finished runAtOnce(const std::vector<std::pair<std::vector<std::string>, std::st
   allEnded = true;
   sampler.join();
   // Untimed: the next run then neither truncates this output nor waits for its pages.
-  for (const auto& command : commands) std::remove(command.second.c_str());
+  for (const auto& command : commands) {
+    if (command.second != kNoOutput) std::remove(command.second.c_str());
+  }
   for (const double peak : peaks) {
     finished.peakMiB = std::max(finished.peakMiB, peak);
     finished.peakMiBSum += peak;
@@ -473,6 +485,18 @@ Run processesRun(unsigned count) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     run.push_back(
         {{toolPath(), "--count", "--jobs", "1", pieces[i]}, largeCapture().outputPath(i)});
+  }
+  return run;
+}
+
+// N greps at once, one on each of N pieces of the field capture.
+Run grepPiecesRun(unsigned count) {
+  LargeCapture& capture = largeCapture();
+  Run run;
+  const std::vector<std::string>& pieces = capture.pieces(count);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    run.push_back({{"grep", "-c", "-E", "-x", "-f", capture.expressionPath, pieces[i]},
+                   capture.outputPath(i)});
   }
   return run;
 }
@@ -538,6 +562,7 @@ void BM_Tool(benchmark::State& state, const std::string& format, unsigned jobs) 
   std::map<std::string, Run> references = {{"x_grep", grepRun()}};
   if (format == "count") {
     references["x_processes"] = processesRun(jobs);
+    references["x_greps"] = grepPiecesRun(jobs);
     references["x_rg"] = rgRun();
   } else {
     references["x_count"] = toolRun("count", jobs, largeCapture());
@@ -580,6 +605,101 @@ void BM_NeedsMoreCores(benchmark::State& state, unsigned jobs, unsigned cores) {
   for (auto _ : state) state.SkipWithError(why.c_str());
 }
 
+// 2,000 captures of about 300 KB in a folder, cut at line ends from the field capture
+// (again from its start when it runs out), and one file of the same bytes; removed when
+// the program ends.
+class ManyCaptures {
+ public:
+  static constexpr std::size_t kCount = 2000;
+  static constexpr std::size_t kBytes = 300000;
+
+  ManyCaptures() : folder(std::filesystem::path(largeCapture().path).replace_extension(".many")) {
+    std::ifstream in(largeCapture().path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::create_directories(folder);
+    onePath = folder.string() + ".one.log";
+    std::ofstream one(onePath, std::ios::binary);
+    for (std::size_t i = 0, from = 0; i < kCount; ++i) {
+      if (from + kBytes >= text.size()) from = 0;
+      const std::size_t to = text.find('\n', from + kBytes) + 1;
+      char name[32];
+      std::snprintf(name, sizeof name, "c%05zu.log", i);
+      std::ofstream((folder / name).string(), std::ios::binary)
+          .write(text.data() + from, static_cast<long>(to - from));
+      one.write(text.data() + from, static_cast<long>(to - from));
+      bytes += to - from;
+      lines += static_cast<std::size_t>(std::count(text.begin() + static_cast<long>(from),
+                                                   text.begin() + static_cast<long>(to), '\n'));
+      from = to;
+    }
+  }
+  ~ManyCaptures() {
+    std::filesystem::remove_all(folder);
+    std::remove(onePath.c_str());
+  }
+  ManyCaptures(const ManyCaptures&) = delete;
+  ManyCaptures& operator=(const ManyCaptures&) = delete;
+
+  std::filesystem::path folder;
+  std::string onePath;
+  std::size_t bytes = 0;
+  std::size_t lines = 0;
+};
+
+void BM_ManyFiles(benchmark::State& state, unsigned jobs) {
+  static ManyCaptures many;
+  LargeCapture& capture = largeCapture();
+  const std::vector<std::string> tool = {toolPath(), "--count", "--jobs", std::to_string(jobs)};
+  Run folder = {{tool, capture.outputPath(0)}};
+  folder[0].first.insert(folder[0].first.end(), {"-r", many.folder.string()});
+  Run one = {{tool, capture.outputPath(1)}};
+  one[0].first.push_back(many.onePath);
+  measure(state, folder, {{"x_one_file", one}}, capture);
+  // The rates are of these bytes, not of the capture `measure` was given.
+  const auto iterations = static_cast<std::int64_t>(state.iterations());
+  state.SetBytesProcessed(iterations * static_cast<std::int64_t>(many.bytes));
+  state.SetItemsProcessed(iterations * static_cast<std::int64_t>(many.lines));
+}
+
+// Text or JSON Lines to /dev/null or to a file on tmpfs, against --count to the same place.
+void BM_Output(benchmark::State& state, LargeCapture& (*captureOf)(), const std::string& format,
+               const std::string& destination, unsigned jobs) {
+  LargeCapture& capture = captureOf();
+  const std::string output = destination == "null"
+                                 ? kNoOutput
+                                 : "/dev/shm/bootrom-bench-" + std::to_string(::getpid()) + ".out";
+  Run subject = toolRun(format, jobs, capture);
+  Run count = toolRun("count", jobs, capture);
+  subject[0].second = count[0].second = output;
+  measure(state, subject, {{"x_count", count}}, capture);
+}
+
+void registerOutputAndFileBenchmarks(unsigned cores,
+                                     void (*timed)(benchmark::internal::Benchmark*)) {
+  LargeCapture& (*const denseOne)() = &denseCapture;
+  std::vector<unsigned> curve = {1, 4, cores};
+  curve.erase(std::remove_if(curve.begin(), curve.end(), [&](unsigned n) { return n > cores; }),
+              curve.end());
+  curve.erase(std::unique(curve.begin(), curve.end()), curve.end());
+  for (const unsigned jobs : curve) {
+    const std::string n = std::to_string(jobs);
+    for (const char* capture : {"field", "dense"}) {
+      for (const char* format : {"text", "jsonl"}) {
+        for (const char* destination : {"null", "tmpfs"}) {
+          const std::string name =
+              std::string("Output/") + capture + "_" + format + "_" + destination + "/" + n;
+          timed(benchmark::RegisterBenchmark(
+              name.c_str(), BM_Output, std::string(capture) == "field" ? &largeCapture : denseOne,
+              std::string(format), std::string(destination), jobs));
+        }
+      }
+    }
+    if (jobs > 1) {
+      timed(benchmark::RegisterBenchmark(("Files/count_r/" + n).c_str(), BM_ManyFiles, jobs));
+    }
+  }
+}
+
 void registerToolBenchmarks() {
   const unsigned cores = usableCores();
   benchmark::AddCustomContext("usable cores", std::to_string(cores));
@@ -594,6 +714,7 @@ void registerToolBenchmarks() {
         ->ReportAggregatesOnly(true);
   };
   timed(benchmark::RegisterBenchmark("Tool/grep_count", BM_Grep));
+  registerOutputAndFileBenchmarks(cores, timed);
   for (const unsigned jobs : curve) {
     const std::string n = std::to_string(jobs);
     if (jobs > cores) {

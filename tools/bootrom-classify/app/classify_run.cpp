@@ -1,5 +1,7 @@
 #include "classify_run.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -7,12 +9,14 @@
 #include <vector>
 
 #include "batch_reader.h"
+#include "buffer_pool.h"
 #include "descriptor_output.h"
 #include "descriptor_source.h"
 #include "exit_status.h"
 #include "input_classifier.h"
 #include "mav_control.h"
 #include "messages.h"
+#include "ordered_streams.h"
 #include "port_watch.h"
 #include "prefix_hint.h"
 #include "record_output.h"
@@ -42,9 +46,7 @@ class Tool {
                 options.baud,
                 [this](const std::string& text) { note(text); },
                 [this](const Input& input, std::uint64_t position, const std::string& reason) {
-                  problem(input.name, quotedName(input) + ": broken text at byte " +
-                                          std::to_string(position) + ": " + reason +
-                                          "; written as U+FFFD");
+                  problem(input.name, brokenTextMessage(input, position, reason));
                 },
                 save.saving([this](const std::string& what) { problem({}, what); }),
                 options.reconnect ? &watch : nullptr,
@@ -60,17 +62,19 @@ class Tool {
                          [this](const std::string& what) { problem({}, what); });
     const bool labelled = inputs.size() > 1;
     Counts all;
+    // The records go to standard output from a thread of their own.
+    std::optional<WritesOnThread> writes;
+    auto* descriptor = dynamic_cast<DescriptorOutput*>(out.rdbuf());
+    if (descriptor != nullptr && writesRecords(options)) writes.emplace(*descriptor);
     try {
-      for (Input input : inputs) {
-        if (!labelled) input.label.clear();
-        Counts counts;
-        if (!classifyInput(input, counts)) continue;
-        if (options.count) {
-          std::string block;
-          appendCounts(block, options.format, input.label, counts);
-          put(block, false);
+      if (readsAtOnce(inputs)) {
+        classifyAtOnce(inputs, labelled, all);
+      } else {
+        for (Input input : inputs) {
+          if (!labelled) input.label.clear();
+          Counts counts;
+          if (classifyInput(input, counts)) inputDone(input, counts, all);
         }
-        all += counts;
       }
       if (options.count && labelled) {
         std::string block;
@@ -88,12 +92,207 @@ class Tool {
 
  private:
   static ClassifySettings settingsOf(const Options& options, std::ostream& out) {
-    return {options.lines, options.format, options.prefix.prefix(), options.maxLine,
-            threadsOf(options), options.count,
-            // With --report the records only feed the report.
-            !options.count && options.report == ReportFormat::None &&
-                options.summary == ReportFormat::None,
-            colourWanted(options.colour, showsOnTerminal(out))};
+    return {options.lines,           options.format,
+            options.prefix.prefix(), options.maxLine,
+            threadsOf(options),      options.count,
+            writesRecords(options),  colourWanted(options.colour, showsOnTerminal(out))};
+  }
+
+  // With --report the records only feed the report.
+  static bool writesRecords(const Options& options) {
+    return !options.count && options.report == ReportFormat::None &&
+           options.summary == ReportFormat::None;
+  }
+
+  static std::string brokenTextMessage(const Input& input, std::uint64_t position,
+                                       const std::string& reason) {
+    return quotedName(input) + ": broken text at byte " + std::to_string(position) + ": " + reason +
+           "; written as U+FFFD";
+  }
+
+  // After an input that was opened: its block of counts, and its share of the totals.
+  void inputDone(const Input& input, const Counts& counts, Counts& all) {
+    if (options.count) {
+      std::string block;
+      appendCounts(block, options.format, input.label, counts);
+      put(block, false);
+    }
+    all += counts;
+  }
+
+  // Whether the inputs are read several at once (one file alone is read in batches that
+  // the jobs share): files whose bytes are all there (no FIFO, device or standard input,
+  // which are read as they come; names that cannot be opened are told in their place all
+  // the same), threads for them, and nobody who must see each input's bytes as they are
+  // read in turn.
+  bool readsAtOnce(const std::vector<Input>& inputs) const {
+    const auto wholeFile = [](const Input& input) {
+      using std::filesystem::file_type;
+      std::error_code unknown;
+      const file_type type =
+          std::filesystem::status(std::filesystem::u8path(input.path), unknown).type();
+      return input.kind == Input::Kind::File &&
+             (type == file_type::regular || type == file_type::directory ||
+              type == file_type::not_found || type == file_type::none);
+    };
+    return inputs.size() > 1 && threadsOf(options) > 1 && !options.trace && !hooks.tapEach &&
+           std::all_of(inputs.begin(), inputs.end(), wholeFile);
+  }
+
+  // What was met while a file of a run that reads several at once was opened or read, on
+  // the worker that read it, told on the writing thread in the place where a run that
+  // reads one file after another tells it.
+  struct Heard {
+    std::string message;
+    bool trouble;  // a problem of the file; else a note
+  };
+
+  // A file of such a run: opened, then read by one worker at a time; `counts` and
+  // `cutShort` belong to the writing thread, the rest is read there once it is opened
+  // (`heardOpening`) or ended (`heard`, `reading`, `reader`).
+  struct OpenFile {
+    OpenFile(const Input& input, const InputOpening& opening) : input(input), opening(opening) {}
+    const Input input;                // what the sources, and the workers' classifying, refer to
+    InputOpening opening;             // what was met goes to `heard`
+    std::vector<Heard> heard;         // by the reading worker
+    std::vector<Heard> heardOpening;  // met while it was opened
+    std::string failure;              // why it could not be opened
+    std::unique_ptr<ByteSource> source;
+    bool live = false;
+    std::optional<BatchReader> reader;
+    std::optional<InputClassifier::Reading> reading;
+    Counts counts;          // on the writing thread
+    bool cutShort = false;  // memory ran out for it on the writing thread: told already
+  };
+  struct FileBatch {
+    InputClassifier::InputBatch work;
+    std::vector<Heard> heard;  // met while it was read
+  };
+  struct FileResult {
+    std::optional<BatchResult> result;  // none when classifying it ran out of memory
+    std::vector<Heard> heard;
+  };
+
+  // The files opened, read and classified on a pool of workers; each file's records,
+  // messages and hooks in the order and place of reading them one after another.
+  void classifyAtOnce(const std::vector<Input>& inputs, bool labelled, Counts& all) {
+    const unsigned jobs = threadsOf(options);
+    BufferPool outputs(2 * (std::size_t(jobs) + 2));
+    StreamSteps<OpenFile, FileBatch, FileResult> steps;
+    steps.open = [&](std::size_t index) { return openFile(inputs[index], labelled); };
+    steps.next = [&](OpenFile& file, FileBatch& next) {
+      if (!file.reading) return false;  // not opened
+      const bool got = classifier.readBatch(*file.reading, next.work);
+      next.heard = std::move(file.heard);
+      file.heard.clear();
+      return got;
+    };
+    steps.work = [&](const OpenFile& file, const FileBatch& batch) {
+      FileResult done{std::nullopt, batch.heard};
+      try {
+        done.result = classifier.classifyBatch(file.input, batch.work, outputs.take());
+      } catch (const std::bad_alloc&) {
+        done.result.reset();
+      }
+      return done;
+    };
+    steps.begin = [&](std::size_t, OpenFile& file) { beginFile(file); };
+    steps.done = [&](OpenFile& file, FileResult&& done) {
+      tell(file.input, done.heard);
+      try {
+        if (!done.result) throw std::bad_alloc();
+        write(file.input, *done.result, file.live, file.counts);
+      } catch (const std::bad_alloc&) {
+        outOfMemory(file.input, file.counts);
+        file.cutShort = true;
+        return false;
+      }
+      outputs.give(std::move(done.result->output));
+      return true;
+    };
+    steps.end = [&](std::size_t, OpenFile& file) { endFile(file, all); };
+    const InFlightBudget<InputClassifier::InputBatch> budget = InputClassifier::batchBudget(jobs);
+    runStreamsInOrder<OpenFile, FileBatch, FileResult>(
+        inputs.size(), jobs, steps,
+        {budget.budget, [&](const FileBatch& batch) { return budget.weight(batch.work); }});
+  }
+
+  // On a worker.
+  std::unique_ptr<OpenFile> openFile(const Input& input, bool labelled) {
+    Input named = input;
+    if (!labelled) named.label.clear();
+    auto file = std::make_unique<OpenFile>(named, opening);
+    std::vector<Heard>& heard = file->heard;
+    file->opening.note = [&heard](const std::string& text) { heard.push_back({text, false}); };
+    file->opening.brokenText = [&heard](const Input& input, std::uint64_t position,
+                                        const std::string& reason) {
+      heard.push_back({brokenTextMessage(input, position, reason), true});
+    };
+    try {
+      file->source = openInput(file->input, file->opening);
+    } catch (const OpenError& e) {
+      file->failure = e.what();
+    } catch (const ReadError& e) {  // at the first bytes, which tell whether it is gzip
+      file->failure = "cannot read " + quotedName(input) + ": " + e.what();
+    }
+    file->heardOpening = std::move(heard);
+    heard.clear();
+    if (!file->source) return file;
+    file->live = file->source->live();
+    file->reader.emplace(*file->source, BatchReader::kBatchBytes, options.maxLine);
+    file->reading.emplace(classifier.startReading(*file->reader, file->live));
+    return file;
+  }
+
+  void tell(const Input& input, const std::vector<Heard>& heard) {
+    for (const Heard& h : heard) {
+      if (h.trouble) {
+        problem(input.name, h.message);
+      } else {
+        note(h.message);
+      }
+    }
+  }
+
+  void beginFile(const OpenFile& file) {
+    tell(file.input, file.heardOpening);
+    if (!file.source) {
+      problem(file.input.name, file.failure);
+      return;
+    }
+    sightings = PrefixSightings();
+    if (hooks.onInput) hooks.onInput(InputInfo{file.input.name, file.live});
+  }
+
+  void endFile(OpenFile& file, Counts& all) {
+    if (!file.source) return;
+    if (!file.cutShort) {
+      tell(file.input, file.heard);
+      if (file.reading->starved) outOfMemoryWhileReading(file.input);
+      inputEnded(file.input, *file.reader, file.counts);
+    }
+    inputDone(file.input, file.counts, all);
+  }
+
+  void outOfMemory(const Input& input, const Counts& counts) {
+    problem(input.name, input.name + ": out of memory; what was classified before is written", 0,
+            true);
+    if (hooks.onInputEnd) hooks.onInputEnd(InputTotals{input.name, counts.lines, counts.records});
+  }
+
+  void outOfMemoryWhileReading(const Input& input) {
+    problem(input.name,
+            input.name + ": out of memory while reading; the rest of it is not classified", 0,
+            true);
+  }
+
+  // After the last batch of an input that was read to its end (or stopped).
+  void inputEnded(const Input& input, const BatchReader& reader, const Counts& counts) {
+    if (reader.failed()) {
+      problem(input.name, "cannot read " + quotedName(input) + ": " + reader.error());
+    }
+    if (counts.records == 0) hintAtPrefix(input);
+    if (hooks.onInputEnd) hooks.onInputEnd(InputTotals{input.name, counts.lines, counts.records});
   }
 
   // False when the input could not be opened.
@@ -119,21 +318,13 @@ class Tool {
       if (options.trace) {
         classifier.asOneMessage(input, reader, write);
       } else if (!classifier.inBatches(input, reader, live, write)) {
-        problem(input.name,
-                input.name + ": out of memory while reading; the rest of it is not classified", 0,
-                true);
+        outOfMemoryWhileReading(input);
       }
     } catch (const std::bad_alloc&) {
-      problem(input.name, input.name + ": out of memory; what was classified before is written", 0,
-              true);
-      if (hooks.onInputEnd) hooks.onInputEnd(InputTotals{input.name, counts.lines, counts.records});
+      outOfMemory(input, counts);
       return true;
     }
-    if (reader.failed()) {
-      problem(input.name, "cannot read " + quotedName(input) + ": " + reader.error());
-    }
-    if (counts.records == 0) hintAtPrefix(input);
-    if (hooks.onInputEnd) hooks.onInputEnd(InputTotals{input.name, counts.lines, counts.records});
+    inputEnded(input, reader, counts);
     return true;
   }
 

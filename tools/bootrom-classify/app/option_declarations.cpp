@@ -54,8 +54,9 @@ void declareOutputs(CLI::App& app, Options& options, GivenOptions& given) {
                "Write the number of records of each type and in all, and of lines read");
   app.add_option("--jobs", given.jobs,
                  "Classify in N threads, 0 for all cores (default); the output is the same for "
-                 "any N (an input splits into batches of " +
-                     std::to_string(BatchReader::kBatchBytes >> 20) + " MiB)")
+                 "any N (a file splits into batches of " +
+                     std::to_string(BatchReader::kBatchBytes >> 20) +
+                     " MiB; several files are read at once)")
       ->type_name("N");
   app.add_flag("--trace", options.trace,
                "Turn on trace level 2 and classify each input as one message");

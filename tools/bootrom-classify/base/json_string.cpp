@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "per_thread.h"
+#include "plain_bytes.h"
 
 namespace bootrom_classify {
 
@@ -67,18 +68,73 @@ void escapeJsonC1Controls(std::string& out, std::size_t from) {
   out += tail;
 }
 
-// What the serializer writes as it stands.
-bool needsNoEscape(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+// What the serializer writes as it stands, by byte: printable ASCII (DEL too) other than
+// the quote and the backslash. A table, so that the scan of a record's strings, which
+// JSON Lines does for every one, is a load and a test a byte.
+struct PlainBytes {
+  bool plain[256] = {};
+  constexpr PlainBytes() {
+    for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
+  }
+  bool operator()(char c) const { return plain[static_cast<unsigned char>(c)]; }
+};
+constexpr PlainBytes kPlain;
+
+bool ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// An ASCII byte that is not plain, as the serializer escapes it.
+void appendAsciiEscape(std::string& out, char c) {
+  static const char hex[] = "0123456789abcdef";
+  out += '\\';
+  switch (c) {
+    case '"':
+    case '\\':
+      out += c;
+      return;
+    case '\b':
+      out += 'b';
+      return;
+    case '\f':
+      out += 'f';
+      return;
+    case '\n':
+      out += 'n';
+      return;
+    case '\r':
+      out += 'r';
+      return;
+    case '\t':
+      out += 't';
+      return;
+    default:
+      out += "u00";
+      out += hex[static_cast<unsigned char>(c) >> 4];
+      out += hex[static_cast<unsigned char>(c) & 15];
+  }
 }
 
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), needsNoEscape)) {
+  const auto firstToEscape = text.begin() + plainPrefix(text, '"', true);
+  if (firstToEscape == text.end()) {
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
     out += text;
+    out += '"';
+    return;
+  }
+  if (std::all_of(firstToEscape, text.end(), ascii)) {
+    // Escapes, but no byte that might not be UTF-8: written here, as the serializer would.
+    out += '"';
+    out.append(text.begin(), firstToEscape);
+    for (auto at = firstToEscape; at != text.end(); ++at) {
+      if (kPlain(*at)) {
+        out += *at;
+      } else {
+        appendAsciiEscape(out, *at);
+      }
+    }
     out += '"';
     return;
   }

@@ -4,7 +4,8 @@
 // writes as \u0080 ... \u009f so that no terminal acts on them, and without building a
 // value for it: printable ASCII other
 // than the quote and the backslash, which the serializer writes unchanged, goes in as it
-// stands; anything else goes through nlohmann-json's own serializer, one per thread.
+// stands; a text of ASCII alone gets the serializer's escapes written here; anything
+// else (bytes outside ASCII) goes through nlohmann-json's own serializer, one per thread.
 //
 // Every JSON the tool writes (records, counts, the report) writes its strings here. Why
 // not nlohmann-json's public dump(): it builds a value and a string for each call, and

@@ -38,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+#include "worker_threads.h"
+
 namespace bootrom_classify {
 
 // How much the batches held at once may weigh (bytes, as `weight` counts them); no limit
@@ -58,9 +60,7 @@ class OrderedWork {
  public:
   OrderedWork(unsigned jobs, const std::function<Result(const Batch&)>& work,
               const InFlightBudget<Batch>& limit)
-      : jobs(jobs), work(work), limit(limit) {
-    workers.reserve(jobs);  // so that starting a worker never moves the others
-  }
+      : work(work), limit(limit), workers(jobs) {}
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
   ~OrderedWork() {
@@ -69,7 +69,7 @@ class OrderedWork {
       stopping = true;
     }
     workAvailable.notify_all();
-    for (std::thread& worker : workers) worker.join();
+    workers.join();
   }
 
   // Reads batches with `next` and hands each result to `done` in order.
@@ -78,7 +78,7 @@ class OrderedWork {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
       // With no worker the caller works alone and holds one batch at a time.
-      const std::size_t window = workers.empty() ? 1 : static_cast<std::size_t>(jobs) + 2;
+      const std::size_t window = workers.empty() ? 1 : static_cast<std::size_t>(workers.most()) + 2;
       if (!inFlight.empty() && inFlight.front().state == State::Ready) {
         Slot oldest = std::move(inFlight.front());
         inFlight.pop_front();
@@ -136,20 +136,8 @@ class OrderedWork {
     inFlight.push_back(Slot{std::move(batch), weight, State::Queued, std::nullopt, nullptr});
     heldBytes += weight;
     ++queued;
-    if (workers.size() < jobs && startWorker()) return;
+    if (!workers.full() && workers.start([this] { workLoop(); })) return;
     workAvailable.notify_one();
-  }
-
-  // Under `lock`: false when no thread could be had, and then no more are tried.
-  bool startWorker() {
-    try {
-      workers.emplace_back([this] { workLoop(); });
-      return true;
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    jobs = static_cast<unsigned>(workers.size());
-    return false;
   }
 
   void workLoop() {
@@ -185,7 +173,6 @@ class OrderedWork {
     std::terminate();  // queued counts the Queued slots: unreachable
   }
 
-  unsigned jobs;  // lowered to the workers started when no more can be
   const std::function<Result(const Batch&)>& work;
   const InFlightBudget<Batch>& limit;
   std::mutex lock;
@@ -196,7 +183,7 @@ class OrderedWork {
   std::size_t queued = 0;                 // slots in inFlight that are Queued
   std::size_t heldBytes = 0;              // the weight of the slots in inFlight
   bool stopping = false;
-  std::vector<std::thread> workers;  // joined by the destructor
+  WorkerThreads workers;  // joined by the destructor, before the rest goes
 };
 
 }  // namespace pipeline_detail

@@ -29,8 +29,11 @@ bool BatchReader::next(Batch& batch) {
 // reads is followed in one place.
 void BatchReader::fill(Batch& batch) {  // NOLINT(readability-function-size)
   std::string& text = batch.text;
-  text.clear();
-  text.swap(carry);
+  // Copied, not swapped: the batch keeps its memory, already touched, for the next input
+  // it is read from (a reader lives as long as its input; many small files would each
+  // fault in fresh megabytes).
+  text.assign(carry);
+  carry.clear();
   batch.overlongLines.clear();
   batch.firstLine = nextLine;
   batch.continued = lineGoesOn;

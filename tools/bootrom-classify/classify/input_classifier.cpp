@@ -21,15 +21,6 @@ using zib::telvik::quon::MessageType;
 using zib::telvik::quon::ParsedMessage;
 using zib::telvik::quon::RecordView;
 
-// A batch with the time prefix to remove from its lines.
-struct InputClassifier::InputBatch {
-  Batch batch;
-  const TimePrefix* prefix = nullptr;
-  // With batch.continued: the time stamp of the physical line that the first line ends.
-  std::optional<TimeStamp> lineStamp;
-  InputProgress read;  // counted only for the progress hook
-};
-
 // A record kept for the follower alone: its texts point into the batch.
 struct InputClassifier::FoundView {
   std::uint64_t line;
@@ -115,48 +106,55 @@ void InputClassifier::asShown(Batch& batch) const {
   if (settings.lines == LineMode::Console) removeTerminalControlsFromLines(batch.text);
 }
 
+InputClassifier::Reading InputClassifier::startReading(BatchReader& reader, bool live) const {
+  reader.cutAtCarriageReturns(settings.lines == LineMode::Console);
+  return Reading{reader, live};
+}
+
+bool InputClassifier::readBatch(Reading& reading, InputBatch& next) const {
+  try {
+    if (!reading.reader.next(next.batch)) return false;
+  } catch (const std::bad_alloc&) {
+    // Stop reading; what is in work still gets written.
+    reading.starved = true;
+    return false;
+  }
+  next.read = {};
+  if (reading.live && hooks.onProgress) {
+    next.read.add(next.batch.text, InputProgress::Clock::now());
+  }
+  asShown(next.batch);
+  next.prefix = settings.prefix;
+  // A batch may be handed back for reuse: every field is set anew.
+  next.lineStamp = next.batch.continued ? reading.goingOnStamp : std::nullopt;
+  if (next.batch.continues) {
+    reading.goingOnStamp = stampOfLastLine(next.batch, next.prefix, next.lineStamp);
+  }
+  return true;
+}
+
+// Batches of ordinary lines are about BatchReader::kBatchBytes each, and the budget leaves
+// room for two such per slot of the pipeline; only batches that hold long lines come up
+// against it, and then they are worked on a few at a time instead of jobs + 2 at once.
+InFlightBudget<InputClassifier::InputBatch> InputClassifier::batchBudget(unsigned jobs) {
+  return {(std::size_t(jobs) + 2) * 2 * BatchReader::kBatchBytes,
+          [](const InputBatch& work) { return work.batch.text.size(); }};
+}
+
 bool InputClassifier::inBatches(const Input& input, BatchReader& reader, bool live,
                                 const Writer& write) const {
   const unsigned jobs = live ? 1u : settings.jobs;
-  bool readerStarved = false;
-  reader.cutAtCarriageReturns(settings.lines == LineMode::Console);
-  std::optional<TimeStamp> goingOnStamp;  // of a physical line cut at a CR
-  // Batches of ordinary lines are about BatchReader::kBatchBytes each, and the budget
-  // leaves room for two such per slot of the pipeline; only batches that hold long lines
-  // come up against it, and then they are worked on a few at a time instead of jobs + 2
-  // at once.
-  const InFlightBudget<InputBatch> budget{
-      (std::size_t(jobs) + 2) * 2 * BatchReader::kBatchBytes,
-      [](const InputBatch& work) { return work.batch.text.size(); }};
+  Reading reading = startReading(reader, live);
   BufferPool outputs(std::size_t(jobs) + 2);
   runInOrder<InputBatch, BatchResult>(
-      jobs,
-      [&](InputBatch& next) {
-        try {
-          if (!reader.next(next.batch)) return false;
-        } catch (const std::bad_alloc&) {
-          // Stop reading; what is in work still gets written.
-          readerStarved = true;
-          return false;
-        }
-        next.read = {};
-        if (live && hooks.onProgress) next.read.add(next.batch.text, InputProgress::Clock::now());
-        asShown(next.batch);
-        next.prefix = settings.prefix;
-        // A batch may be handed back for reuse: every field is set anew.
-        next.lineStamp = next.batch.continued ? goingOnStamp : std::nullopt;
-        if (next.batch.continues) {
-          goingOnStamp = stampOfLastLine(next.batch, next.prefix, next.lineStamp);
-        }
-        return true;
-      },
+      jobs, [&](InputBatch& next) { return readBatch(reading, next); },
       [&](const InputBatch& batch) { return classifyBatch(input, batch, outputs.take()); },
       [&](BatchResult&& result) {
         write(result);
         outputs.give(std::move(result.output));
       },
-      budget);
-  return !readerStarved;
+      batchBudget(jobs));
+  return !reading.starved;
 }
 
 template <typename OnLine>

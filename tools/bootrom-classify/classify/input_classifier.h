@@ -21,6 +21,7 @@
 #include "console_lines.h"
 #include "input_opening.h"
 #include "input_progress.h"
+#include "ordered_pipeline.h"
 #include "parsed_message.h"
 #include "prefix_hint.h"
 #include "record_output.h"
@@ -69,6 +70,22 @@ class InputClassifier {
  public:
   using Writer = std::function<void(BatchResult&)>;
 
+  // A batch read from an input, with the time prefix to remove from its lines.
+  struct InputBatch {
+    Batch batch;
+    const TimePrefix* prefix = nullptr;
+    // With batch.continued: the time stamp of the physical line that the first line ends.
+    std::optional<TimeStamp> lineStamp;
+    InputProgress read;  // counted only for the progress hook
+  };
+  // What reading one input carries from one batch to the next.
+  struct Reading {
+    BatchReader& reader;
+    bool live;
+    std::optional<TimeStamp> goingOnStamp = {};  // of a physical line cut at a CR
+    bool starved = false;                        // memory ran out while reading
+  };
+
   // Without `hooks.classify` a line is classified by Bootrom::parseLine (or, where only
   // the types or views of its records are needed, by the generated LineMatchers, which
   // give just those).
@@ -80,12 +97,18 @@ class InputClassifier {
   // --trace: the whole input as one message, its lines as the line mode makes them.
   void asOneMessage(const Input& input, BatchReader& reader, const Writer& write) const;
 
- private:
-  struct InputBatch;
-  struct FoundView;
-
-  // The records are appended to `output` (empty, perhaps with room kept from a batch before).
+  // The steps of inBatches, for a caller that reads several inputs at once: readBatch
+  // reads the next batch (false at the end, or with `reading.starved` when memory ran
+  // out: what was read before is whole), classifyBatch classifies it on any thread, its
+  // records appended to `output` (empty, perhaps with room kept from a batch before).
+  // The budget bounds the bytes of the batches in flight for `jobs` workers.
+  Reading startReading(BatchReader& reader, bool live) const;
+  bool readBatch(Reading& reading, InputBatch& next) const;
   BatchResult classifyBatch(const Input& input, const InputBatch& work, std::string&& output) const;
+  static InFlightBudget<InputBatch> batchBudget(unsigned jobs);
+
+ private:
+  struct FoundView;
   template <typename OnLine>
   void linesOf(std::string_view physicalLine, const TimePrefix* prefix,
                const Continuation* continued, bool mayHoldCr, OnLine&& onLine) const;

@@ -5,8 +5,23 @@
 //   DescriptorOutput buffer(1);
 //   std::ostream out(&buffer);
 //   ...; if (!out) report(writeErrorText(out));
+//
+// While a WritesOnThread lives, the writes go to the descriptor from a thread of their own,
+// so that the thread that fills the buffer goes on while the kernel takes the bytes (a
+// page cache that zeroes each new page, a slow pipe). The bytes still leave in the order
+// put; a flush returns once everything put before it is written, so that what follows on
+// another stream (a message on standard error) comes after it. A failed write is known at
+// the next flush, or when a full buffer is handed on: the stream then fails, as without
+// the thread. At most three buffers of `bufferBytes` are held.
+//
+//   {
+//     const WritesOnThread writes(buffer);  // no thread to be had: written here as before
+//     ...                                   // out << records
+//   }                                       // everything written, the thread joined
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -31,12 +46,28 @@ class DescriptorOutput : public std::streambuf {
   int sync() override;
 
  private:
+  friend class WritesOnThread;
+  class Writer;
+
   bool writeAll(const char* data, std::size_t size);
   bool drain();
+  bool handOn(bool wait);
 
   int descriptor;
   std::vector<char> buffer;
-  int failure = 0;
+  std::atomic<int> failure{0};
+  std::unique_ptr<Writer> writer;  // while a WritesOnThread lives
+};
+
+class WritesOnThread {
+ public:
+  explicit WritesOnThread(DescriptorOutput& output);
+  ~WritesOnThread();
+  WritesOnThread(const WritesOnThread&) = delete;
+  WritesOnThread& operator=(const WritesOnThread&) = delete;
+
+ private:
+  DescriptorOutput& output;
 };
 
 // Writes all `size` bytes to the descriptor, again after an interrupted write: 0, or the

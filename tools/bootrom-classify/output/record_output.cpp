@@ -8,6 +8,7 @@
 #include "bootrom.h"
 #include "decimal_text.h"
 #include "json_string.h"
+#include "plain_bytes.h"
 #include "sgr_colours.h"
 
 namespace bootrom_classify {
@@ -106,12 +107,9 @@ void appendRecord(std::string& out, RecordFormat format, const Origin& origin,
 // Runs of bytes that need no escape go in at once.
 void appendEscaped(std::string& out, std::string_view text, char quote) {
   static const char hex[] = "0123456789abcdef";
-  const auto plain = [quote](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x7f && c != quote && c != '\\';
-  };
   for (auto at = text.begin(); at != text.end();) {
-    const auto run = std::find_if_not(at, text.end(), plain);
+    const auto run =
+        at + plainPrefix(text.substr(static_cast<std::size_t>(at - text.begin())), quote, false);
     out.append(at, run);
     if (run == text.end()) break;
     const char c = *run;

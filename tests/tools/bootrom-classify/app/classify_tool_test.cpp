@@ -19,6 +19,7 @@
 #include "bootrom.h"
 #include "classify_tool.h"
 #include "console_corpus.h"
+#include "gzip_text.h"
 #include "mav_control.h"
 #include "run_in_process.h"
 #include "temporary_stream.h"
@@ -42,15 +43,15 @@ class ClassifyTool : public ::testing::Test {
   void SetUp() override { mav::setOutput("off"); }
   void TearDown() override {
     mav::setAllTraceLevels(false);
-    for (const std::string& path : files) std::remove(path.c_str());
+    if (!folder.empty()) std::filesystem::remove_all(std::filesystem::u8path(folder));
   }
 
-  // A file with `content` in the test's temporary folder.
+  // A file with `content` in a folder of the test's own, made for this run of it, so that
+  // runs of the same test at once (other presets, other checkouts) never share a file.
   std::string file(const std::string& name, const std::string& content) {
-    std::string path = ::testing::TempDir() + "bootrom_classify_" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    files.push_back(path);
+    if (folder.empty()) folder = testing::uniqueFolder("bootrom_classify");
+    std::string path = folder + "/" + name;
+    std::ofstream(std::filesystem::u8path(path), std::ios::binary) << content;
     return path;
   }
 
@@ -59,7 +60,7 @@ class ClassifyTool : public ::testing::Test {
     return testing::runInProcess(std::move(args), standardInput, hooks);
   }
 
-  std::vector<std::string> files;
+  std::string folder;
 };
 
 const std::string kCapture =
@@ -616,19 +617,7 @@ TEST_F(ClassifyTool, AnOverlongLineIsReportedAndTheRestClassified) {
   }
 }
 
-std::string gzip(const std::string& text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+std::string gzip(const std::string& text) { return testing::gzipText(text); }
 
 // A gzip file is known by its content and read as if uncompressed; one cut short or
 // damaged is named, with the records read before kept.

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -50,8 +51,7 @@ std::string gzipped(const std::string& text) {
   return out;
 }
 
-std::string written(const std::string& name, const std::string& bytes) {
-  std::string path = ::testing::TempDir() + name;
+std::string written(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
@@ -99,7 +99,15 @@ const Damage kDamages[] = {
 
 class DamagedArchive : public ::testing::Test {
  protected:
-  void SetUp() override { mav::setOutput("off"); }
+  // The files go to a folder of this run's own: a fixed name in the temporary folder
+  // would be shared by runs of the test at once (other presets, other checkouts).
+  void SetUp() override {
+    mav::setOutput("off");
+    folder = testing::uniqueFolder("bootrom_damaged_archive");
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  std::string folder;
 };
 
 TEST_F(DamagedArchive, KeepsWhatZcatRecoversInEveryMode) {
@@ -111,7 +119,7 @@ TEST_F(DamagedArchive, KeepsWhatZcatRecoversInEveryMode) {
       {"--jobs", "1"}, {"--jobs", "4"}, {"--count"}, {"--format", "jsonl", "--jobs", "3"}};
   for (const Damage& damage : kDamages) {
     SCOPED_TRACE(damage.name);
-    const std::string path = written("damaged.log.gz", damage.make(good));
+    const std::string path = written(folder + "/damaged.log.gz", damage.make(good));
     const std::string recovered = zcatOf(path);
     for (std::vector<std::string> mode : modes) {
       SCOPED_TRACE(::testing::PrintToString(mode));

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "run_program.h"
@@ -167,6 +168,48 @@ TEST_F(Program, AStopInTheMiddleOfAGzipInputIsNoDamage) {
     EXPECT_THAT(tool.output, HasSubstr("MessageType_FileProgress "));
   }
   std::remove(path.c_str());
+}
+
+// Ctrl-C while many files are read at once: the output stops at a line's end, each file's
+// records are its first ones without a gap, the files come in their order, and the exit
+// status is that of an end.
+TEST_F(Program, ACtrlCAmongManyFilesReadAtOnceLosesNothingRead) {
+  const std::string folder = path("tree");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += "DLM,[a.bin] " + std::to_string(i % 100) + "%\n";
+  const int files = 24;
+  for (int f = 0; f < files; ++f) {
+    std::ofstream(folder + "/f" + std::to_string(10 + f) + ".log", std::ios::binary) << text;
+  }
+  RunningTool tool({"--jobs", "4", "-r", folder});
+  // The tool's writes wait for this test to read them: it is still reading when stopped.
+  ASSERT_TRUE(tool.waitForOutput("/f10.log:2000: "));
+  tool.signal(SIGINT);
+  EXPECT_EQ(tool.finish(), 0) << tool.errors;
+  ASSERT_FALSE(tool.output.empty());
+  EXPECT_EQ(tool.output.back(), '\n');
+  std::istringstream lines(tool.output);
+  std::string previousFile;
+  std::uint64_t previousLine = 0, records = 0;
+  for (std::string line; std::getline(lines, line); ++records) {
+    const std::size_t colon = line.find(':', folder.size() + 1);
+    ASSERT_NE(colon, std::string::npos) << line;
+    const std::string name = line.substr(0, colon);
+    const std::uint64_t number = std::stoull(line.substr(colon + 1));
+    if (name != previousFile) {
+      ASSERT_GT(name, previousFile) << "a file again, or out of order: " << line;
+      EXPECT_EQ(number, 1u) << line;
+    } else {
+      ASSERT_EQ(number, previousLine + 1) << "a record lost: " << line;
+    }
+    EXPECT_THAT(line, ::testing::EndsWith(": MessageType_FileProgress \"a.bin\" \"" +
+                                          std::to_string((number - 1) % 100) + "%\""));
+    previousFile = name;
+    previousLine = number;
+  }
+  EXPECT_LT(records, std::uint64_t(files) * 60000) << "the stop came after the end";
+  std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 // --follow: what is there, then what is appended; a truncated file and a rotated one are

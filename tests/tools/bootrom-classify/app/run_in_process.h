@@ -5,9 +5,14 @@
 //   EXPECT_EQ(run.status, 0);
 #pragma once
 
+#include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "classify_tool.h"
 #include "temporary_stream.h"
@@ -33,6 +38,22 @@ inline ToolRun runInProcess(std::vector<std::string> args, const std::string& st
   result.out = out.str();
   result.err = err.str();
   return result;
+}
+
+// A new empty folder under the temporary folder, named after `prefix`, the test and a
+// random part, so that no other run of the test (in another process, preset or checkout)
+// has it; its path in UTF-8, without a slash at the end.
+inline std::string uniqueFolder(const std::string& prefix) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (;;) {
+    const std::string name = ::testing::TempDir() + prefix + "_" + test + "_" +
+                             std::to_string(random() % 1000000000000u);
+    std::error_code taken;
+    if (std::filesystem::create_directory(std::filesystem::u8path(name), taken)) return name;
+    if (taken) throw std::filesystem::filesystem_error("no temporary folder", taken);
+  }
 }
 
 }  // namespace bootrom_classify::testing

@@ -1,7 +1,8 @@
 // Fuzzed captures through the whole of bootrom-classify, in-process: the first byte picks
 // the mode (records as text or JSON Lines, counts, each form of the report) and the line
 // mode, the rest is the capture on standard input (in a file for the JUnit report, which
-// reads a session's lines again from it). A finding is a crash, a sanitizer report, an
+// reads a session's lines again from it; with bit 0x40, in two files cut at its middle,
+// which the jobs read at once). A finding is a crash, a sanitizer report, an
 // exit status outside the documented ones, JSON that does not parse, a JUnit document
 // with a control byte or not closed, or output that differs between one job and three
 // (the output is the same for any number of jobs).
@@ -98,10 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            std::to_string(static_cast<long>(::getpid())) + ".log";
   }()};
   const std::string& file = captureFile.path;
+  static const struct SecondFile {
+    std::string path;
+    ~SecondFile() { std::remove(path.c_str()); }
+  } secondFile{captureFile.path + ".second"};
   if (junit) {
     std::ofstream(file, std::ios::binary) << capture;
     capture.clear();
     options.push_back(file);
+  } else if (data[0] & 0x40) {
+    std::ofstream(file, std::ios::binary) << capture.substr(0, capture.size() / 2);
+    std::ofstream(secondFile.path, std::ios::binary) << capture.substr(capture.size() / 2);
+    capture.clear();
+    options.insert(options.end(), {file, secondFile.path});
   }
   std::vector<std::string> oneJob = options, threeJobs = options;
   oneJob.insert(oneJob.end(), {"--jobs", "1"});
