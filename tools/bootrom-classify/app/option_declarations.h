@@ -18,6 +18,7 @@ namespace bootrom_classify {
 struct GivenOptions {
   std::string baud, lines, prefix, maxLine, format, jobs, report, summary, colour;
   std::string timeout, settle;
+  std::string engineIs, since, until;
 };
 
 void declareOptions(CLI::App& app, Options& options, GivenOptions& given);

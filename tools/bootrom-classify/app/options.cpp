@@ -18,6 +18,7 @@
 #include "messages.h"
 #include "option_declarations.h"
 #include "record_output.h"
+#include "utc_span.h"
 
 namespace bootrom_classify {
 
@@ -147,6 +148,12 @@ const char* reportFormatName(ReportFormat form) {
   return form == ReportFormat::None ? "" : kReportFormats[static_cast<int>(form) - 1].c_str();
 }
 
+bool periodChosen(const Options& options) {
+  return options.sinceMs.has_value() || options.untilMs.has_value();
+}
+
+SessionPeriod periodOf(const Options& options) { return {options.sinceMs, options.untilMs}; }
+
 unsigned threadsOf(const Options& options) {
   if (options.jobs != 0) return options.jobs;
   return std::max(1u,
@@ -217,20 +224,59 @@ ReportFormat reportForm(const char* option, const std::string& form,
   }
 }
 
+void checkEngine(const Options& options) {
+  try {
+    const boost::regex engine(options.engine);
+    (void)engine;
+  } catch (const std::exception& e) {
+    throw UsageError{"--engine: not a valid regular expression: " + options.engine + " (" +
+                     e.what() + ")"};
+  }
+}
+
+// --since, --until and --engine-is choose what a summary is of.
+void readSummaryChoices(Options& options, const GivenOptions& given, const IsSet& set) {
+  for (const char* option : {"--since", "--until", "--engine-is"}) {
+    if (set(option) && options.summary == ReportFormat::None) {
+      throw UsageError{std::string(option) + " chooses what --summary is of: give --summary too"};
+    }
+    if (set(option) && options.merge) {
+      throw UsageError{std::string(option) +
+                       " chooses among captures, not summaries: not with --merge"};
+    }
+  }
+  if (set("--engine-is")) {
+    if (options.database.empty() && !set("--engine")) {
+      throw UsageError{
+          "--engine-is chooses an engine's captures: give --engine too (or --db, which knows "
+          "them)"};
+    }
+    options.engineIs = given.engineIs;
+  }
+  const auto time = [](const char* option, const std::string& text) {
+    const std::optional<UtcSpan> span = parseUtcSpan(text);
+    if (!span) {
+      throw UsageError{std::string(option) + ": " + quotedArgument(text) +
+                       " is not an ISO 8601 time in UTC (2026-12-22, 2026-12-22T09:30, "
+                       "2026-12-22T09:30:15.250Z)"};
+    }
+    return *span;
+  };
+  if (set("--since")) options.sinceMs = time("--since", given.since).beginMs;
+  if (set("--until")) options.untilMs = time("--until", given.until).endMs;
+  if (options.sinceMs && options.untilMs && *options.sinceMs >= *options.untilMs) {
+    throw UsageError{"--since " + quotedArgument(given.since) + " is not before --until " +
+                     quotedArgument(given.until) + ": no session can begin between them"};
+  }
+}
+
 // --db adds captures to the database, or with --summary writes what it holds.
 void checkDatabase(const Options& options, const IsSet& set) {
   if (set("--engine") && options.summary != ReportFormat::None) {
-    throw UsageError{"--engine names the engines of captures being added: not with --summary"};
+    throw UsageError{
+        "--summary --db takes each capture's engine from the database: no --engine with it"};
   }
-  if (set("--engine")) {
-    try {
-      const boost::regex engine(options.engine);
-      (void)engine;
-    } catch (const std::exception& e) {
-      throw UsageError{"--engine: not a valid regular expression: " + options.engine + " (" +
-                       e.what() + ")"};
-    }
-  }
+  if (set("--engine")) checkEngine(options);
   if (options.merge) throw UsageError{"--merge writes a summary of summaries: no --db with it"};
   if (options.summary != ReportFormat::None) {
     if (!options.inputs.empty() || !options.recursive.empty()) {
@@ -279,9 +325,14 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     refuseWithMerge(options, set);
   }
   if (!options.database.empty()) checkDatabase(options, set);
-  if (set("--engine") && options.database.empty()) {
-    throw UsageError{"--engine names the engine of each capture added with --db: give --db too"};
+  if (set("--engine") && options.database.empty() &&
+      (options.summary == ReportFormat::None || options.merge)) {
+    throw UsageError{
+        "--engine names the engine of each capture added with --db or summarised with "
+        "--summary: give one of them too (not --merge)"};
   }
+  if (set("--engine") && options.database.empty()) checkEngine(options);
+  readSummaryChoices(options, given, set);
   if (set("--output") && given.report.empty() && options.summary == ReportFormat::None) {
     throw UsageError{
         "--output is where --report writes the report (or --summary the summary): give one of "

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "console_lines.h"
 #include "download_report.h"
 #include "record_output.h"
+#include "session_period.h"
 #include "stdout_terminal.h"
 #include "time_prefix.h"
 
@@ -49,6 +51,12 @@ struct Options {
   // --engine: where the engine's name is in a capture's path (its group "engine", else the
   // whole match); empty: none.
   std::string engine;
+  // --engine-is: the summary is of this engine's captures alone; empty: of all.
+  std::optional<std::string> engineIs;
+  // --since, --until: the summary is of the sessions that began in this span (UTC
+  // milliseconds since 1970, `since` included, `until` excluded); empty: no bound.
+  std::optional<std::int64_t> sinceMs;
+  std::optional<std::int64_t> untilMs;
   std::string reportOutput;  // -o: the report's or summary's file; empty: standard output
   std::string save;          // --save: the raw log's file or folder; empty: none
   bool saveStamps = false;   // --save-stamps: each line stamped with its arrival
@@ -73,6 +81,10 @@ struct Options {
 // says which. With no input named, standard input is the input.
 std::optional<Options> parseOptions(int argc, const char* const argv[], std::ostream& out,
                                     std::ostream& err, int& exitCode);
+
+// --since, --until: the summary is of a period's sessions.
+bool periodChosen(const Options& options);
+SessionPeriod periodOf(const Options& options);
 
 // The threads that --jobs asks for: N, or with 0 one for each of the machine's cores.
 unsigned threadsOf(const Options& options);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine_choice.h"
 #include "file_names.h"
 #include "messages.h"
 #include "quoted_name.h"
@@ -43,7 +44,9 @@ bool readWhole(const CaptureSummary& capture) {
 }  // namespace
 
 SummarySession::SummarySession(const Options& options, std::ostream& out, std::ostream& err)
-    : options(options), out(out), err(err) {}
+    : options(options), out(out), err(err), engines(options.engine) {
+  if (periodChosen(options)) fleet.choosePeriod(periodOf(options));
+}
 
 ToolHooks SummarySession::hooks(const ToolHooks& also) {
   ToolHooks hooks = also;
@@ -70,7 +73,8 @@ ToolHooks SummarySession::hooks(const ToolHooks& also) {
 void SummarySession::beginCapture(const std::string& name, bool live) {
   capture.emplace();
   capture->name = name;
-  capture->keepSessionRows = !options.database.empty();
+  capture->engine = engines.of(name);
+  capture->keepSessionRows = !options.database.empty() || periodChosen(options);
   stoppedBefore = stopRequested();
   captureIsLive = live;
   hash = std::move(nextHash);
@@ -100,6 +104,13 @@ void SummarySession::endCapture(const InputTotals& totals) {
     const std::string message = quotedName(capture->name) + " was read only in part: " + kCutByStop;
     err << shownMessageLine(message);
     capture->problems.push_back(wellFormedUtf8(message));
+  }
+  if (fleet.period()) {
+    PeriodCounts left;
+    std::optional<CaptureSummary> share = periodShare(*capture, *fleet.period(), left);
+    fleet.leftOutOfPeriod(left);
+    capture = std::move(share);
+    if (!capture) return;
   }
   const std::string name = capture->name;
   if (const CaptureSummary* other = fleet.add(std::move(*capture))) {
@@ -171,8 +182,17 @@ int SummarySession::finish(int classifyStatus) {
   return writeSummary(fleet, options, out, err, status);
 }
 
-int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream& out,
+int writeSummary(const FleetSummary& whole, const Options& options, std::ostream& out,
                  std::ostream& err, int status) {
+  // --engine-is: that engine's captures, with their exit status, unless the run's own
+  // trouble (not its captures') gave 2.
+  std::optional<FleetSummary> oneEngine;
+  if (options.engineIs) {
+    oneEngine = capturesOfEngine(whole, *options.engineIs);
+    if (status != ReportExit_Trouble || summaryExitStatus(whole) == ReportExit_Trouble)
+      status = summaryExitStatus(*oneEngine);
+  }
+  const FleetSummary& fleet = oneEngine ? *oneEngine : whole;
   // Made whole before anything is written, so that memory running out leaves no summary
   // half-written (and the -o file untouched); kept in the pieces it is made of, so that
   // it is never copied.

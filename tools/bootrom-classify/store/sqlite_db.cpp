@@ -91,6 +91,15 @@ std::uint64_t Statement::count(int column) const {
   return static_cast<std::uint64_t>(value);
 }
 
+double Statement::real(int column) const {
+  const int type = sqlite3_column_type(statement, column);
+  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+    throw StoreError(std::string("the column ") + sqlite3_column_name(statement, column) +
+                     " is not a number");
+  }
+  return sqlite3_column_double(statement, column);
+}
+
 bool Statement::isNull(int column) const {
   return sqlite3_column_type(statement, column) == SQLITE_NULL;
 }

@@ -45,6 +45,7 @@ class Statement {
   std::string text(int column) const;     // a TEXT column (throws on any other type)
   std::uint64_t count(int column) const;  // an INTEGER column at or above 0
   std::int64_t integer(int column) const;
+  double real(int column) const;  // a REAL (or INTEGER) column
   bool isNull(int column) const;
 
  private:

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace bootrom_classify {
 
 std::string utcTimeText(std::chrono::system_clock::time_point moment);
+// The same of UTC milliseconds since 1970, any of them (a year past 9999 has more digits).
+std::string utcMillisText(std::int64_t ms);
 
 }  // namespace bootrom_classify

@@ -110,20 +110,50 @@ std::string randomCapture(std::mt19937& random, int serial) {
   return out;
 }
 
-ToolRun ingest(const std::string& db, const std::vector<std::string>& files) {
+ToolRun ingest(const std::string& db, const std::vector<std::string>& files,
+               const std::string& engine = "") {
   std::vector<std::string> args = {"--db", db};
+  if (!engine.empty()) args.insert(args.end(), {"--engine", engine});
   args.insert(args.end(), files.begin(), files.end());
   return runInProcess(args);
 }
 
+// The engine of a capture of the random fleet: the folder it is in.
+const char kEngineOfPath[] = "/(?<engine>ENG-[^/]*)/";
+
+// What a summary may be chosen by: all, a period (a day, from a moment on, up to a
+// minute), an engine, both.
+const std::vector<std::vector<std::string>> kChoices = {
+    {},
+    {"--since", "2026-12-21", "--until", "2026-12-22"},
+    {"--since", "2026-12-22T08:20:00Z"},
+    {"--until", "2026-12-21T08:30"},
+    {"--engine-is", "ENG-1"},
+    {"--engine-is", "ENG-2", "--since", "2026-12-22"},
+};
+
 void expectSameSummaries(const std::string& db, const std::vector<std::string>& files) {
-  for (const char* form : {"json", "text", "html"}) {
-    std::vector<std::string> args = {"--summary", form, "--jobs", "2"};
-    args.insert(args.end(), files.begin(), files.end());
-    const ToolRun fromFiles = runInProcess(args);
-    const ToolRun fromDb = runInProcess({"--summary", form, "--db", db});
-    EXPECT_EQ(fromDb.out, fromFiles.out) << form << "\n" << fromDb.err;
-    EXPECT_EQ(fromDb.status, fromFiles.status) << form;
+  std::vector<std::string> texts;  // one a choice: each chooses something else
+  for (const std::vector<std::string>& choice : kChoices) {
+    for (const char* form : {"json", "text", "html"}) {
+      std::vector<std::string> args = {"--summary", form, "--jobs", "2", "--engine", kEngineOfPath};
+      args.insert(args.end(), choice.begin(), choice.end());
+      args.insert(args.end(), files.begin(), files.end());
+      const ToolRun fromFiles = runInProcess(args);
+      std::vector<std::string> fromDbArgs = {"--summary", form, "--db", db};
+      fromDbArgs.insert(fromDbArgs.end(), choice.begin(), choice.end());
+      const ToolRun fromDb = runInProcess(fromDbArgs);
+      const std::string what = form + (" " + ::testing::PrintToString(choice));
+      EXPECT_EQ(fromDb.out, fromFiles.out) << what << "\n" << fromDb.err;
+      EXPECT_EQ(fromDb.status, fromFiles.status) << what;
+      EXPECT_EQ(testing::firstActiveByte(fromDb.out), std::string::npos) << what;
+      if (std::string(form) == "text") texts.push_back(fromDb.out);
+    }
+  }
+  EXPECT_NE(texts.front().find("Engines, worst first"), std::string::npos) << texts.front();
+  EXPECT_NE(texts[1].find("not counted: "), std::string::npos) << texts[1];
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), texts[i]), 1) << texts[i];
   }
 }
 
@@ -133,9 +163,16 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
   std::mt19937 random(GetParam());
   Folder folder;
   std::vector<std::string> files;
+  // Four engines, one of whose names is hostile, and captures of no engine.
+  const std::vector<std::string> engines = {"ENG-1", "ENG-2",
+                                            "ENG-" + testing::kHostile[GetParam() % 7], ""};
+  for (const std::string& engine : engines)
+    fs::create_directories(folder.path / "captures" / engine);
   for (int i = 0; i < 24; ++i) {
+    const std::string& engine = engines[random() % engines.size()];
     files.push_back(
-        folder.capture("visit-" + std::to_string(i) + ".log", randomCapture(random, i)));
+        folder.capture((engine.empty() ? "" : engine + "/") + "visit-" + std::to_string(i) + ".log",
+                       randomCapture(random, i)));
   }
   // In random batches and orders, some captures twice.
   std::vector<std::string> order = files;
@@ -146,7 +183,7 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
     std::vector<std::string> batch(from, from + static_cast<std::ptrdiff_t>(n));
     if (first > 0) batch.push_back(order[random() % first]);
     std::shuffle(batch.begin(), batch.end(), random);
-    const ToolRun run = ingest(folder.db(), batch);
+    const ToolRun run = ingest(folder.db(), batch, kEngineOfPath);
     EXPECT_EQ(run.status, 0) << run.err;
     first += n;
   }
@@ -166,7 +203,7 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
   for (const std::size_t i : {grown, (grown + 1 + random() % (files.size() - 1)) % files.size()}) {
     std::ofstream(files[i], std::ios::app) << randomCapture(random, 100 + static_cast<int>(i));
   }
-  const ToolRun again = ingest(folder.db(), files);
+  const ToolRun again = ingest(folder.db(), files, kEngineOfPath);
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.err.find("0 captures added, 2 replaced, 22 unchanged"), std::string::npos)
       << again.err;

@@ -1,7 +1,6 @@
 #include "capture_summary.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -69,8 +68,24 @@ std::optional<std::string> dayOf(const Point& point) {
   // Only a stamp with its date and year has a day: not a syslog time (no year), a kernel
   // time (since boot, however long the uptime) or a time of day.
   if (!point.seconds || point.scale != TimeScale::Dated) return std::nullopt;
-  const auto since = std::chrono::seconds(static_cast<std::int64_t>(std::floor(*point.seconds)));
-  return utcTimeText(std::chrono::system_clock::time_point(since)).substr(0, 10);
+  return dayOfEpoch(*point.seconds);
+}
+
+std::string dayOfEpoch(double seconds) {
+  // Within what the clock can count; no stamp a boot ROM writes is near that.
+  const double whole = std::max(-9.2e12, std::min(9.2e12, std::floor(seconds)));
+  return utcMillisText(static_cast<std::int64_t>(whole) * 1000).substr(0, 10);
+}
+
+std::optional<std::int64_t> datedMillis(const Point& point) {
+  if (!point.seconds || point.scale != TimeScale::Dated) return std::nullopt;
+  return epochMillis(*point.seconds);
+}
+
+std::optional<std::int64_t> epochMillis(double seconds) {
+  // Past some 292,000 years either way a stamp is no moment a boot ROM wrote.
+  if (!(std::fabs(seconds) < 9.2e12)) return std::nullopt;
+  return std::llround(seconds * 1000.0);
 }
 
 void CaptureSummary::addSession(const Session& session) {
@@ -94,6 +109,9 @@ void CaptureSummary::addSession(const Session& session) {
     if (failed) ++code.failedSessions;
   }
   unnamedErrorCodes += unlistedErrorCodes(session.unlistedEvents);
+  if (const std::optional<std::int64_t> ms = datedMillis(session.start)) {
+    if (!latestDated || *ms >= latestDated->startMs) latestDated = {*ms, session.verdict};
+  }
   if (const std::optional<std::string> day = dayOf(session.start)) {
     DayStats& stats = days[*day];
     ++stats.sessions;
@@ -125,7 +143,8 @@ bool CaptureSummary::operator==(const CaptureSummary& other) const {
          records == other.records && verdicts == other.verdicts && firstTime == other.firstTime &&
          lastTime == other.lastTime && files == other.files && codes == other.codes &&
          days == other.days && unnamedFiles == other.unnamedFiles &&
-         unnamedErrorCodes == other.unnamedErrorCodes && problems == other.problems;
+         unnamedErrorCodes == other.unnamedErrorCodes && problems == other.problems &&
+         engine == other.engine && latestDated == other.latestDated;
 }
 
 }  // namespace bootrom_classify

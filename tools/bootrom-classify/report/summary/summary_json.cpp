@@ -258,6 +258,25 @@ void checkCapture(const CaptureSummary& capture, const Fields& f, const Place& p
 
 CaptureSummary checkedCaptureFrom(const Json& in, const Place& place);
 
+// A capture's engine and its latest dated session, which come together or not at all;
+// that session is one of the capture's.
+void engineFrom(const Fields& f, const Place& place, CaptureSummary& capture) {
+  if (f.has("engine") != f.has("latest_dated"))
+    place.refuse("engine and latest_dated come together");
+  if (!f.has("engine")) return;
+  capture.engine = textFrom(f["engine"]);
+  const Member latest = f["latest_dated"];
+  if (latest.value.is_null()) return;
+  const Fields l(latest.value, latest.place, {"start_ms", "verdict"});
+  const Member start = l["start_ms"];
+  const std::optional<std::int64_t> ms = wholeFrom<std::int64_t>(start.value, INT64_MIN);
+  if (!ms) start.place.refuse(shownValue(start.value) + " is not a whole number of milliseconds");
+  const Verdict verdict = verdictFrom(l["verdict"]);
+  if (capture.sessionsWith(verdict) == 0)
+    latest.place.refuse("its verdict is none of its capture's sessions'");
+  capture.latestDated = DatedVerdict{*ms, verdict};
+}
+
 // A capture's name and content.
 CaptureSummary identityFrom(const Fields& f, const Place& place) {
   CaptureSummary capture;
@@ -277,9 +296,10 @@ std::vector<std::string> textsFrom(const Member& at) {
 
 // A capture whose read ended in trouble: only who it is and what went wrong count.
 CaptureSummary damagedFrom(const Json& in, const Place& place) {
-  const Fields f(in, place, {"name", "content", "problems"});
+  const Fields f(in, place, {"name", "content", "problems", "engine"});
   CaptureSummary capture = identityFrom(f, place);
   capture.problems = textsFrom(f["problems"]);
+  if (f.has("engine")) capture.engine = textFrom(f["engine"]);
   if (capture.problems.empty()) place.refuse("a damaged capture without its problem");
   return capture;
 }
@@ -296,7 +316,7 @@ CaptureSummary checkedCaptureFrom(const Json& in, const Place& place) {
   const Fields f(in, place,
                  {"name", "content", "lines", "records", "sessions", "last_verdict", "verdicts",
                   "first_time", "last_time", "failed_files", "problems", "unnamed_files",
-                  "unnamed_error_codes", "files", "error_codes", "days"});
+                  "unnamed_error_codes", "files", "error_codes", "days", "engine", "latest_dated"});
   CaptureSummary capture = identityFrom(f, place);
   // Older summaries kept a capture with trouble among the others; its tables are not sound.
   capture.problems = textsFrom(f["problems"]);
@@ -319,6 +339,7 @@ CaptureSummary checkedCaptureFrom(const Json& in, const Place& place) {
   each("error_codes", codeFrom);
   each("days", dayFrom);
   checkCapture(capture, f, place);
+  engineFrom(f, place, capture);
   return capture;
 }
 
@@ -343,9 +364,13 @@ void checkTopMember(const std::string& key, const Json& value) {
       place.refuse(shownValue(value) + " is not an exit status (0 to 5)");
   } else if (key == "totals") {
     if (!value.is_object()) place.refuse("not an object");
-  } else if (key == "files" || key == "error_codes" || key == "days" ||
+  } else if (key == "files" || key == "error_codes" || key == "days" || key == "engines" ||
              std::find(kStreamed.begin(), kStreamed.end(), key) != kStreamed.end()) {
     if (!value.is_array()) place.refuse("not an array");
+  } else if (key == "period") {
+    place.refuse(
+        "a summary of a period (--since, --until) is not merged: summarise that period of the "
+        "captures or the database");
   } else if (key == "complete") {
     if (!value.is_boolean()) place.refuse(shownValue(value) + " is not true or false");
   } else if (key == "cut_short") {
