@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classify_run.h"
+#include "engine_choice.h"
 #include "engine_names.h"
 #include "exit_status.h"
 #include "file_names.h"
@@ -311,11 +312,10 @@ int useFleetDatabase(const Options& options, std::ostream& out, std::ostream& er
       return ExitStatus_Trouble;
     }
     FleetStore store(options.database, FleetStore::Mode::Read);
-    if (!periodChosen(options)) {
-      const FleetSummary fleet = checked(store.read());
-      return writeSummary(fleet, options, out, err, summaryExitStatus(fleet));
-    }
-    const FleetSummary fleet = inPeriod(store.read(true), periodOf(options));
+    FleetSummary held = store.read(periodChosen(options));
+    if (options.engineIs) held = capturesOfEngine(held, *options.engineIs);
+    const FleetSummary fleet =
+        periodChosen(options) ? inPeriod(held, periodOf(options)) : checked(held);
     return writeSummary(fleet, options, out, err, summaryExitStatus(fleet));
   } catch (const StoreError& e) {
     err << shownMessageLine("cannot use the database " + quotedName(options.database) + ": " +

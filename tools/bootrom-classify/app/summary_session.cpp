@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine_choice.h"
 #include "file_names.h"
 #include "messages.h"
 #include "quoted_name.h"
@@ -105,6 +104,11 @@ void SummarySession::endCapture(const InputTotals& totals) {
     err << shownMessageLine(message);
     capture->problems.push_back(wellFormedUtf8(message));
   }
+  // --engine-is: another engine's capture is no part of the summary.
+  if (options.engineIs && capture->engine != *options.engineIs) {
+    capture.reset();
+    return;
+  }
   if (fleet.period()) {
     PeriodCounts left;
     std::optional<CaptureSummary> share = periodShare(*capture, *fleet.period(), left);
@@ -182,17 +186,8 @@ int SummarySession::finish(int classifyStatus) {
   return writeSummary(fleet, options, out, err, status);
 }
 
-int writeSummary(const FleetSummary& whole, const Options& options, std::ostream& out,
+int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream& out,
                  std::ostream& err, int status) {
-  // --engine-is: that engine's captures, with their exit status, unless the run's own
-  // trouble (not its captures') gave 2.
-  std::optional<FleetSummary> oneEngine;
-  if (options.engineIs) {
-    oneEngine = capturesOfEngine(whole, *options.engineIs);
-    if (status != ReportExit_Trouble || summaryExitStatus(whole) == ReportExit_Trouble)
-      status = summaryExitStatus(*oneEngine);
-  }
-  const FleetSummary& fleet = oneEngine ? *oneEngine : whole;
   // Made whole before anything is written, so that memory running out leaves no summary
   // half-written (and the -o file untouched); kept in the pieces it is made of, so that
   // it is never copied.

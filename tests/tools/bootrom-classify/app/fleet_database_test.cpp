@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "hostile_strings.h"
 #include "in_process_run.h"
 
@@ -132,11 +134,17 @@ const std::vector<std::vector<std::string>> kChoices = {
     {"--engine-is", "ENG-2", "--since", "2026-12-22"},
 };
 
-void expectSameSummaries(const std::string& db, const std::vector<std::string>& files) {
-  std::vector<std::string> texts;  // one a choice: each chooses something else
-  for (const std::vector<std::string>& choice : kChoices) {
+// The summaries from the database and from the files, in every form and by each choice,
+// byte for byte; `engine` as the files' --engine (the database knows its own). Returns the
+// text forms, one a choice.
+std::vector<std::string> expectSameSummaries(
+    const std::string& db, const std::vector<std::string>& files,
+    const std::vector<std::vector<std::string>>& choices = {{}}, const std::string& engine = "") {
+  std::vector<std::string> texts;
+  for (const std::vector<std::string>& choice : choices) {
     for (const char* form : {"json", "text", "html"}) {
-      std::vector<std::string> args = {"--summary", form, "--jobs", "2", "--engine", kEngineOfPath};
+      std::vector<std::string> args = {"--summary", form, "--jobs", "2"};
+      if (!engine.empty()) args.insert(args.end(), {"--engine", engine});
       args.insert(args.end(), choice.begin(), choice.end());
       args.insert(args.end(), files.begin(), files.end());
       const ToolRun fromFiles = runInProcess(args);
@@ -150,10 +158,16 @@ void expectSameSummaries(const std::string& db, const std::vector<std::string>& 
       if (std::string(form) == "text") texts.push_back(fromDb.out);
     }
   }
+  return texts;
+}
+
+// Summaries by each choice of the random fleet, the same both ways, each its own.
+void expectSameChosenSummaries(const std::string& db, const std::vector<std::string>& files) {
+  const std::vector<std::string> texts = expectSameSummaries(db, files, kChoices, kEngineOfPath);
   EXPECT_NE(texts.front().find("Engines, worst first"), std::string::npos) << texts.front();
   EXPECT_NE(texts[1].find("not counted: "), std::string::npos) << texts[1];
-  for (std::size_t i = 1; i < texts.size(); ++i) {
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), texts[i]), 1) << texts[i];
+  for (const std::string& text : texts) {
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << text;
   }
 }
 
@@ -187,7 +201,7 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
     EXPECT_EQ(run.status, 0) << run.err;
     first += n;
   }
-  expectSameSummaries(folder.db(), files);
+  expectSameChosenSummaries(folder.db(), files);
   // The fleet has what the summary must get right: every outcome, every stamp kind.
   EXPECT_EQ(sql(folder.db(), "SELECT count(DISTINCT outcome) FROM uploads"),
             std::vector<std::string>{"3"});
@@ -207,7 +221,7 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.err.find("0 captures added, 2 replaced, 22 unchanged"), std::string::npos)
       << again.err;
-  expectSameSummaries(folder.db(), files);
+  expectSameChosenSummaries(folder.db(), files);
   EXPECT_EQ(sql(folder.db(), "SELECT count(*) FROM captures"), std::vector<std::string>{"24"});
   EXPECT_EQ(sql(folder.db(),
                 "SELECT count(*) FROM sessions WHERE capture_id NOT IN (SELECT id FROM captures)"),
@@ -425,6 +439,90 @@ TEST(FleetDatabase, UsageErrors) {
                 run.err.find("--engine") != std::string::npos)
         << run.err;
   }
+}
+
+// What chooses a summary's captures or sessions, refused where it would do nothing or
+// could mislead: each with the words that say why.
+TEST(SummaryChoices, UsageErrorsSayWhy) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--since", "2026-12-22", "x.log"}, "--since chooses what --summary is of"},
+      {{"--db", "f.sqlite", "--until", "2026-12-22", "x.log"}, "--until chooses what --summary"},
+      {{"--merge", "--since", "2026-12-22", "x.json"}, "not with --merge"},
+      {{"--summary", "--engine-is", "ENG-1", "x.log"}, "give --engine too"},
+      {{"--summary", "--engine", "ENG", "--merge", "x.json"}, "not --merge"},
+      {{"--summary", "--since", "2026-02-30", "x.log"},
+       "--since: '2026-02-30' is not an ISO 8601 time in UTC"},
+      {{"--summary", "--until", "2026-12-22T10:00+01:00", "x.log"}, "is not an ISO 8601 time"},
+      {{"--summary", "--since", "\x1b[2J", "x.log"}, "is not an ISO 8601 time"},
+      {{"--summary", "--since", "2026-12-22", "--until", "2026-12-21", "x.log"},
+       "is not before --until"},
+      {{"--summary", "--since", "2026-12-22T10:00", "--until", "2026-12-22T09:59", "x.log"},
+       "no session can begin between them"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = runInProcess(c.args);
+    EXPECT_EQ(run.status, 2) << c.says;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(testing::firstActiveByte(run.err), std::string::npos) << run.err;
+  }
+}
+
+// The engines table's rules on a small fleet: the latest state is that of the session that
+// began last by its dated start, whichever capture holds it and in whatever order they
+// come; an engine without dated sessions goes by its last capture by name and says so.
+TEST(EnginesTable, TheLatestSessionByTimeGivesTheState) {
+  Folder folder;
+  for (const char* engine : {"ENG-1", "ENG-2"})
+    fs::create_directories(folder.path / "captures" / engine);
+  const auto dated = [](const std::string& day, const char* end) {
+    return day + "T10:00:00.000Z DLM,Download Mode Version 3.14\n" + day +
+           "T10:00:01.000Z DLM,///Upload '/fw/a.bin'. Do not cut power.///\n" + day +
+           "T10:00:02.000Z " + end + "\n";
+  };
+  const std::vector<std::string> files = {
+      // ENG-1: its later visit by name is the earlier one by time.
+      folder.capture("ENG-1/a-visit.log", dated("2026-12-23", "DLM,[a.bin] Upgrading complete")),
+      folder.capture("ENG-1/b-visit.log", dated("2026-12-21", "DLM,[/fw/a.bin /Upload] NG!")),
+      // ENG-2: no dates; its last capture by name failed.
+      folder.capture("ENG-2/a.log", std::string(kDownload)),
+      folder.capture("ENG-2/b.log",
+                     "DLM,Download Mode Version 3.14\nDLM,///Upload '/fw/a.bin'. Do not cut "
+                     "power.///\nDLM,[/fw/a.bin /Upload] NG!\n"),
+      folder.capture("loose.log", std::string(kDownload) + "z\n"),
+  };
+  const ToolRun run = runInProcess({"--summary", "json", "--engine", "ENG-[0-9]", files[3],
+                                    files[1], files[4], files[0], files[2]});
+  ASSERT_EQ(run.status, 3) << run.err;
+  const nlohmann::json engines = nlohmann::json::parse(run.out)["engines"];
+  ASSERT_EQ(engines.size(), 2u) << run.out;
+  EXPECT_EQ(engines[0]["engine"], "ENG-2");  // failed: worst first
+  EXPECT_EQ(engines[0]["latest_verdict"], "failed");
+  EXPECT_EQ(engines[0]["latest_start"], nullptr);
+  EXPECT_EQ(engines[0]["visits"], 2);
+  EXPECT_EQ(engines[0]["failing_visits"], 1);
+  EXPECT_EQ(engines[1]["engine"], "ENG-1");
+  EXPECT_EQ(engines[1]["latest_verdict"], "succeeded");
+  EXPECT_EQ(engines[1]["latest_start"], "2026-12-23T10:00:00.000Z");
+  EXPECT_EQ(engines[1]["failing_visits"], 1);
+  EXPECT_EQ(engines[1]["failed_files"],
+            nlohmann::json::parse(R"([{"path": "/fw/a.bin", "failed": 1}])"));
+  const ToolRun asText = runInProcess(
+      {"--summary", "--engine", "ENG-[0-9]", files[0], files[1], files[2], files[3], files[4]});
+  EXPECT_NE(asText.out.find("Engines, worst first (1 capture of no known engine)"),
+            std::string::npos)
+      << asText.out;
+  // One engine alone, and a period: its captures then, and their exit status.
+  const ToolRun one =
+      runInProcess({"--summary", "json", "--engine", "ENG-[0-9]", "--engine-is", "ENG-1", "--since",
+                    "2026-12-22", files[0], files[1], files[2], files[3], files[4]});
+  EXPECT_EQ(one.status, 0) << one.err;
+  const nlohmann::json chosen = nlohmann::json::parse(one.out);
+  EXPECT_EQ(chosen["totals"]["captures"], 1);
+  EXPECT_EQ(chosen["period"]["sessions_outside"], 1);
+  EXPECT_EQ(chosen["period"]["sessions_without_dated_start"], 0);
 }
 
 }  // namespace
