@@ -7,6 +7,7 @@ the engines' query; and the uploads read into pandas give the same bad day.
 
     database_walkthrough_test.py BOOTROM_CLASSIFY PAGE
 """
+import json
 import os
 import re
 import sqlite3
@@ -93,6 +94,30 @@ def main():
     check(engines.splitlines()[1].split("|")[:2] == [BAD_ENGINE, "failed"],
           "the failing engine heads the engines: %s" % engines.splitlines()[1])
     check(os.path.getsize(os.path.join(place, "fleet.html")) > 0, "the page was written")
+
+    # The engines table: the failing engine first, the same from the database and from the
+    # captures; the bad day as a period; the failing engine's last day alone.
+    def engines_table(text):
+        return text[text.index("Engines, worst first"):].split("\n\n")[0]
+    summary = next(o for b, o in zip(blocks(), outputs)
+                   if b.startswith("bootrom-classify --summary --db fleet.sqlite ") and
+                   "--since" not in b)
+    table = engines_table(summary).splitlines()
+    check(table[2].split()[:2] == [BAD_ENGINE, "failed"], "the failing engine heads: %s" % table[2])
+    check(engines_table(summary) in open(PAGE, encoding="utf-8").read().replace("\n    ", "\n"),
+          "the engines table is the one the docs show")
+    with open(os.path.join(place, "from-captures.txt")) as f:
+        check(engines_table(f.read()) == engines_table(summary),
+              "the same engines table from the captures")
+    bad_day = next(o for b, o in zip(blocks(), outputs) if "--until 2026-12-23" in b)
+    check("not counted: 0 sessions with no dated start, 36 that began outside the period"
+          in bad_day, "the bad day's summary says what it left out")
+    with open(os.path.join(place, "eng-0003.json")) as f:
+        one = json.load(f)
+    check(one["exit_status"] == 3 and one["totals"]["captures"] == 1 and
+          [e["engine"] for e in one["engines"]] == [BAD_ENGINE] and
+          one["period"]["since"] == "2026-12-24T00:00:00.000Z",
+          "the failing engine's last day alone: %s" % one["totals"])
 
     # The notebook of docs/python.md, the same way.
     import pandas as pd
