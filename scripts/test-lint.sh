@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The lint leg: clang-format (--dry-run -Werror) on every C/C++ source and header of the
 # project, clang-tidy with the root .clang-tidy over the sources the "default" preset
-# compiles (its compile_commands.json; warnings are errors), then the layer check
-# scripts/check_layers.py. Fails on the first step that finds anything.
+# compiles (its compile_commands.json; warnings are errors), pyflakes over the Python
+# files, then the layer check scripts/check_layers.py. Fails on the first step that finds anything.
 #
 #   scripts/test-lint.sh       (or ./test.sh lint)
 #   KELS_JOBS=4 scripts/test-lint.sh
@@ -145,6 +145,13 @@ if [ ${#reported[@]} -gt 0 ]; then
   fi
   echo "($((SECONDS - tidy_start)) s)"
 fi
+
+# --- Python ---------------------------------------------------------------------------
+# pyflakes (Debian's python3-pyflakes): unused imports and names, undefined names,
+# f-strings without a field, over every Python file of the project (by suffix or #!).
+step "pyflakes"
+"$python" -m pyflakes python tests scripts packaging bench examples
+echo "no finding"
 
 # --- layers ---------------------------------------------------------------------------
 step "layer check"

@@ -2,6 +2,8 @@
 // the engine simulator.
 #include "engine_simulator.h"
 
+#include "journal_sentences.h"
+
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -167,7 +169,7 @@ class SimStartup final : public IEngineStartup {
       client = std::move(r.client);
       name = r.record.clientName;
     }
-    impl_.note("quoni: start-up registration of " + name + " released");
+    impl_.note(journalSentence(JournalAction::registrationReleased, name));
   }
 
  private:
@@ -204,7 +206,7 @@ class SimSession final : public ISession {
       client = std::move(s.client);
       name = s.record.clientName;
     }
-    impl_.note("quoni: session of " + name + " closed");
+    impl_.note(journalSentence(JournalAction::sessionClosed, name));
   }
 
   std::shared_ptr<IEngineStartup> registerEngineStartupEventClient(
@@ -219,7 +221,7 @@ class SimSession final : public ISession {
       if (impl_.faults.registrationReturnsEmpty) return nullptr;
       impl_.registrations.push_back(entry);
     }
-    impl_.note("quoni: start-up registration of " + clientName);
+    impl_.note(journalSentence(JournalAction::registrationMade, clientName));
     return std::make_shared<SimStartup>(impl_, std::move(entry));
   }
 
@@ -248,7 +250,7 @@ class SimQuon final : public IQuon {
       impl_.sessions.push_back(entry);
       hook = impl_.onSessionOpened;
     }
-    impl_.note("quoni: session opened by " + clientName);
+    impl_.note(journalSentence(JournalAction::sessionOpened, clientName));
     if (hook) hook();
     return std::make_shared<SimSession>(impl_, std::move(entry), index);
   }

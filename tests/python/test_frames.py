@@ -4,8 +4,6 @@ import os
 import subprocess
 import sys
 
-import pandas
-
 import bootrom
 from conftest import EXAMPLES, SAMPLE
 

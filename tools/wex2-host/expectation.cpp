@@ -1,6 +1,6 @@
 #include "expectation.h"
 
-#include "shown_text.h"
+#include "host_shown_text.h"
 
 namespace wex2host {
 

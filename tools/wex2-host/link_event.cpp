@@ -1,22 +1,10 @@
 #include "link_event.h"
 
+#include "journal_sentences.h"
+
 namespace wex2host {
 
 namespace {
-
-struct Form {
-  const char* action;
-  const char* before;  // the text before the client's name
-  const char* after;   // and after it
-};
-
-// Longest first where one form begins another.
-constexpr Form kForms[] = {
-    {"session-opened", "quoni: session opened by ", ""},
-    {"session-closed", "quoni: session of ", " closed"},
-    {"registration-released", "quoni: start-up registration of ", " released"},
-    {"registration-made", "quoni: start-up registration of ", ""},
-};
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -25,11 +13,11 @@ bool endsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 nlohmann::json linkFields(const std::string& line) {
-  for (const auto& form : kForms) {
+  for (const auto& form : zib::iface::quoni::sim::kJournalForms) {
     const std::string before = form.before, after = form.after;
     if (line.size() > before.size() + after.size() && line.compare(0, before.size(), before) == 0 &&
         endsWith(line, after)) {
-      return {{"action", form.action},
+      return {{"action", form.name},
               {"client", line.substr(before.size(), line.size() - before.size() - after.size())}};
     }
   }

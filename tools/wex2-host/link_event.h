@@ -1,10 +1,8 @@
 // The engine link's journal lines (what the module did to the link, shown with --verbose)
-// as the fields of a JSON `link` object:
+// as the fields of a JSON `link` object, read by the forms the simulator writes them in
+// (journal_sentences.h):
 //
-//   "quoni: session opened by KELS"                    {"action": "session-opened", "client":
-//   "KELS"} "quoni: session of KELS closed"                    session-closed "quoni: start-up
-//   registration of KELS"             registration-made "quoni: start-up registration of KELS
-//   released"    registration-released
+//   "quoni: session opened by KELS"  ->  {"action": "session-opened", "client": "KELS"}
 //
 // A line of another form keeps its text: {"action": "other", "message": LINE}.
 #pragma once

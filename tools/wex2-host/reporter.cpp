@@ -1,7 +1,7 @@
 #include "reporter.h"
 
+#include "host_shown_text.h"
 #include "link_event.h"
-#include "shown_text.h"
 
 #include <algorithm>
 #include <iomanip>

@@ -1,7 +1,7 @@
 #include "scenario.h"
 
+#include "host_shown_text.h"
 #include "nearest_name.h"
-#include "shown_text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <memory>
 #include <stdexcept>
@@ -188,23 +189,29 @@ TEST_F(StateTest, AnObserverAddedDuringAnUpdateWaitsForTheNextNotification) {
 TEST_F(StateTest, EveryOperationOffTheActiveObjectsThreadIsReportedByTheGuard) {
   auto a = observer("a");
   ao->setOnAoThread(false);
-  mav::Recorder recorder;
-  state.addObserver(a);
-  state.setValue(true);  // the guard reports, then the work goes on
-  state.notifyObservers();
-  state.clearObservers();
-  EXPECT_EQ(a->values, (std::vector<bool>{true, true}));
-  std::vector<std::string> functions;
-  for (const auto& r : recorder.records()) {
-    EXPECT_EQ(r.message, "Illegal access: active object thread required");
-    functions.push_back(r.function);
+  struct Operation {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Operation operations[] = {
+      {"addObserver", [&] { state.addObserver(a); }},
+      {"setValue", [&] { state.setValue(true); }},  // the guard reports, then the work goes on
+      {"notifyObservers", [&] { state.notifyObservers(); }},
+      {"clearObservers", [&] { state.clearObservers(); }},
+  };
+  for (const auto& operation : operations) {
+    mav::Recorder recorder;
+    operation.run();
+    EXPECT_FALSE(recorder.records().empty()) << operation.name << " was not reported";
+    for (const auto& r : recorder.records()) {
+      EXPECT_EQ(r.message, "Illegal access: active object thread required") << operation.name;
+      EXPECT_EQ(
+          r.function,
+          "zib::iface::ao::Inner<struct zib::telvik::kels::maintenance::State::InnerData>::get")
+          << operation.name;
+    }
   }
-  // setValue fetches the record twice: once itself, once in the notification it runs.
-  EXPECT_THAT(
-      functions,
-      ::testing::Each(
-          "zib::iface::ao::Inner<struct zib::telvik::kels::maintenance::State::InnerData>::get"));
-  EXPECT_EQ(functions.size(), 5u);
+  EXPECT_EQ(a->values, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <list>
+#include <string>
 #include <vector>
 
 #include "bootrom.h"
@@ -38,27 +40,77 @@ TEST(MessageTables, TypeNameIsTheTablesNameOrUnknown) {
   }
 }
 
-// The stored texts, written here the ordinary way (each backslash doubled) so that a
-// slip in the table's raw strings shows.
-TEST(MessageTables, PatternTextsAreStoredExactly) {
-  const std::vector<std::string> expected = {
-      "ECODE,E([[:digit:]]+),([[:digit:]]+).*",
-      "(?:DLM|EXT),-{3,} Download Mode -{3,}.*",
-      "(?:DLM|EXT),Download Mode Version.*",
-      "(?:DLM|EXT),<{10,} download-shell >{10,}.*",
-      "(?:DLM|EXT),\\[BOOTROM\\] Writing... Don't cut power.*",
-      "(?:DLM|EXT),/{3,}Upload '(.*)'\\. Do not cut power./{3,}.*",
-      "(?:DLM|EXT),\\[(.*) /Upload\\] (NG)!.*",
-      "(?:DLM|EXT),\\[([^/]*)\\] (.*)",
-      "(?:DLM|EXT),\\+{3,} REBOOT \\+{3,}.*",
-      "(?:DLM|EXT),-{3,} Please hit Reset Key to start shutdown. -{3,}.*",
-      "(?:DLM|EXT),\\+{3,} Switch OFF the power then ON. \\+{3,}.*",
-      "(?:DLM|EXT),DEEPSLEEP IN",
-      "(?:DLM|EXT),DEEPSLEEP OUT",
+// Each pattern read literally, at its edges: a line it must take whole with the texts its
+// groups capture, and the near misses it must refuse. A pattern mistyped in the table
+// (a quantifier, an escaped dot, a missing group) changes one of these readings.
+TEST(MessageTables, EachPatternTakesTheLinesItsTextSaysAndNoOthers) {
+  using Groups = std::vector<std::string>;
+  struct Reading {
+    MessageType type;
+    Groups groups;
+    bool operator==(const Reading& other) const {
+      return type == other.type && groups == other.groups;
+    }
   };
-  std::vector<std::string> stored;
-  for (const auto& entry : Bootrom::messagePatterns) stored.push_back(entry.second);
-  EXPECT_EQ(stored, expected);
+  struct Case {
+    const char* line;
+    std::vector<Reading> readings;  // none: no pattern takes the line
+  };
+  const Case cases[] = {
+      {"ECODE,E12,3", {{MessageType_BootromError, {"12", "3"}}}},
+      {"ECODE,E12,345 and more", {{MessageType_BootromError, {"12", "345"}}}},
+      {"ECODE,E,3", {}},
+      {"ECODE,Ex1,3", {}},
+      {"ecode,E1,2", {}},
+      {"DLM,--- Download Mode ---", {{MessageType_DownloadModeOrange, {}}}},
+      {"EXT,------ Download Mode ----- v2", {{MessageType_DownloadModeOrange, {}}}},
+      {"DLM,-- Download Mode ---", {}},
+      {"XYZ,--- Download Mode ---", {}},
+      {"DLM,Download Mode Version 1.2", {{MessageType_DownloadMode, {}}}},
+      {"DLM,Download Mode Versio", {}},
+      {"DLM, Download Mode Version 1", {}},
+      {"DLM,<<<<<<<<<< download-shell >>>>>>>>>>", {{MessageType_DownloadShell, {}}}},
+      {"DLM,<<<<<<<<< download-shell >>>>>>>>>>", {}},
+      // The three dots are any three bytes; the bracketed tag reads as progress too.
+      {"DLM,[BOOTROM] Writing... Don't cut power",
+       {{MessageType_WritingBootrom, {}},
+        {MessageType_FileProgress, {"BOOTROM", "Writing... Don't cut power"}}}},
+      {"DLM,[BOOTROM] Writingxyz Don't cut power!",
+       {{MessageType_WritingBootrom, {}},
+        {MessageType_FileProgress, {"BOOTROM", "Writingxyz Don't cut power!"}}}},
+      {"DLM,///Upload 'a b.bin'. Do not cut power.///", {{MessageType_UploadingFile, {"a b.bin"}}}},
+      {"DLM,///Upload 'a.bin' Do not cut power.///", {}},
+      {"DLM,///Upload 'a.bin'x Do not cut power.///", {}},
+      {"DLM,//Upload 'a.bin'. Do not cut power.///", {}},
+      {"DLM,[dir/a.bin /Upload] NG! retry",
+       {{MessageType_UploadingFileFailed, {"dir/a.bin", "NG"}}}},
+      {"DLM,[a.bin /Upload] NG", {}},
+      {"DLM,[a.bin] 50%", {{MessageType_FileProgress, {"a.bin", "50%"}}}},
+      {"EXT,[] ", {{MessageType_FileProgress, {"", ""}}}},
+      {"DLM,[a/b] 50%", {}},
+      {"DLM,[a.bin]50%", {}},
+      {"DLM,+++ REBOOT +++", {{MessageType_Rebooting, {}}}},
+      {"DLM,++ REBOOT +++", {}},
+      {"EXT,--- Please hit Reset Key to start shutdown. ---",
+       {{MessageType_RequestRebootViaResetKey, {}}}},
+      {"EXT,--- Please hit Reset Key to start shutdown ---", {}},
+      {"DLM,+++ Switch OFF the power then ON. +++",
+       {{MessageType_RequestRebootViaPowerSwitch, {}}}},
+      {"DLM,+++ Switch OFF the power then ON +++", {}},
+      {"DLM,DEEPSLEEP IN", {{MessageType_DeepSleepEnter, {}}}},
+      {"DLM,DEEPSLEEP IN ", {}},
+      {"EXT,DEEPSLEEP OUT", {{MessageType_DeepSleepLeave, {}}}},
+      {"EXT,DEEPSLEEP OUTSIDE", {}},
+  };
+  for (const auto& c : cases) {
+    std::list<ParsedMessage> records;
+    Bootrom::parseLine(c.line, records, false);
+    std::vector<Reading> read;
+    for (const auto& record : records) {
+      read.push_back({record.type, Groups(record.submatches.begin(), record.submatches.end())});
+    }
+    EXPECT_TRUE(read == c.readings) << c.line;
+  }
 }
 
 }  // namespace

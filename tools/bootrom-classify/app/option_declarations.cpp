@@ -25,7 +25,9 @@ void declareInputs(CLI::App& app, Options& options, GivenOptions& given) {
                "it if it is not there yet; end with Ctrl-C");
   app.add_option("--serial", options.serial, "Read the serial port DEVICE (raw, 8N1)")
       ->type_name("DEVICE");
-  app.add_option("--baud", given.baud, "Speed of --serial (default 115200)")->type_name("N");
+  app.add_option("--baud", given.baud,
+                 "Speed of --serial (default " + std::to_string(kDefaultBaud) + ")")
+      ->type_name("N");
 }
 
 void declareLines(CLI::App& app, GivenOptions& given) {

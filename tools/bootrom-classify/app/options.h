@@ -13,6 +13,7 @@
 #include "console_lines.h"
 #include "download_report.h"
 #include "record_output.h"
+#include "serial_source.h"
 #include "session_period.h"
 #include "stdout_terminal.h"
 #include "time_prefix.h"
@@ -31,7 +32,7 @@ struct Options {
   std::vector<std::string> recursive;  // folders whose regular files are inputs
   bool follow = false;                 // the one FILE is followed as it grows
   std::string serial;                  // a serial port to read instead of files
-  unsigned baud = 115200;
+  unsigned baud = kDefaultBaud;
   LineMode lines = LineMode::Console;
   PrefixSetting prefix;
   std::size_t maxLine = BatchReader::kDefaultMaxLine;

@@ -14,6 +14,9 @@
 
 namespace bootrom_classify {
 
+// The speed of a port when none is given: what boot ROMs' consoles commonly run at.
+inline constexpr unsigned kDefaultBaud = 115200;
+
 std::unique_ptr<ByteSource> openSerialPort(const std::string& device, unsigned baud);
 
 }  // namespace bootrom_classify

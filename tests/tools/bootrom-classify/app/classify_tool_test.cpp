@@ -19,7 +19,7 @@
 #include "bootrom.h"
 #include "classify_tool.h"
 #include "console_corpus.h"
-#include "in_process_run.h"
+#include "run_in_process.h"
 #include "mav_control.h"
 #include "temporary_stream.h"
 

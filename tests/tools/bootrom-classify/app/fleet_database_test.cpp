@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hostile_strings.h"
-#include "in_process_run.h"
+#include "run_in_process.h"
 
 namespace bootrom_classify {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hostile_strings.h"
-#include "in_process_run.h"
+#include "run_in_process.h"
 #include "mav_control.h"
 
 namespace bootrom_classify {

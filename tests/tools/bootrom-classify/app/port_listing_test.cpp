@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "in_process_run.h"
+#include "run_in_process.h"
 
 namespace bootrom_classify {
 namespace {

@@ -91,7 +91,9 @@ TEST_F(Program, SignalsEndTheRunWithEverythingReadWritten) {
     live.write("DLM,DEEPSLEEP IN\nDLM,DEEPSLEEP OUT\n");
     ASSERT_TRUE(live.waitForOutput("2: MessageType_DeepSleepLeave\n"));
     live.write("DLM,DEEPSLEEP IN");
-    ::usleep(100 * 1000);  // let both read the unfinished line before the signal
+    // Both have read the unfinished line before the signal.
+    ASSERT_TRUE(tool.waitUntilRead());
+    ASSERT_TRUE(live.waitUntilRead());
     tool.signal(signal);
     live.signal(signal);
     EXPECT_EQ(tool.finish(), 0) << signal;
@@ -136,7 +138,7 @@ TEST_F(Program, APrefixTheRegexLibraryGivesUpOnIsReportedNotFatal) {
   for (const std::vector<std::string>& args : runs) {
     RunningTool tool(args);
     tool.write(std::string(40, 'a') + "\r");
-    ::usleep(200 * 1000);  // the tool reads the line so far before the rest comes
+    ASSERT_TRUE(tool.waitUntilRead());  // the line so far is read before the rest comes
     tool.write("more\nDLM,DEEPSLEEP IN\n");
     tool.closeInput();
     EXPECT_EQ(tool.finish(), 2) << tool.errors;
@@ -158,7 +160,7 @@ TEST_F(Program, AStopInTheMiddleOfAGzipInputIsNoDamage) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     RunningTool tool({"--count"});
     tool.write(gz.substr(0, gz.size() / 2));  // the rest never comes
-    ::usleep(200 * 1000);
+    ASSERT_TRUE(tool.waitUntilRead());
     tool.signal(signal);
     EXPECT_EQ(tool.finish(), 0) << signal << tool.errors;
     EXPECT_EQ(tool.errors, "");

@@ -89,7 +89,7 @@ def json_report_across_two_gaps(tool, capture, folder):
     for note in expected_notes:
         if note not in notes:
             fail("no note " + repr(note), notes)
-    if f"is back after" not in notes or ", reading on at line 17" not in notes:
+    if "is back after" not in notes or ", reading on at line 17" not in notes:
         fail("no note of the port's return", notes)
     if "was not back after" not in notes:
         fail("no note of the wait stopped", notes)

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "in_process_run.h"
+#include "run_in_process.h"
 #include "mav_control.h"
 
 namespace bootrom_classify {

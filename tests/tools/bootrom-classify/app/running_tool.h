@@ -82,6 +82,16 @@ class RunningTool {
     return ::ioctl(input, FIONREAD, &bytes) == 0 ? bytes : -1;
   }
 
+  // Waits until the tool has read every byte written to its standard input so far (what
+  // it does with them next is its own): in place of a sleep before a signal.
+  bool waitUntilRead() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (pending() != 0) {
+      if (std::chrono::steady_clock::now() > deadline || !pump(5)) return pending() == 0;
+    }
+    return true;
+  }
+
   // Waits until standard output (or, with `onError`, standard error) holds `text`.
   bool waitForOutput(const std::string& text, bool onError = false) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);

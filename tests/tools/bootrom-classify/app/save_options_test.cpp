@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "in_process_run.h"
+#include "run_in_process.h"
 
 namespace bootrom_classify {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "escaped_name.h"
 #include "hostile_strings.h"
-#include "in_process_run.h"
+#include "run_in_process.h"
 #include "mav_control.h"
 #include "summary_html.h"
 #include "summary_text.h"

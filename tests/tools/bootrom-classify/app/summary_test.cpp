@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "console_corpus.h"
-#include "in_process_run.h"
+#include "run_in_process.h"
 #include "no_thread_can_start.h"
 
 namespace bootrom_classify {

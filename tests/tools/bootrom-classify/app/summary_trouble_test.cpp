@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "escaped_name.h"
-#include "in_process_run.h"
+#include "run_in_process.h"
 #include "summary_session.h"
 #include "utf8_text.h"
 

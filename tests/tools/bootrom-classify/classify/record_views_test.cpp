@@ -10,7 +10,7 @@
 
 #include "bootrom.h"
 #include "console_corpus.h"
-#include "in_process_run.h"
+#include "run_in_process.h"
 
 namespace bootrom_classify {
 namespace {

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "arrival_stamp.h"
-#include "in_process_run.h"
+#include "run_in_process.h"
 #include "mav_control.h"
 #include "time_prefix.h"
 

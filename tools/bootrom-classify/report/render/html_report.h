@@ -40,6 +40,8 @@ namespace bootrom_classify {
 // p#cut-short (which a page of a model that is not complete() has before its footer).
 bool writeHtmlReport(const DownloadReport& report, unsigned threads,
                      const std::function<void(std::string_view)>& write);
+// The same writer into a string, for tests and benchmarks: the program calls the writer
+// itself (its output the `write`), so what these show is what the program writes.
 void appendHtmlReport(std::string& out, const DownloadReport& report);
 // For a report that writes its sessions as they end (see SessionOutlet): the pieces keep
 // their sessions, and the report makes their text as it takes them.

@@ -51,6 +51,8 @@ namespace bootrom_classify {
 // stood ("complete": false, its last key).
 bool writeJsonReport(const DownloadReport& report, unsigned threads, int exitStatus,
                      const std::function<void(std::string_view)>& write);
+// The same writer into a string, for tests and benchmarks: the program calls the writer
+// itself (its output the `write`), so what these show is what the program writes.
 void appendJsonReport(std::string& out, const DownloadReport& report, int exitStatus);
 // For a report that writes its sessions as they end (see SessionOutlet).
 std::shared_ptr<SessionOutlet> jsonSessionOutlet();

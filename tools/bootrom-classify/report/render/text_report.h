@@ -24,12 +24,14 @@
 
 namespace bootrom_classify {
 
-void appendTextReport(std::string& out, const DownloadReport& report, bool colour,
-                      unsigned threads = 1);
 // False when memory ran out while it was written: a line then says it is cut short, as
 // the report of a model that is not complete() says at its end.
 bool writeTextReport(const DownloadReport& report, bool colour, unsigned threads,
                      const std::function<void(std::string_view)>& write, bool verdictAtEnd);
+// The same writer into a string, for tests and benchmarks: the program calls the writer
+// itself (its output the `write`), so what these show is what the program writes.
+void appendTextReport(std::string& out, const DownloadReport& report, bool colour,
+                      unsigned threads = 1);
 
 // For a report that writes its sessions as they end: the text that the report writes
 // under a session's title. Each renderer reuses its buffers: one per thread.

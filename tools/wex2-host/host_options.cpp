@@ -1,4 +1,4 @@
-#include "options.h"
+#include "host_options.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>

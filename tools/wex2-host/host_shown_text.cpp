@@ -1,4 +1,4 @@
-#include "shown_text.h"
+#include "host_shown_text.h"
 
 namespace wex2host {
 
