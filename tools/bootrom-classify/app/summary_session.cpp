@@ -188,6 +188,17 @@ int SummarySession::finish(int classifyStatus) {
 
 int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream& out,
                  std::ostream& err, int status) {
+  // A choice that left nothing says so, so that "no capture was read" is not taken for a
+  // failure to read.
+  if (fleet.captures().empty() && fleet.damaged().empty()) {
+    if (options.engineIs) {
+      err << shownMessageLine("no capture of the engine " + quotedName(*options.engineIs) +
+                              " is in the summary");
+    } else if (fleet.period() &&
+               fleet.periodLeftOut().undated + fleet.periodLeftOut().outside > 0) {
+      err << shownMessageLine("no session began in the period (--since, --until)");
+    }
+  }
   // Made whole before anything is written, so that memory running out leaves no summary
   // half-written (and the -o file untouched); kept in the pieces it is made of, so that
   // it is never copied.

@@ -523,6 +523,21 @@ TEST(EnginesTable, TheLatestSessionByTimeGivesTheState) {
   EXPECT_EQ(chosen["totals"]["captures"], 1);
   EXPECT_EQ(chosen["period"]["sessions_outside"], 1);
   EXPECT_EQ(chosen["period"]["sessions_without_dated_start"], 0);
+  // A choice that leaves nothing says so, its name shown, not obeyed.
+  for (const std::vector<std::string>& nothing :
+       {std::vector<std::string>{"--engine-is", "ENG-" + testing::kHostile[0]},
+        std::vector<std::string>{"--since", "2030-01-01"}}) {
+    std::vector<std::string> args = {"--summary", "--engine", "ENG-[0-9]"};
+    args.insert(args.end(), nothing.begin(), nothing.end());
+    args.insert(args.end(), files.begin(), files.end());
+    const ToolRun empty = runInProcess(args);
+    EXPECT_EQ(empty.status, 1) << empty.err;
+    EXPECT_NE(empty.err.find(nothing[0] == "--since" ? "no session began in the period"
+                                                     : "no capture of the engine 'ENG-\\x1b[2J"),
+              std::string::npos)
+        << empty.err;
+    EXPECT_EQ(testing::firstActiveByte(empty.err), std::string::npos) << empty.err;
+  }
 }
 
 }  // namespace
