@@ -8,7 +8,9 @@ std::string periodNote(const FleetSummary& fleet) {
   const SessionPeriod& period = *fleet.period();
   std::string out = "sessions that began";
   if (period.sinceMs) out += " from " + utcMillisText(*period.sinceMs);
-  if (period.untilMs) out += " to before " + utcMillisText(*period.untilMs);
+  if (period.untilMs) {
+    out += (period.sinceMs ? " to before " : " before ") + utcMillisText(*period.untilMs);
+  }
   const PeriodCounts& left = fleet.periodLeftOut();
   out += " (UTC); not counted: " + std::to_string(left.undated) +
          (left.undated == 1 ? " session" : " sessions") + " with no dated start, " +
