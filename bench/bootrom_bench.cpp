@@ -1,5 +1,7 @@
 // Throughput of the boot-ROM classifier.
 //
+// Match/*: Boost.Regex against the generated line matchers, line by line (see below).
+//
 // Parse/*: Bootrom::parse against the literal algorithm (every pattern compiled for
 // every line) on a generated field capture: most lines recognised by no pattern or by
 // one.
@@ -7,7 +9,8 @@
 // Tool/*: bootrom-classify on a generated capture of more than 50 MB, all in one run so
 // that every figure has its comparison measured beside it on the same (shared) machine:
 //   Tool/grep_count                  grep -c -E with one expression joining all thirteen
-//                                    patterns (whole lines, C locale)
+//                                    patterns (whole lines, C locale); rg -c -x with the
+//                                    same expression is the reference x_rg of each count
 //   Tool/processes/N                 N independent --count --jobs 1 processes at once, one
 //                                    on each of N pieces of the capture (cut at lines)
 //   Tool/count/N, text/N, jsonl/N    --count, default text, --format jsonl at --jobs N
@@ -28,9 +31,9 @@
 //                                    in lines against the same run on the field capture
 // for N = 1, 2, 4, 8 and all the cores this process may use; a count that needs more
 // cores than there are is reported as skipped, with the reason. Counters: x_grep (rate
-// against grep's), x_processes (count against the processes at the same N), x_count
-// (text, jsonl or report against count at the same N), each reference run beside the measured
-// run in every iteration; peak_MiB, the largest resident size of one process (for
+// against grep's), x_rg (against ripgrep's), x_processes (count against the processes at the same
+// N), x_count (text, jsonl or report against count at the same N), each reference run beside the
+// measured run in every iteration; peak_MiB, the largest resident size of one process (for
 // processes/N also peak_MiB_sum, all of them together). Output goes to files, as grep
 // would stop at the first match when writing to /dev/null.
 #include <benchmark/benchmark.h>
@@ -58,11 +61,15 @@
 
 #include "bootrom.h"
 #include "console_corpus.h"
+#include "line_matchers.h"
 #include "literal_parse.h"
 
 namespace {
 
 using zib::telvik::quon::Bootrom;
+using zib::telvik::quon::LineMatchers;
+using zib::telvik::quon::MessageType;
+using zib::telvik::quon::RecordView;
 using zib::telvik::quon::testing::ConsoleCorpus;
 using zib::telvik::quon::testing::literalParse;
 
@@ -97,6 +104,79 @@ BENCHMARK(BM_LiteralParse)
     ->MinTime(1.0)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Match/*: the types (as --count needs them) and the records as views (as the text and
+// JSON outputs need them) of each line of a field and a dense capture, by Boost.Regex
+// (Bootrom's own functions) and by the generated line matchers (the tool's fast path).
+std::string denseCapture(ConsoleCorpus& corpus, std::size_t lines);
+
+const std::vector<std::string>& matchLines(bool dense) {
+  static const auto split = [](const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
+  };
+  static const std::vector<std::string> field = split(ConsoleCorpus(3).fieldCapture(20000));
+  static const std::vector<std::string> denser = [] {
+    ConsoleCorpus corpus(3);
+    return split(denseCapture(corpus, 20000));
+  }();
+  return dense ? denser : field;
+}
+
+template <typename Match>
+void matchEach(benchmark::State& state, bool dense, Match match) {
+  const std::vector<std::string>& lines = matchLines(dense);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    for (const std::string& line : lines) match(line, found);
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+}
+
+void BM_MatchBoost(benchmark::State& state, bool dense, bool views) {
+  matchEach(state, dense, [views](const std::string& line, std::size_t& found) {
+    if (views) {
+      Bootrom::viewLine(line, [&found](const RecordView& r) { found += r.submatchCount + 1; });
+    } else {
+      Bootrom::matchTypes(line, [&found](MessageType) { ++found; });
+    }
+  });
+}
+
+void BM_MatchGenerated(benchmark::State& state, bool dense, bool views) {
+  const LineMatchers& matchers = LineMatchers::instance();
+  matchEach(state, dense, [&matchers, views](const std::string& line, std::size_t& found) {
+    if (views) {
+      matchers.forEachView(line, [&found](const RecordView& r) { found += r.submatchCount + 1; });
+    } else {
+      matchers.forEachType(line, [&found](MessageType) { ++found; });
+    }
+  });
+}
+
+void registerMatchBenchmarks() {
+  for (const bool dense : {false, true}) {
+    for (const bool views : {false, true}) {
+      const std::string name =
+          std::string(dense ? "dense" : "field") + (views ? "_views" : "_types");
+      benchmark::RegisterBenchmark(("Match/boost/" + name).c_str(), BM_MatchBoost, dense, views)
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
+      benchmark::RegisterBenchmark(("Match/generated/" + name).c_str(), BM_MatchGenerated, dense,
+                                   views)
+          ->Unit(benchmark::kMillisecond)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
+    }
+  }
+}
 
 std::string binDirectory() {
   return std::filesystem::canonical("/proc/self/exe").parent_path().string();
@@ -382,6 +462,11 @@ Run grepRun(const LargeCapture& capture = largeCapture()) {
            capture.outputPath(0)}};
 }
 
+// ripgrep with the same expression (whole lines, C locale): the fastest peer here.
+Run rgRun(const LargeCapture& capture = largeCapture()) {
+  return {{{"rg", "-c", "-x", "-f", capture.expressionPath, capture.path}, capture.outputPath(1)}};
+}
+
 Run processesRun(unsigned count) {
   Run run;
   const std::vector<std::string>& pieces = largeCapture().pieces(count);
@@ -453,6 +538,7 @@ void BM_Tool(benchmark::State& state, const std::string& format, unsigned jobs) 
   std::map<std::string, Run> references = {{"x_grep", grepRun()}};
   if (format == "count") {
     references["x_processes"] = processesRun(jobs);
+    references["x_rg"] = rgRun();
   } else {
     references["x_count"] = toolRun("count", jobs, largeCapture());
   }
@@ -462,9 +548,13 @@ void BM_Tool(benchmark::State& state, const std::string& format, unsigned jobs) 
 // On another capture: count against grep, any other output against count.
 void measureOn(benchmark::State& state, LargeCapture& capture, const std::string& format,
                unsigned jobs) {
-  const Run reference = format == "count" ? grepRun(capture) : toolRun("count", jobs, capture);
-  measure(state, toolRun(format, jobs, capture),
-          {{format == "count" ? "x_grep" : "x_count", reference}}, capture);
+  std::map<std::string, Run> references;
+  if (format == "count") {
+    references = {{"x_grep", grepRun(capture)}, {"x_rg", rgRun(capture)}};
+  } else {
+    references = {{"x_count", toolRun("count", jobs, capture)}};
+  }
+  measure(state, toolRun(format, jobs, capture), references, capture);
 }
 
 // The capture of realistic downloads.
@@ -537,6 +627,7 @@ void registerToolBenchmarks() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  registerMatchBenchmarks();
   registerToolBenchmarks();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -9,7 +9,8 @@
 //
 // Counters: x_count (the summary's time against --count's, run beside it in every
 // iteration), peak_MiB (the summary's largest resident size, by /usr/bin/time),
-// count_peak_MiB (--count's), input_MB.
+// count_peak_MiB (--count's), input_MB. Database/* (below) measure --db on the small
+// captures' folder: ingests, and the summary of a database of 100,000 captures.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -18,6 +19,8 @@
 
 #include <cstdio>
 #include <random>
+
+#include <sqlite3.h>
 
 #include "tool_run.h"
 
@@ -183,9 +186,118 @@ void BM_Database(benchmark::State& state, const Folder& folder) {
   state.counters["db_bytes_per_capture"] = static_cast<double>(size) / folder.captures;
 }
 
+// Runs SQL of the benchmark's own on an open database; false on failure.
+bool sqlOf(sqlite3* db, const std::string& statement) {
+  return sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::vector<std::string> columnsOf(sqlite3* db, const std::string& table) {
+  std::vector<std::string> columns;
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &query, nullptr);
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 1)));
+  }
+  sqlite3_finalize(query);
+  return columns;
+}
+
+// The database of `copies` times the folder's captures: the folder ingested once by the
+// tool, then its captures copied in SQL under new ids, names and digests, each with all its
+// rows. Ingesting 100,000 generated captures would take most of an hour and 30 GB of
+// files; a summary reads every capture's rows alike, so copies cost it what captures of
+// their own would. Made once beside the folder and kept for later runs; empty on failure.
+std::string copiedDatabaseOf(const Folder& folder, int copies) {
+  fs::path path;
+  folderOf(folder, path);
+  const std::string db = path.string() + "-x" + std::to_string(copies) + ".sqlite";
+  const fs::path done = db + ".made";
+  if (fs::exists(done)) return db;
+  fs::remove(db);
+  if (!runTool({BOOTROM_CLASSIFY_PATH, "--db", db, "-r", path.string()}).ok) return "";
+  sqlite3* handle = nullptr;
+  sqlite3_open(db.c_str(), &handle);
+  bool ok = sqlOf(handle, "BEGIN");
+  std::vector<std::string> tables;
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &query,
+                     nullptr);
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+  }
+  sqlite3_finalize(query);
+  const std::string offset = std::to_string(folder.captures);
+  for (int copy = 1; copy < copies && ok; ++copy) {
+    const std::string n = std::to_string(copy);
+    for (const std::string& table : tables) {
+      std::string select;
+      for (const std::string& column : columnsOf(handle, table)) {
+        std::string value = column;
+        if (column == "capture_id" || (table == "captures" && column == "id")) {
+          value = column + " + " + n + " * " + offset;
+        } else if (column == "name" && (table == "captures" || table == "capture_names")) {
+          value = "'copy-" + n + "/' || name";
+        } else if (column == "sha256") {
+          value = "substr(sha256, 1, 58) || printf('%06d', " + n + ")";
+        }
+        select += (select.empty() ? "" : ", ") + value;
+      }
+      const std::string original = table == "captures" ? "id" : "capture_id";
+      ok = ok && sqlOf(handle, "INSERT INTO " + table + " SELECT " + select + " FROM " + table +
+                                   " WHERE " + original + " <= " + offset);
+    }
+  }
+  ok = ok && sqlOf(handle, "COMMIT");
+  sqlite3_close(handle);
+  if (!ok) return "";
+  std::ofstream(done) << "made\n";
+  return db;
+}
+
+// --summary json --db of a database of 100,000 captures (50 copies of the folder of 2,000)
+// beside --summary json of the 2,000 captures' folder in the same iteration. Counters:
+// x_summary_2000 (the time from the database against the folder's), peak_MiB, db_MB.
+void BM_DatabaseSummary(benchmark::State& state, const Folder& folder, int copies) {
+  const std::string db = copiedDatabaseOf(folder, copies);
+  if (db.empty()) {
+    state.SkipWithError("the database of copies could not be made");
+    return;
+  }
+  fs::path path;
+  folderOf(folder, path);
+  const std::string output = "/tmp/summary_bench_from_db.json";
+  const std::vector<std::string> fromDb = {
+      BOOTROM_CLASSIFY_PATH, "--summary", "json", "-o", output, "--db", db};
+  const std::vector<std::string> summary = {
+      BOOTROM_CLASSIFY_PATH, "--summary", "json", "-o", output, "-r", path.string()};
+  double seconds = 0, summarised = 0, peak = 0;
+  for (auto _ : state) {
+    const ToolRun reference = runTool(summary);
+    const ToolRun run = runTool(fromDb);
+    if (!reference.ok || !run.ok) {
+      state.SkipWithError("the tool failed");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+    seconds += run.seconds;
+    summarised += reference.seconds;
+    peak = std::max(peak, run.peakMiB);
+  }
+  std::remove(output.c_str());
+  state.counters["x_summary_2000"] = summarised > 0 ? seconds / summarised : 0;
+  state.counters["peak_MiB"] = peak;
+  state.counters["db_MB"] = static_cast<double>(fs::file_size(db)) / 1e6;
+}
+
 const bool registered = [] {
   benchmark::RegisterBenchmark("Database/many_small",
                                [](benchmark::State& state) { BM_Database(state, kFolders[0]); })
+      ->UseManualTime()
+      ->Iterations(2)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(
+      "Database/summary_of_100000",
+      [](benchmark::State& state) { BM_DatabaseSummary(state, kFolders[0], 50); })
       ->UseManualTime()
       ->Iterations(2)
       ->Unit(benchmark::kMillisecond);

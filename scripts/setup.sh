@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ clang-format clang-tidy libboost1.81-dev libgtes
   libclang-rt-14-dev chromium chromium-driver python3-selenium python3-pyte socat
   python3-jsonschema python3-dev pybind11-dev python3-pytest python3-pandas python3-serial
   python3-dask python3-distributed python3-junitparser python3-lxml python3-pyflakes
-  dpkg-dev fakeroot lintian groff bash-completion)
+  python3-build python3-venv python3-pip python3-setuptools python3-wheel mypy
+  dpkg-dev fakeroot lintian groff bash-completion re2c ripgrep)
 packages+=("$@")
 
 missing=()

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The fuzz leg: builds the libFuzzer targets with clang (preset "fuzz") and runs each for
 # FUZZ_SECONDS (default 20) on the seed captures: Bootrom::parse compared with the literal
-# algorithm on every input, and the whole of bootrom-classify in each of its modes (valid
-# JSON, documented exit status, the same output for one job and three); and on seed
-# summaries, the reader of --merge (what it accepts must keep the format's rules); and the reader
-# of --summary --db on databases edited at random. Any difference,
-# crash or sanitizer report is a finding, saved under build/fuzz/<target>/artifacts/, and
-# fails this script.
+# algorithm on every input, the generated line matchers compared with Boost.Regex, and
+# the whole of bootrom-classify in each of its modes (valid JSON, documented exit status,
+# the same output for one job and three); and on seed summaries, the reader of --merge
+# (what it accepts must keep the format's rules); the reader of --summary --db on
+# databases edited at random; and the periods of --baseline. Any difference, crash or
+# sanitizer report is a finding, saved under build/fuzz/<target>/artifacts/, and fails
+# this script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,9 +17,9 @@ fuzz=tests/quon/bootrom/fuzz
 
 echo "=== fuzz: build"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target bootrom_parse_fuzz bootrom_classify_tool_fuzz \
-  bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz bootrom_classify_duration_fuzz \
-  bootrom_classify_database_fuzz
+cmake --build --preset fuzz -j "$jobs" --target bootrom_parse_fuzz bootrom_line_matchers_fuzz \
+  bootrom_classify_tool_fuzz bootrom_classify_escaped_name_fuzz bootrom_classify_summary_fuzz \
+  bootrom_classify_duration_fuzz bootrom_classify_database_fuzz bootrom_classify_period_fuzz
 
 # fuzz TARGET MAX_LEN WHAT [DICTIONARY SEEDS]
 fuzz() {
@@ -31,10 +32,13 @@ fuzz() {
 }
 summaries=tests/tools/bootrom-classify/fuzz
 fuzz bootrom_parse_fuzz 1024 "Bootrom::parse against the literal algorithm"
+fuzz bootrom_line_matchers_fuzz 4096 "the generated line matchers against Boost.Regex"
 fuzz bootrom_classify_tool_fuzz 4096 "the whole tool in each of its modes"
 fuzz bootrom_classify_escaped_name_fuzz 256 "names that are not UTF-8 carried and read back"
 fuzz bootrom_classify_summary_fuzz 8192 "the reader of --merge on summaries" \
   "$summaries/summary.dict" "$summaries/summary-seeds"
 fuzz bootrom_classify_duration_fuzz 64 "the DURATION of --timeout and --settle"
 fuzz bootrom_classify_database_fuzz 1024 "the reader of --summary --db on edited databases"
+fuzz bootrom_classify_period_fuzz 64 "the FROM..TO of --baseline" "$summaries/period.dict" \
+  "$summaries/period-seeds"
 echo "=== fuzz: no finding"

@@ -2,14 +2,16 @@
 # The lint leg: clang-format (--dry-run -Werror) on every C/C++ source and header of the
 # project, clang-tidy with the root .clang-tidy over the sources the "default" preset
 # compiles (its compile_commands.json; warnings are errors), pyflakes over the Python
-# files, then the layer check scripts/check_layers.py. Fails on the first step that finds anything.
+# files, the layer check scripts/check_layers.py, and mypy over the Python package. Fails
+# on the first step that finds anything.
 #
 #   scripts/test-lint.sh       (or ./test.sh lint)
 #   KELS_JOBS=4 scripts/test-lint.sh
 #
 # clang-tidy sees only what the default preset compiles: the Windows-only and fuzzing
-# sources are formatted here but tidied nowhere. No source is generated at build time, so
-# configuring is enough; should one ever be, build the default preset before tidying.
+# sources are formatted here but tidied nowhere. The one source generated at build time
+# (the line matchers, from the pattern table) lives in the build tree and is not tidied;
+# no source of the tree includes it, so configuring is enough.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -156,5 +158,11 @@ echo "no finding"
 # --- layers ---------------------------------------------------------------------------
 step "layer check"
 "$python" scripts/check_layers.py
+
+# --- mypy -----------------------------------------------------------------------------
+# The Python package's own code against its stubs (the extension's agree with it in the
+# package's pytest suite, which has it built).
+step "mypy: the Python package"
+"$python" -m mypy --cache-dir build/mypy-cache --ignore-missing-imports python/bootrom
 
 echo "=== lint: passed in $((SECONDS - leg_start)) s"

@@ -1,10 +1,11 @@
 # bash completion of bootrom-classify and wex2-host, installed under each tool's name so
 # that bash-completion loads it when either is completed first.
 #
-# The options are read from the tool's own --help (once per shell and program), so a new
-# option completes without a change here. Known here: the words of the options that take
-# one of a few, and what kind of argument the others take (files, folders, serial ports,
-# read from bootrom-classify --list-ports).
+# The options are read from the tool's own --help, and the words of bootrom-classify's
+# options that take one of a few from its --values-of NAME (each once per shell and
+# program), so a new option or word completes without a change here. Known here: which
+# options take one of a few, and what kind of argument the others take (files, folders,
+# serial ports, read from bootrom-classify --list-ports).
 
 # _kels_options PROGRAM: every option PROGRAM --help lists, one a line, those that take
 # a value marked with a trailing space ("--serial ").
@@ -26,6 +27,26 @@ _kels_options() {
     printf -v "$cached" '%s' "$listed"
   fi
   printf '%s\n' "${!cached}"
+}
+
+# _kels_words PROGRAM OPTION: the words OPTION takes, one a line, as PROGRAM lists them.
+_kels_words() {
+  local key
+  key=$(printf '%s %s' "$1" "$2" | tr -c 'A-Za-z0-9' _)
+  local cached=_kels_words_$key
+  if [[ -z ${!cached+set} ]]; then
+    local listed
+    listed=$("$1" --values-of "${2#--}" 2>/dev/null)
+    printf -v "$cached" '%s' "$listed"
+  fi
+  printf '%s\n' "${!cached}"
+}
+
+# _kels_reply_words PROGRAM OPTION WORD: COMPREPLY gets OPTION's words that start with WORD.
+_kels_reply_words() {
+  local words=()
+  mapfile -t words < <(_kels_words "$1" "$2")
+  _kels_reply "$3" "${words[@]}"
 }
 
 # _kels_reply WORD CANDIDATE...: COMPREPLY gets the candidates that start with WORD.
@@ -58,17 +79,14 @@ _kels_serial_ports() {
 _kels_complete_option() {
   local program=$1 option=$2 word=$3
   case ${program##*/}:$option in
-    bootrom-classify:--report)
-      _kels_reply "$word" text json html junit
+    bootrom-classify:--report | bootrom-classify:--summary)
+      # A form, or the first FILE (the form left out).
+      _kels_reply_words "$program" "$option" "$word"
       _kels_paths -f "$word" ;;
-    bootrom-classify:--summary)
-      _kels_reply "$word" text json html
-      _kels_paths -f "$word" ;;
-    bootrom-classify:--format) _kels_reply "$word" text jsonl ;;
-    bootrom-classify:--lines) _kels_reply "$word" console exact ;;
-    bootrom-classify:--color | bootrom-classify:--colour) _kels_reply "$word" auto always never ;;
-    bootrom-classify:--prefix) _kels_reply "$word" none ;;
-    bootrom-classify:--baud) _kels_reply "$word" 9600 19200 38400 57600 115200 230400 460800 921600 ;;
+    bootrom-classify:--format | bootrom-classify:--lines | bootrom-classify:--color | \
+      bootrom-classify:--colour | bootrom-classify:--prefix | bootrom-classify:--baud | \
+      bootrom-classify:--table)
+      _kels_reply_words "$program" "$option" "$word" ;;
     bootrom-classify:--serial) _kels_serial_ports "$program" "$word" ;;
     bootrom-classify:-r | bootrom-classify:--recursive) _kels_paths -d "$word" ;;
     bootrom-classify:-o | bootrom-classify:--output | bootrom-classify:--save) _kels_paths -f "$word" ;;

@@ -8,6 +8,9 @@
     records = console.feed(port.read(4096))
     records += console.close()
 
+    live = bootrom.LiveReport()           # the tool's report of bytes read as they arrive
+    live.feed(port.read(4096)); live.close(); live.report("junit")
+
     report = bootrom.report(["a.log", "b.log.gz"])   # as bootrom-classify --report json
     report["verdict"], report.exit_status
 
@@ -19,15 +22,20 @@ surrogate escapes (text.encode("utf-8", "surrogateescape") gives them back). The
 docs/python.md describes it all.
 """
 
-from ._bootrom import Console, MessageType, Record
-from ._frames import files_frame, records_frame
+from ._bootrom import Console, MessageType, Record, version_text
+from ._frames import files_frame, records_frame, summary_frame
+from ._live import LiveReport, watch_serial
 from ._runs import (CaptureError, MergeError, Report, Sessions, Summary, classify_file, merge,
                     parse, report, summary)
+
+# The tools' version (bootrom-classify --version), without the build's commit.
+__version__ = version_text.split(" ")[0]
 
 __all__ = [
     "CaptureError",
     "MergeError",
     "Console",
+    "LiveReport",
     "MessageType",
     "Record",
     "Report",
@@ -40,4 +48,6 @@ __all__ = [
     "merge",
     "report",
     "summary",
+    "summary_frame",
+    "watch_serial",
 ]

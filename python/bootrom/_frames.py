@@ -10,18 +10,23 @@ def _pandas():
     return pandas
 
 
-_RECORD_COLUMNS = ["line", "time", "seconds", "type", "submatches", "succeeded", "failed"]
+_RECORD_COLUMNS = ["line", "time", "seconds", "seconds_from", "type", "submatches",
+                   "succeeded", "failed"]
+_SECONDS_FROM = ["epoch", "epoch_year_unknown", "boot", "midnight"]
 
 
 def records_frame(records):
-    """One row a record: line, time, seconds, type (its name, categorical), submatches (a
-    tuple), succeeded, failed."""
+    """One row a record: line, time, seconds, seconds_from (what seconds count from:
+    epoch, epoch_year_unknown, boot, midnight; categorical), type (its name, categorical),
+    submatches (a tuple), succeeded, failed. Seconds of different seconds_from are not on
+    one scale: subtract them only within one."""
     pandas = _pandas()
     frame = pandas.DataFrame(
-        [(r.line, r.time, r.seconds, r.type_name, r.submatches, r.succeeded, r.failed)
-         for r in records],
+        [(r.line, r.time, r.seconds, r.seconds_from, r.type_name, r.submatches, r.succeeded,
+          r.failed) for r in records],
         columns=_RECORD_COLUMNS)
     frame["type"] = frame["type"].astype("category")
+    frame["seconds_from"] = pandas.Categorical(frame["seconds_from"], categories=_SECONDS_FROM)
     return frame
 
 
@@ -41,3 +46,23 @@ def files_frame(report):
                          f["kind"], f["outcome"], f["retried"], f["percent"],
                          len(f.get("attempts", [])), f.get("last_text")))
     return pandas.DataFrame(rows, columns=_FILE_COLUMNS)
+
+
+_CAPTURE_COLUMNS = ["name", "bytes", "crc32", "lines", "records", "sessions", "last_verdict",
+                    "first_time", "last_time", "failed_files", "problems"]
+
+
+def summary_frame(summary):
+    """One row for each capture of a fleet summary (bootrom.summary, bootrom.merge,
+    bootrom.fleet.summarise): its name, content's bytes and crc32, lines, records,
+    sessions, last session's verdict (categorical), first and last time stamps as written,
+    the files that failed (a tuple) and its number of problems. The captures that could not
+    be read are in the summary's "unreadable" and "damaged", not here."""
+    pandas = _pandas()
+    frame = pandas.DataFrame(
+        [(c["name"], c["content"]["bytes"], c["content"]["crc32"], c["lines"], c["records"],
+          c["sessions"], c["last_verdict"], c.get("first_time"), c.get("last_time"),
+          tuple(c["failed_files"]), len(c["problems"])) for c in summary["captures"]],
+        columns=_CAPTURE_COLUMNS)
+    frame["last_verdict"] = frame["last_verdict"].astype("category")
+    return frame

@@ -167,7 +167,9 @@ class Summary(dict):
     bootrom-classify --summary json writes it.
 
     exit_status: the tool's exit status; text: the JSON exactly as the tool wrote it (what
-    merge() reads back); messages: what the tool wrote on standard error.
+    merge() reads back); messages: what the tool wrote on standard error; problems: the
+    troubles of the run as (input, line, message), such as a capture that could not be
+    read.
     """
 
     def __init__(self, run):
@@ -175,6 +177,7 @@ class Summary(dict):
         self.exit_status = run.status
         self.text = run.output
         self.messages = run.messages
+        self.problems = list(getattr(run, "problems", []))
 
 
 class MergeError(ValueError):
@@ -224,7 +227,7 @@ def classify_file(path, jobs=0):
 def report(paths, jobs=0):
     """The download report of the captures, as bootrom-classify --report json writes it:
     a Report (the JSON document as a dict) with its exit status. A single path may be
-    given alone."""
+    given alone; a folder is read as the tool's -r reads it."""
     if isinstance(paths, (str, bytes, os.PathLike)):
         paths = [paths]
     descriptor, name = tempfile.mkstemp(prefix="bootrom-report-", suffix=".json")
@@ -244,12 +247,22 @@ def report(paths, jobs=0):
 
 def summary(paths, jobs=0):
     """The fleet summary of the captures, as bootrom-classify --summary json writes it: a
-    Summary with its exit status. A single path may be given alone."""
+    Summary with its exit status. A single path may be given alone; a folder is read as
+    the tool's -r reads it. As bootrom.fleet.summarise, captures that cannot be read are
+    in the summary's "unreadable" (exit_status 2; .problems lists them) and the rest is
+    summarised; FileNotFoundError for a path that names nothing, OSError when no summary
+    could be made."""
     if isinstance(paths, (str, bytes, os.PathLike)):
         paths = [paths]
     run = _bootrom.summary_json([_path(p) for p in paths], jobs)
-    document = Summary(run) if run.output else None
-    _raise_for(run, summary=document)
+    if not run.output:
+        _raise_for(run)
+        raise OSError(run.messages.strip() or "no summary was written")
+    document = Summary(run)
+    opened = set(run.opened)
+    if any(name and name not in opened and not os.path.lexists(name)
+           for name, _, _ in run.problems):
+        _raise_for(run, summary=document)
     return document
 
 

@@ -35,6 +35,8 @@ import tempfile
 import time
 import types
 
+import bootrom
+
 from . import _bootrom, _runs
 
 PROGRAM = "bootrom.fleet"
@@ -46,6 +48,11 @@ CONNECT_TIMEOUT = 10.0  # seconds to reach a scheduler
 WORKER_TIMEOUT = 60.0  # seconds that a run waits with no worker at its scheduler
 WATCH_SLICE = 0.5  # seconds between looks at the cluster while tasks run
 CLOSE_DRAIN = 0.05  # seconds a client's loop runs on after closing: past Dask's 10 ms batches
+
+
+class VersionError(OSError):
+    """A worker whose bootrom package is of another version than the client's: its
+    summaries could differ from the tool's, so its work is refused."""
 
 
 class NoMatchError(FileNotFoundError):
@@ -139,10 +146,15 @@ def partitions_of(captures, count):
 # unparsed on the workers: parsing is the client's, once, and only if asked.
 
 
-def summarise_partition(paths, folder=None):
+def summarise_partition(paths, folder=None, version=None):
     """A task: the summary of one partition, also when some of it could not be read.
     Relative paths are of `folder`, the working folder of the machine that listed them:
-    a worker that works elsewhere opens them there, and names them as given."""
+    a worker that works elsewhere opens them there, and names them as given. `version`
+    is the client's bootrom.__version__: a worker of another one refuses the task."""
+    if version is not None and version != bootrom.__version__:
+        raise VersionError(
+            f"a worker has bootrom {bootrom.__version__} and this client {version}: "
+            f"install the same version of the package on every worker")
     if folder is not None and os.path.realpath(folder) == os.path.realpath(os.getcwd()):
         folder = None
     run = _bootrom.summary_json([os.fsencode(p) for p in paths], 1,
@@ -228,7 +240,8 @@ def _submit_tree(client, captures, problems, partitions):
     leaves = {}
     here = os.getcwd() if any(not os.path.isabs(path) for path in captures) else None
     for part in partitions_of(captures, partitions) if captures else []:
-        leaves[client.submit(summarise_partition, part, here, pure=False)] = len(part)
+        leaves[client.submit(summarise_partition, part, here, bootrom.__version__,
+                             pure=False)] = len(part)
     level = [*leaves, *([_folder_problems(problems)] if problems else [])]
     tasks = list(leaves)
     while len(level) > 1 or not tasks:
@@ -398,7 +411,10 @@ def _arguments(argv):
                         help="the local cluster's worker processes (default: one per core)")
     parser.add_argument("--partitions", type=int, default=0, metavar="N",
                         help=f"summary tasks (default: {TASKS_PER_THREAD} per worker thread)")
-    parser.add_argument("--summary", choices=FORMS, default="text", help="the form written")
+    parser.add_argument("--summary", choices=FORMS, help="the form written (default: text)")
+    parser.add_argument("--db", metavar="FILE",
+                        help="add the captures to the fleet database FILE instead, as "
+                        "bootrom-classify --db does (see bootrom.fleet_db)")
     parser.add_argument("-o", "--output", metavar="FILE", help="write to FILE")
     parser.add_argument("--dashboard", metavar="ADDRESS",
                         help="the local cluster's dashboard at ADDRESS (default: none)")
@@ -414,6 +430,18 @@ def _arguments(argv):
 def main(argv=None):
     from distributed import KilledWorker
     options = _arguments(argv)
+    if options.db is not None:
+        if options.summary is not None or options.output is not None:
+            print(f"{PROGRAM}: --db adds captures to the database; its summary is "
+                  f"{TOOL} --summary FORM --db FILE", file=sys.stderr)
+            return 2
+        from . import fleet_db
+        try:
+            return fleet_db.main(options)
+        except KilledWorker as error:
+            print(f"{PROGRAM}: {error}", file=sys.stderr)
+            return 2
+    options.summary = options.summary or "text"
     client = None
     try:
         if options.scheduler:

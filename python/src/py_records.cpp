@@ -41,16 +41,35 @@ bool sameRecord(const Record& a, const Record& b) {
          a.failed == b.failed && a.line == b.line && a.time == b.time;
 }
 
+std::optional<std::string> scaleName(bootrom_classify::TimeScale scale) {
+  using bootrom_classify::TimeScale;
+  switch (scale) {
+    case TimeScale::Dated:
+      return "epoch";
+    case TimeScale::YearUnknown:
+      return "epoch_year_unknown";
+    case TimeScale::SinceStart:
+      return "boot";
+    case TimeScale::TimeOfDay:
+      return "midnight";
+    case TimeScale::None:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Record recordOf(zib::telvik::quon::ParsedMessage&& parsed, std::optional<std::uint64_t> line,
                 const std::optional<bootrom_classify::TimeStamp>& time) {
-  Record r{parsed.type, {}, parsed.succeeded, parsed.failed, line, std::nullopt, std::nullopt};
+  Record r{parsed.type, {},           parsed.succeeded, parsed.failed,
+           line,        std::nullopt, std::nullopt,     std::nullopt};
   r.submatches.reserve(parsed.submatches.size());
   for (std::string& s : parsed.submatches) r.submatches.push_back(std::move(s));
   if (time) {
     r.time = time->text;
     r.seconds = time->seconds;
+    if (r.seconds) r.secondsFrom = scaleName(time->scale);
   }
   return r;
 }
@@ -96,6 +115,8 @@ void bindRecords(py::module_& m) {
       .def_readonly("line", &Record::line)
       .def_property_readonly("time", [](const Record& r) { return optionalText(r.time); })
       .def_readonly("seconds", &Record::seconds)
+      .def_property_readonly("seconds_from",
+                             [](const Record& r) { return optionalText(r.secondsFrom); })
       .def("__eq__", sameRecord, py::is_operator())
       .def("__repr__", recordRepr);
 }

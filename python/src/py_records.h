@@ -32,6 +32,9 @@ struct Record {
   std::optional<std::uint64_t> line;  // the physical line, where the caller counted lines
   std::optional<std::string> time;    // the line's time stamp as written
   std::optional<double> seconds;      // and its figure, where the form gives one
+  // What `seconds` counts from: "epoch", "epoch_year_unknown" (a date without its year,
+  // 1970 standing in), "boot" (the kernel's forms) or "midnight"; empty without seconds.
+  std::optional<std::string> secondsFrom;
 };
 
 Record recordOf(zib::telvik::quon::ParsedMessage&& parsed,

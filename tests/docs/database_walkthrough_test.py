@@ -3,7 +3,9 @@
 written: every shell block of that section, in order, on a small fleet of six engines over
 four days with one bad day (a file failing 40 % of its uploads on 2026-12-23) and one engine
 whose last visit failed. The bad day must head the files-by-day query, the failing engine
-the engines' query; and the uploads read into pandas give the same bad day.
+the engines' query; and the uploads read into pandas give the same bad day. The section's
+Python block runs too, on the CSV the shell blocks wrote: the bad day heads the files by
+day read with pandas.read_csv, and its file the rise against the days before.
 
     database_walkthrough_test.py BOOTROM_CLASSIFY PAGE
 """
@@ -65,11 +67,16 @@ def make_fleet(place):
                 f.write(text)
 
 
-def blocks():
+def fenced():
+    """(language, text) of each fenced block of the section, in order."""
     text = open(PAGE, encoding="utf-8").read()
     start = text.index(SECTION)
     end = text.index("\n## ", start + 1)
-    return re.findall(r"```\n(.*?)```", text[start:end], re.S)
+    return re.findall(r"^```(\w*)\n(.*?)^```", text[start:end], re.S | re.M)
+
+
+def blocks():
+    return [body for language, body in fenced() if language == ""]
 
 
 def main():
@@ -94,6 +101,29 @@ def main():
     check(engines.splitlines()[1].split("|")[:2] == [BAD_ENGINE, "failed"],
           "the failing engine heads the engines: %s" % engines.splitlines()[1])
     check(os.path.getsize(os.path.join(place, "fleet.html")) > 0, "the page was written")
+    compared = next(o for b, o in zip(blocks(), outputs) if "--summary --baseline" in b)
+    rises = [line for line in compared.splitlines()
+             if line.startswith("  " + BAD_FILE) and "points" in line]
+    check(len(rises) == 1 and "+" in rises[0], "the bad file rises against the baseline: %s" % rises)
+
+    # The section's notebook cells, run where the shell blocks wrote their CSV.
+    import contextlib
+    import io
+    printed = io.StringIO()
+    cwd = os.getcwd()
+    os.chdir(place)
+    try:
+        with contextlib.redirect_stdout(printed):
+            for language, body in fenced():
+                if language == "python":
+                    exec(compile(body, "walkthrough", "exec"), {})
+    finally:
+        os.chdir(cwd)
+    said = printed.getvalue().splitlines()
+    check(len(said) == 2 and said[0].split()[:2] == [BAD_DAY, BAD_FILE],
+          "read_csv finds the bad day: %s" % said)
+    check(len(said) == 2 and said[1].split()[0] == BAD_FILE and float(said[1].split()[1]) > 0.1,
+          "the bad file's rise heads the baseline CSV: %s" % said)
 
     # The engines table: the failing engine first, the same from the database and from the
     # captures; the bad day as a period; the failing engine's last day alone.

@@ -57,6 +57,8 @@ class Completion(unittest.TestCase):
             ((BOOTROM, "--color", "a"), ["always", "auto"]),
             ((BOOTROM, "--jobs", ""), []),
             ((BOOTROM, "--prefix", ""), ["none"]),
+            ((BOOTROM, "--baud", "11"), ["115200"]),
+            ((BOOTROM, "--table", "files"), ["files", "files-by-day"]),
             ((BOOTROM, "ca"), ["cap-folder", "capture.log"]),
             ((BOOTROM, "-r", "ca"), ["cap-folder"]),
             ((BOOTROM, "-o", "capt"), ["capture.log"]),
@@ -84,6 +86,16 @@ class Completion(unittest.TestCase):
         self.assertEqual(self.complete(fake, "--serial", "/dev/serial/"),
                          ["/dev/serial/by-id/usb-FTDI_A5-if00-port0"])
 
+    def test_the_words_are_the_programs_own(self):
+        # A bootrom-classify whose --report takes a word the script has never seen.
+        fake = os.path.join(self.cwd, "bin", "bootrom-classify")
+        os.makedirs(os.path.dirname(fake))
+        with open(fake, "w") as f:
+            f.write('#!/bin/sh\n[ "$1 $2" = "--values-of report" ] || exec "%s" "$@"\n'
+                    "echo text; echo sheet\n" % BOOTROM)
+        os.chmod(fake, 0o755)
+        self.assertEqual(self.complete(fake, "--report", "s"), ["sheet"])
+
     def test_the_values_it_offers_are_taken_by_the_tool(self):
         sample = os.path.join(EXAMPLES, "console-firmware-download.log")
         for option in ["--report", "--summary", "--format", "--lines", "--color", "--prefix"]:
@@ -91,8 +103,10 @@ class Completion(unittest.TestCase):
                 if value in ("cap-folder", "capture.log"):
                     continue
                 with self.subTest(option=option, value=value):
-                    run = subprocess.run([BOOTROM, f"{option}={value}", sample], capture_output=True,
-                                         timeout=60)
+                    # CSV is one table of the summary.
+                    table = ["--table", "files"] if value == "csv" else []
+                    run = subprocess.run([BOOTROM, f"{option}={value}", *table, sample],
+                                         capture_output=True, timeout=60)
                     self.assertEqual(run.returncode, 0, run.stderr)
 
 

@@ -15,6 +15,7 @@ import time
 import psutil
 import pytest
 
+import bootrom
 from bootrom import fleet
 from conftest import TOOL, run_tool
 
@@ -281,3 +282,26 @@ def test_errors_are_told_with_exit_status_2(tmp_path, corpus, arguments, message
     assert done.stderr.startswith(message.replace(b"{missing}", missing.encode())), done.stderr
     assert done.stdout == b""
     assert time.monotonic() - started < 20
+
+
+def test_a_worker_of_another_version_is_refused(lonely_scheduler, captures, tmp_path):
+    # A real worker process whose package says another version, as one left behind when
+    # the others were upgraded.
+    _, address = lonely_scheduler
+    preload = tmp_path / "old_bootrom.py"
+    preload.write_text("import bootrom\nbootrom.__version__ = '0.0.1'\n")
+    worker = subprocess.Popen(
+        [*dask_command("dask-worker", "dask_worker"), address, "--nworkers", "1",
+         "--nthreads", "1", "--host", "127.0.0.1", "--no-dashboard",
+         "--dashboard-address", "127.0.0.1:0", "--preload", str(preload)],
+        cwd=tmp_path, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        with fleet.connect(address) as c:
+            c.wait_for_workers(1, timeout=30)
+        done = run_fleet("--scheduler", address, "--summary", "json", captures)
+    finally:
+        worker.terminate()
+        worker.wait(30)
+    assert done.returncode == 2 and done.stdout == b""
+    assert (f"a worker has bootrom 0.0.1 and this client {bootrom.__version__}: install the "
+            "same version").encode() in done.stderr, done.stderr

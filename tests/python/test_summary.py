@@ -57,3 +57,35 @@ def test_a_missing_capture_is_named(tmp_path, sample_captures):
     with pytest.raises(FileNotFoundError) as caught:
         bootrom.summary([sample_captures[0], tmp_path / "missing.log"])
     assert caught.value.summary["unreadable"][0]["name"].endswith("missing.log")
+
+
+@pytest.mark.parametrize("run", ["--summary", "--report"])
+def test_a_folder_is_read_as_the_tools_r_reads_it(tmp_path, run):
+    # Nested, with a name that looks like an option, beside a file named on its own.
+    folder = tmp_path / "-fleet"
+    (folder / "week-2").mkdir(parents=True)
+    captures = console_captures()
+    for i, capture in enumerate(captures[:4]):
+        (folder / ("week-2" if i % 2 else "") / f"{i}-{capture.name}").write_bytes(
+            capture.read_bytes())
+    lone = captures[4]
+    ours = (bootrom.summary if run == "--summary" else bootrom.report)([folder, lone])
+    tool = subprocess.run([TOOL, run, "json", f"--recursive={folder}", "--", str(lone)],
+                          capture_output=True, text=True)
+    assert json.loads(tool.stdout)["inputs" if run == "--report" else "totals"]
+    assert ours == json.loads(tool.stdout)
+
+
+def test_a_damaged_capture_among_many_gives_the_summary_with_its_problems(tmp_path):
+    good = console_captures()
+    damaged = tmp_path / "cut.log.gz"
+    damaged.write_bytes((good[0].parent / "captures" / "archived-iso-8601.log.gz")
+                        .read_bytes()[:-20])
+    paths = [*good, damaged]
+    summary = bootrom.summary(paths)
+    tool = subprocess.run([TOOL, "--summary", "json", "--", *map(str, paths)],
+                          capture_output=True, text=True)
+    assert (summary.text, summary.exit_status) == (tool.stdout, tool.returncode)
+    assert summary.exit_status == 2
+    assert [name for name, _, _ in summary.problems] == [str(damaged)]
+    assert summary["totals"]["captures"] == len(good)

@@ -8,16 +8,17 @@ import bootrom
 
 def ticks_while(work):
     """How often a Python thread ticked while `work` ran, and work's result."""
-    ticks, done = [], threading.Event()
+    ticks, ticking, done = [], threading.Event(), threading.Event()
 
     def ticker():
         while not done.is_set():
             ticks.append(time.monotonic())
+            ticking.set()
             time.sleep(0.001)
 
     thread = threading.Thread(target=ticker)
     thread.start()
-    time.sleep(0.01)
+    assert ticking.wait(30), "the ticker never ran"
     start = time.monotonic()
     result = work()
     end = time.monotonic()

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +32,9 @@ namespace bootrom_classify {
 namespace {
 
 // Captures read and written in one transaction: a stop or a failure loses at most these.
+// The first batch is smaller, so that the writer, which works while the next batch is
+// read, does not wait long for its first.
+constexpr std::size_t kFirstBatchCaptures = 64;
 constexpr std::size_t kBatchCaptures = 512;
 
 struct IngestCounts {
@@ -86,6 +91,15 @@ const CaptureSummary* summaryOf(const FleetSummary& part, const std::string& nam
   return nullptr;
 }
 
+std::string countText(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string sameBytesLine(const std::string& name, const std::string& listed) {
+  return shownMessageLine(quotedName(name) + " holds the same bytes as " + quotedName(listed) +
+                          ": one capture, listed as the latter");
+}
+
 class Ingest {
  public:
   Ingest(const Options& options, std::ostream& err, const ToolHooks& hooks)
@@ -95,17 +109,45 @@ class Ingest {
         engines(options.engine),
         store(options.database, FleetStore::Mode::Ingest) {}
 
-  // Adds the inputs batch by batch; false when one had trouble.
+  // Adds the inputs batch by batch; false when one had trouble. Each batch is summarised
+  // on a thread of its own while the one before it is written, so that the pool and the
+  // database's one writer work at once; the messages keep the order of the batches.
   bool run(const std::vector<Input>& inputs) {
-    for (std::size_t first = 0; first < inputs.size() && !stopRequested();
-         first += kBatchCaptures) {
-      const std::size_t end = std::min(inputs.size(), first + kBatchCaptures);
-      if (!write(sort(std::vector<Input>(inputs.begin() + static_cast<std::ptrdiff_t>(first),
-                                         inputs.begin() + static_cast<std::ptrdiff_t>(end))))) {
+    bool ok = true;
+    std::unique_ptr<Batch> read;     // summarised, not yet written
+    std::unique_ptr<Batch> written;  // to be freed
+    for (std::size_t first = 0, end = 0; first < inputs.size(); first = end) {
+      end = std::min(inputs.size(), first + (first == 0 ? kFirstBatchCaptures : kBatchCaptures));
+      auto next = std::make_unique<Batch>();
+      next->pending = sort(std::vector<Input>(inputs.begin() + static_cast<std::ptrdiff_t>(first),
+                                              inputs.begin() + static_cast<std::ptrdiff_t>(end)),
+                           next->messages);
+      // The batch written last is freed there too, off the writing thread.
+      std::thread reading([this, &next, written = std::move(written)]() mutable {
+        summarise(*next);
+        written.reset();
+      });
+      try {
+        if (read) ok = write(*read) && ok;
+      } catch (...) {
+        reading.join();
+        throw;
+      }
+      reading.join();
+      err << next->messages.str();
+      if (stopRequested()) {
+        err << shownMessageLine("stopped: the last " + std::to_string(next->pending.toRead.size()) +
+                                " captures read were not added; " + quotedName(options.database) +
+                                " holds what it held before them");
         return false;
       }
+      written = std::move(read);
+      read = std::move(next);
     }
-    return !stopRequested();
+    if (read) ok = write(*read) && ok;
+    if (stopRequested()) return false;
+    store.makeQueryIndexes();
+    return ok;
   }
 
   const IngestCounts& counts() const { return done; }
@@ -118,7 +160,45 @@ class Ingest {
     std::vector<std::string> named;               // content held under another name
     std::map<std::string, bool> known;            // of what is read: its name was here
     std::vector<std::string> all;                 // every name of the batch
+    // New names: hashed beside their reading, off the writing thread; content the
+    // database holds under another name is then found as it is put.
+    std::vector<std::pair<Input, CaptureFacts>> hashLater;
   };
+
+  // f(0) ... f(n - 1) on the run's threads.
+  template <typename F>
+  void onThreads(std::size_t n, const F& f) const {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t i = next++; i < n; i = next++) f(i);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < std::min<std::size_t>(threadsOf(options), n); ++t) {
+      threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+  }
+
+  // A batch sorted and summarised, with the messages of both, until it is written.
+  struct Batch {
+    Pending pending;
+    FleetSummary part;
+    bool readOk = false;
+    std::ostringstream messages;
+  };
+
+  void summarise(Batch& batch) {
+    auto& later = batch.pending.hashLater;
+    std::vector<char> hashed(later.size());
+    onThreads(later.size(),
+              [&](std::size_t i) { hashed[i] = digestOf(later[i].first, later[i].second); });
+    for (std::size_t i = 0; i < later.size(); ++i) {
+      if (hashed[i]) batch.pending.factsOf[later[i].first.name] = later[i].second;
+    }
+    batch.readOk = summariseFiles(options, batch.pending.toRead, batch.messages, hooks,
+                                  batch.part) == ExitStatus_Ok;
+  }
 
   // What one input of a batch is, as far as the file system and the database tell.
   struct Seen {
@@ -127,15 +207,18 @@ class Ingest {
     bool hashed = false;
   };
 
-  // Decides what each input needs: nothing when its name, size and time are known, else
-  // by its content, whose digests are taken on the run's threads at once.
-  Pending sort(const std::vector<Input>& batch) {
+  // Decides what each input needs: nothing when its name, size and time are known; for a
+  // known name that changed, by its content, whose digests are taken on the run's threads
+  // at once; a new name is read.
+  Pending sort(const std::vector<Input>& batch, std::ostream& messages) {
     std::vector<Input> inputs;
     for (const Input& input : batch) {
       if (!isTheDatabase(input, options.database)) inputs.push_back(input);
     }
     Pending pending;
     std::vector<Seen> seen(inputs.size());
+    enum class Step { None, HashFirst, Read };
+    std::vector<Step> steps(inputs.size(), Step::Read);
     std::vector<std::size_t> toHash;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       seen[i].facts = statOf(inputs[i]);
@@ -144,31 +227,29 @@ class Ingest {
       const auto& [facts, known, hashed] = seen[i];
       if (facts && known && known->size == facts->size && known->mtimeNs == facts->mtimeNs) {
         ++done.unchanged;
-      } else if (facts) {
+        steps[i] = Step::None;
+      } else if (facts && known) {
+        steps[i] = Step::HashFirst;
         toHash.push_back(i);
-      } else {
-        pending.toRead.push_back(inputs[i]);  // read, so that its trouble is told as usual
-        pending.known[inputs[i].name] = known.has_value();
       }
     }
-    std::atomic<std::size_t> next{0};
-    const auto hash = [&] {
-      for (std::size_t n = next++; n < toHash.size(); n = next++) {
-        Seen& one = seen[toHash[n]];
-        one.hashed = digestOf(inputs[toHash[n]], *one.facts);
-      }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < std::min<std::size_t>(threadsOf(options), toHash.size()); ++t) {
-      threads.emplace_back(hash);
+    onThreads(toHash.size(), [&](std::size_t n) {
+      Seen& one = seen[toHash[n]];
+      one.hashed = digestOf(inputs[toHash[n]], *one.facts);
+    });
+    // In input order, so that the captures get their ids in it.
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      if (steps[i] == Step::HashFirst) decide(inputs[i], seen[i], pending, messages);
+      if (steps[i] != Step::Read) continue;
+      // Read, so that its trouble is told as usual; a new name hashed as it is read.
+      pending.toRead.push_back(inputs[i]);
+      pending.known[inputs[i].name] = seen[i].known.has_value();
+      if (seen[i].facts) pending.hashLater.emplace_back(inputs[i], *seen[i].facts);
     }
-    hash();
-    for (std::thread& thread : threads) thread.join();
-    for (const std::size_t i : toHash) decide(inputs[i], seen[i], pending);
     return pending;
   }
 
-  void decide(const Input& input, const Seen& seen, Pending& pending) {
+  void decide(const Input& input, const Seen& seen, Pending& pending, std::ostream& messages) {
     const std::optional<CaptureFacts>& known = seen.known;
     if (!seen.hashed) {
       pending.toRead.push_back(input);
@@ -180,8 +261,7 @@ class Ingest {
     if (known && known->sha256 == facts.sha256) {
       pending.touched.push_back(input.name);
     } else if (const std::optional<std::string> listed = store.listedNameOf(facts.sha256)) {
-      err << shownMessageLine(quotedName(input) + " holds the same bytes as " +
-                              quotedName(*listed) + ": one capture, listed as the latter");
+      messages << sameBytesLine(input.name, *listed);
       pending.named.push_back(input.name);
     } else {
       pending.toRead.push_back(input);
@@ -189,15 +269,9 @@ class Ingest {
     }
   }
 
-  bool write(Pending&& pending) {
-    FleetSummary part;
-    const bool readOk = summariseFiles(options, pending.toRead, err, hooks, part) == ExitStatus_Ok;
-    if (stopRequested()) {
-      err << shownMessageLine("stopped: the last " + std::to_string(pending.toRead.size()) +
-                              " captures read were not added; " + quotedName(options.database) +
-                              " holds what it held before them");
-      return false;
-    }
+  bool write(Batch& read) {
+    Pending& pending = read.pending;
+    const FleetSummary& part = read.part;
     FleetStore::Batch batch(store);
     for (const std::string& name : pending.touched) {
       store.touch(name, pending.factsOf[name]);
@@ -213,9 +287,7 @@ class Ingest {
       // Its bytes could not be read whole: not a capture.
       if (capture == nullptr || facts == pending.factsOf.end()) continue;
       if (!store.put(*capture, facts->second)) {
-        err << shownMessageLine(quotedName(input) + " holds the same bytes as " +
-                                quotedName(*store.listedNameOf(facts->second.sha256)) +
-                                ": one capture, listed as the latter");
+        err << sameBytesLine(input.name, *store.listedNameOf(facts->second.sha256));
         ++done.otherName;
         continue;
       }
@@ -227,7 +299,7 @@ class Ingest {
     }
     batch.commit();
     done.unreadable += part.unreadable().size();
-    return readOk && part.damaged().empty() && part.unreadable().empty();
+    return read.readOk && part.damaged().empty() && part.unreadable().empty();
   }
 
   const Options& options;
@@ -238,26 +310,35 @@ class Ingest {
   IngestCounts done;
 };
 
-std::string countText(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-int ingest(const Options& options, std::ostream& err, const ToolHooks& hooks) {
-  std::vector<std::string> folderProblems;
-  const std::vector<Input> inputs =
-      listInputs({options.serial, options.inputs, false, options.recursive},
-                 [&](const std::string& what) { folderProblems.push_back(what); });
-  for (const std::string& problem : folderProblems) err << shownMessageLine(problem);
-  Ingest ingest(options, err, hooks);
-  const bool ok = ingest.run(inputs) && folderProblems.empty();
-  const IngestCounts& n = ingest.counts();
-  err << shownMessageLine(
-      quotedName(options.database) + ": " + countText(n.added, "capture added", "captures added") +
-      ", " + std::to_string(n.replaced) + " replaced, " + std::to_string(n.unchanged) +
-      " unchanged, " + std::to_string(n.otherName) + " another name of one it holds" +
+// The line that ends an ingest: what it did to the database.
+std::string countsLine(const std::string& database, const IngestCounts& n) {
+  return shownMessageLine(
+      quotedName(database) + ": " + countText(n.added, "capture added", "captures added") + ", " +
+      std::to_string(n.replaced) + " replaced, " + std::to_string(n.unchanged) + " unchanged, " +
+      std::to_string(n.otherName) + " another name of one it holds" +
       (n.damaged > 0 ? ", " + std::to_string(n.damaged) + " damaged (kept apart, not counted)"
                      : "") +
       (n.unreadable > 0 ? ", " + std::to_string(n.unreadable) + " unreadable (not added)" : ""));
+}
+
+std::vector<Input> inputsOf(const std::vector<std::string>& files,
+                            const std::vector<std::string>& folders, std::ostream& err, bool& ok) {
+  const std::string noSerial;
+  std::vector<std::string> problems;
+  std::vector<Input> inputs =
+      listInputs({noSerial, files, false, folders},
+                 [&](const std::string& what) { problems.push_back(what); });
+  for (const std::string& problem : problems) err << shownMessageLine(problem);
+  ok = problems.empty();
+  return inputs;
+}
+
+int ingest(const Options& options, std::ostream& err, const ToolHooks& hooks) {
+  bool listed = true;
+  const std::vector<Input> inputs = inputsOf(options.inputs, options.recursive, err, listed);
+  Ingest ingest(options, err, hooks);
+  const bool ok = ingest.run(inputs) && listed;
+  err << countsLine(options.database, ingest.counts());
   return ok ? ExitStatus_Ok : ExitStatus_Trouble;
 }
 
@@ -322,6 +403,109 @@ int useFleetDatabase(const Options& options, std::ostream& out, std::ostream& er
                             e.what() + (e.full ? "; the batch it was writing was not added" : ""));
     return ExitStatus_Trouble;
   }
+}
+
+}  // namespace bootrom_classify
+
+namespace bootrom_classify {
+
+FleetPlan planFleetIngest(const std::string& database, const std::vector<std::string>& files,
+                          const std::vector<std::string>& folders) {
+  FleetPlan plan;
+  std::ostringstream messages;
+  FleetStore store(database, FleetStore::Mode::Ingest);
+  for (const Input& input : inputsOf(files, folders, messages, plan.ok)) {
+    if (isTheDatabase(input, database)) continue;
+    const std::optional<CaptureFacts> facts = statOf(input);
+    const std::optional<CaptureFacts> known = store.known(input.name);
+    if (facts && known && known->size == facts->size && known->mtimeNs == facts->mtimeNs) {
+      ++plan.unchanged;
+    } else {
+      plan.toRead.push_back(input.name);
+    }
+  }
+  plan.messages = messages.str();
+  return plan;
+}
+
+FleetPartRun ingestFleetPart(const std::string& part, const std::vector<std::string>& paths,
+                             const std::string& folder) {
+  Options options;
+  options.database = part;
+  options.jobs = 1;
+  FleetPartRun run;
+  std::ostringstream err;
+  std::vector<Input> inputs = inputsOf(paths, {}, err, run.ok);
+  for (Input& input : inputs) {
+    const auto path = std::filesystem::u8path(input.path);
+    if (!folder.empty() && path.is_relative()) {
+      input.path = (std::filesystem::u8path(folder) / path).u8string();
+    }
+  }
+  try {
+    Ingest ingest(options, err, ToolHooks());
+    run.ok = ingest.run(inputs) && run.ok;
+    run.unreadable = ingest.counts().unreadable;
+  } catch (const StoreError& e) {
+    err << shownMessageLine("cannot make the part " + quotedName(part) + ": " + e.what());
+    run.ok = false;
+  }
+  run.messages = err.str();
+  return run;
+}
+
+struct FleetWriter::State {
+  State(std::string database, std::uint64_t unchanged)
+      : database(std::move(database)), store(this->database, FleetStore::Mode::Ingest) {
+    counts.unchanged = unchanged;
+  }
+  const std::string database;
+  FleetStore store;
+  IngestCounts counts;
+  bool ok = true;
+};
+
+FleetWriter::FleetWriter(std::string database, std::uint64_t unchanged)
+    : state(std::make_unique<State>(std::move(database), unchanged)) {}
+
+FleetWriter::~FleetWriter() = default;
+
+void FleetWriter::absorb(const std::string& part, const FleetPartRun& run, std::ostream& err) {
+  err << run.messages;
+  state->ok = state->ok && run.ok;
+  state->counts.unreadable += run.unreadable;
+  // A part comes from another machine: held to the rules of a database read back first.
+  checked(FleetStore(part, FleetStore::Mode::Read).read());
+  for (const FleetStore::Absorbed& name : state->store.absorb(part)) {
+    IngestCounts& n = state->counts;
+    switch (name.what) {
+      case FleetStore::Absorbed::What::Added:
+        ++n.added;
+        break;
+      case FleetStore::Absorbed::What::Replaced:
+        ++n.replaced;
+        break;
+      case FleetStore::Absorbed::What::Unchanged:
+        ++n.unchanged;
+        break;
+      case FleetStore::Absorbed::What::OtherName:
+        ++n.otherName;
+        err << sameBytesLine(name.name, name.listedAs);
+        break;
+    }
+    if (name.damaged) {
+      ++n.damaged;
+      state->ok = false;
+    }
+  }
+}
+
+const std::string& FleetWriter::database() const { return state->database; }
+
+int FleetWriter::finish(std::ostream& err) {
+  state->store.makeQueryIndexes();
+  err << countsLine(state->database, state->counts);
+  return state->ok ? ExitStatus_Ok : ExitStatus_Trouble;
 }
 
 }  // namespace bootrom_classify

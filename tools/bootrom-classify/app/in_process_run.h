@@ -9,6 +9,7 @@
 // The hooks (tool_hooks.h) are called on the calling thread, as the tool's writing thread.
 #pragma once
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,11 +24,12 @@ struct InProcessRun {
   int status = 0;        // the exit status
 };
 
-// The tool on `arguments` (without the program's name). Standard input is the process's.
+// The tool on `arguments` (without the program's name), `standardInput` its standard input.
 InProcessRun runInProcess(const std::vector<std::string>& arguments,
-                          const ToolHooks& hooks = ToolHooks());
+                          const ToolHooks& hooks = ToolHooks(), std::FILE* standardInput = stdin);
 
-// --report json on `paths` in `jobs` threads (0: the machine's cores).
+// --report json on `paths` in `jobs` threads (0: the machine's cores); a path that is a
+// folder is read as -r reads it, here and in the summary.
 InProcessRun jsonReportOf(const std::vector<std::string>& paths, unsigned jobs,
                           const ToolHooks& hooks = ToolHooks());
 

@@ -4,7 +4,6 @@
 
 #include "descriptor_source.h"
 #include "quoted_name.h"
-#include "stop_signal.h"
 
 namespace bootrom_classify {
 
@@ -38,7 +37,10 @@ LiveEnd::LiveEnd(const Options& options, std::mutex& lock, Watched watched)
       limitText(options.timeoutText),
       lock(lock),
       watched(std::move(watched)) {
-  if (untilVerdict || timeout.count() > 0) watching = std::thread([this] { watch(); });
+  if (!untilVerdict && timeout.count() == 0) return;
+  runEnd = std::make_unique<RunEnd>();
+  reading.emplace(*runEnd);
+  watching = std::thread([this] { watch(); });
 }
 
 void LiveEnd::stop() {
@@ -49,7 +51,7 @@ void LiveEnd::stop() {
   }
   wake.notify_all();
   watching.join();
-  clearRunEnd();
+  reading.reset();
 }
 
 void LiveEnd::watch() {
@@ -73,9 +75,17 @@ void LiveEnd::watch() {
     wake.wait_for(guard, kLook);
   }
   if (stopping) return;
-  const bool opening = watched.opening();
   guard.unlock();
-  endRun(opening);
+  runEnd->end();
+  // A FIFO's open waits for its writer until a signal ends it; one that began just after
+  // a signal still waits, so the signal comes again while the input is being opened.
+  guard.lock();
+  while (!stopping && watched.opening()) {
+    guard.unlock();
+    runEnd->interruptOpens();
+    guard.lock();
+    wake.wait_for(guard, kLook);
+  }
 }
 
 }  // namespace bootrom_classify

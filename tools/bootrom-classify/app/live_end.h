@@ -2,8 +2,10 @@
 // (--until-verdict: DownloadReport::downloadOver, the settle time measured here) or once
 // its time limit has passed (--timeout). A thread of its own looks at the model every
 // kLook under the report session's lock, so that the run ends without a new byte, and
-// ends it as Ctrl-C would (endRun): every source stops waiting, what was read is
-// classified, and the report is written as at the end of the input.
+// ends it as Ctrl-C would, through the run's own RunEnd: the run's sources stop waiting,
+// what was read is classified, and the report is written as at the end of the input.
+// Another run in the same process reads on. Made, stopped and destroyed on the thread
+// that reads the run's input (the one that runs the tool), whose reading it ends.
 //
 //   LiveEnd end(options, lock, {activity, over, opening});   // watches at once if asked
 //   ... the run; the model is changed only under `lock` while end.on() ...
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +26,7 @@
 
 #include "download_report.h"
 #include "options.h"
+#include "stop_signal.h"
 
 namespace bootrom_classify {
 
@@ -44,7 +48,8 @@ class LiveEnd {
 
   // Whether it watches (the options ask for an end): from construction until stop().
   bool on() const { return watching.joinable(); }
-  // Ends the watch (without the lock held) and lets later runs read again.
+  // Ends the watch (without the lock held); the thread reads on its own again (the
+  // --report junit's console lines of a file read again).
   void stop();
   // After stop(): how the time limit ended the run, if it did.
   const std::optional<TimeLimitEnd>& timeLimit() const { return limitEnd; }
@@ -61,6 +66,9 @@ class LiveEnd {
   std::condition_variable wake;
   bool stopping = false;                 // under `lock`
   std::optional<TimeLimitEnd> limitEnd;  // set by the thread; read after stop()
+  // The run's end, the reading thread's while it watches: made only when it watches.
+  std::unique_ptr<RunEnd> runEnd;
+  std::optional<RunEndScope> reading;
   std::thread watching;
 };
 

@@ -71,8 +71,16 @@ void declareOutputs(CLI::App& app, Options& options, GivenOptions& given) {
 void declareSummaryOptions(CLI::App& app, Options& options, GivenOptions& given) {
   app.add_option("--summary", given.summary,
                  "Write the fleet summary of all the inputs in place of the records: text "
-                 "(default), json or html")
+                 "(default), json, html, or csv (one --table)")
       ->type_name("[FORM]");
+  app.add_option("--table", given.table,
+                 "With --summary csv: the table to write: files, error-codes, days, "
+                 "files-by-day, captures, baseline-files or baseline-codes")
+      ->type_name("NAME");
+  app.add_option("--baseline", given.baseline,
+                 "With --summary: compare the other days (UTC) with these, per file and per "
+                 "error code, biggest rise first; FROM..TO, dates (2026-12-01..2026-12-07)")
+      ->type_name("FROM..TO");
   app.add_flag("--merge", options.merge,
                "The FILEs are JSON summaries (--summary json): write the summary of all their "
                "captures, in the --summary form");
@@ -145,6 +153,8 @@ void declareOptions(CLI::App& app, Options& options, GivenOptions& given) {
   declareSummaryOptions(app, options, given);
   declareVisitOptions(app, options);
   declareLiveEndOptions(app, options, given);
+  // Not in --help: the shell's completion asks for the words an option takes.
+  app.add_option("--values-of", given.valuesOf, "")->group("");
 }
 
 }  // namespace bootrom_classify

@@ -17,8 +17,9 @@ namespace bootrom_classify {
 // The command-line values as given, before they are checked.
 struct GivenOptions {
   std::string baud, lines, prefix, maxLine, format, jobs, report, summary, colour;
-  std::string timeout, settle;
+  std::string timeout, settle, table, baseline;
   std::string engineIs, since, until;
+  std::string valuesOf;  // the hidden --values-of OPTION, for the shell's completion
 };
 
 void declareOptions(CLI::App& app, Options& options, GivenOptions& given);

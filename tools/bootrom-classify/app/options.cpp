@@ -2,6 +2,7 @@
 #include "address_space_limit.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <functional>
 #include <iterator>
@@ -18,16 +19,18 @@
 #include "messages.h"
 #include "option_declarations.h"
 #include "record_output.h"
-#include "utc_span.h"
+#include "summary_csv.h"
 
 namespace bootrom_classify {
 
 namespace {
 
 // The words of the options that take one of a few, each list in the order of its enum.
-// ReportFormat after None; --summary takes the first three.
+// ReportFormat after None; --summary takes the forms of kSummaryForms.
 const std::string kReportFormats[] = {"text", "json", "html", "junit"};
-const std::string kSummaryFormats[] = {"text", "json", "html"};
+const std::string kSummaryFormats[] = {"text", "json", "html", "csv"};
+const ReportFormat kSummaryForms[] = {ReportFormat::Text, ReportFormat::Json, ReportFormat::Html,
+                                      ReportFormat::Csv};
 
 const std::string kFormats[] = {"text", "jsonl"};                  // RecordFormat
 const std::string kLineModes[] = {"console", "exact"};             // LineMode
@@ -47,8 +50,8 @@ std::string quotedArgument(const std::string& text) {
 }
 
 // "a, b or c"
-template <std::size_t N>
-std::string alternatives(const std::string (&words)[N]) {
+template <typename Word, std::size_t N>
+std::string alternatives(const Word (&words)[N]) {
   std::string out;
   for (std::size_t i = 0; i < N; ++i) {
     if (i > 0) out += i + 1 == N ? " or " : ", ";
@@ -145,6 +148,7 @@ std::vector<std::string> withReportForm(int argc, const char* const argv[]) {
 }  // namespace
 
 const char* reportFormatName(ReportFormat form) {
+  if (form == ReportFormat::Csv) return "csv";  // a summary's form only
   return form == ReportFormat::None ? "" : kReportFormats[static_cast<int>(form) - 1].c_str();
 }
 
@@ -193,6 +197,29 @@ std::optional<std::size_t> parseSize(const std::string& text) {
 
 namespace {
 
+// The words that an option (named without its dashes: "report") takes, one a line, for
+// the shell's completion (--values-of); nothing for an option that takes none of a few.
+std::optional<std::string> valuesOf(const std::string& option) {
+  const auto lines = [](const auto& words) {
+    std::string out;
+    for (const auto& word : words) out += std::string(word) + "\n";
+    return out;
+  };
+  if (option == "report") return lines(kReportFormats);
+  if (option == "summary") return lines(kSummaryFormats);
+  if (option == "format") return lines(kFormats);
+  if (option == "lines") return lines(kLineModes);
+  if (option == "color" || option == "colour") return lines(kColourChoices);
+  if (option == "prefix") return lines(std::array<const char*, 1>{"none"});
+  if (option == "table") return lines(kSummaryTableNames);
+  if (option == "baud") {
+    std::string out;
+    for (const unsigned baud : kCommonBauds) out += std::to_string(baud) + "\n";
+    return out;
+  }
+  return std::nullopt;
+}
+
 using IsSet = std::function<bool(const char*)>;
 
 // --merge reads summaries, not captures: nothing that reads or shapes records goes with it.
@@ -234,6 +261,23 @@ void checkEngine(const Options& options) {
   }
 }
 
+// --baseline with --since/--until sets the period's days beside the baseline's. The
+// summary of a period holds only its own sessions, so the baseline must lie within it: a
+// baseline outside would be compared with no sessions at all.
+void checkPeriodBesideBaseline(const Options& options) {
+  const Period chosen = periodOf(options).span();
+  if (!chosen.wholeDays()) {
+    throw UsageError{
+        "--baseline compares whole days: give --since and --until as dates (as 2026-12-22)"};
+  }
+  const Period& baseline = *options.baseline;
+  if (baseline.begin < chosen.begin || baseline.end > chosen.end) {
+    throw UsageError{"--baseline " + quotedArgument(options.baselineText) +
+                     " lies outside --since/--until: a summary of a period holds only its "
+                     "sessions (give a period that holds the baseline)"};
+  }
+}
+
 // --since, --until and --engine-is choose what a summary is of.
 void readSummaryChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   for (const char* option : {"--since", "--until", "--engine-is"}) {
@@ -254,19 +298,55 @@ void readSummaryChoices(Options& options, const GivenOptions& given, const IsSet
     options.engineIs = given.engineIs;
   }
   const auto time = [](const char* option, const std::string& text) {
-    const std::optional<UtcSpan> span = parseUtcSpan(text);
-    if (!span) {
-      throw UsageError{std::string(option) + ": " + quotedArgument(text) +
-                       " is not an ISO 8601 time in UTC (2026-12-22, 2026-12-22T09:30, "
-                       "2026-12-22T09:30:15.250Z)"};
+    try {
+      return parseUtcSpan(text);
+    } catch (const PeriodError& e) {
+      throw UsageError{std::string(option) + ": " + quotedArgument(e.text) + " " + e.what()};
     }
-    return *span;
   };
-  if (set("--since")) options.sinceMs = time("--since", given.since).beginMs;
-  if (set("--until")) options.untilMs = time("--until", given.until).endMs;
+  if (set("--since")) options.sinceMs = time("--since", given.since).begin;
+  if (set("--until")) options.untilMs = time("--until", given.until).end;
   if (options.sinceMs && options.untilMs && *options.sinceMs >= *options.untilMs) {
     throw UsageError{"--since " + quotedArgument(given.since) + " is not before --until " +
                      quotedArgument(given.until) + ": no session can begin between them"};
+  }
+  if (options.baseline && periodChosen(options)) checkPeriodBesideBaseline(options);
+}
+
+// --table and --baseline: which table of the summary, compared with which days.
+void readSummaryTables(Options& options, const GivenOptions& given, const IsSet& set) {
+  if (set("--baseline")) {
+    if (options.summary == ReportFormat::None) {
+      throw UsageError{"--baseline compares periods of the fleet summary: give --summary too"};
+    }
+    try {
+      options.baseline = parsePeriod(given.baseline);
+    } catch (const PeriodError& e) {
+      throw UsageError{"--baseline: " + quotedArgument(e.text) + " " + e.what()};
+    }
+    if (!options.baseline->wholeDays()) {
+      throw UsageError{"--baseline: " + quotedArgument(given.baseline) +
+                       " is not whole days; the summary counts by day (give dates, as "
+                       "2026-12-01..2026-12-07)"};
+    }
+    options.baselineText = given.baseline;
+  }
+  if (options.summary == ReportFormat::Csv && !set("--table")) {
+    throw UsageError{std::string("--summary csv writes one table: give --table NAME (") +
+                     alternatives(kSummaryTableNames) + ")"};
+  }
+  if (!set("--table")) return;
+  if (options.summary != ReportFormat::Csv) {
+    throw UsageError{"--table chooses the table that --summary csv writes: give --summary csv"};
+  }
+  options.table = summaryTableNamed(given.table);
+  if (!options.table) {
+    throw UsageError{"--table: " + quotedArgument(given.table) + " is not " +
+                     alternatives(kSummaryTableNames)};
+  }
+  if (needsBaseline(*options.table) && !options.baseline) {
+    throw UsageError{"--table " + quotedArgument(given.table) +
+                     " compares with a baseline: give --baseline FROM..TO"};
   }
 }
 
@@ -313,7 +393,9 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     }
   }
   if (!given.summary.empty()) {
-    options.summary = reportForm("--summary", given.summary, kSummaryFormats);
+    options.summary = kSummaryForms[static_cast<std::size_t>(
+                                        reportForm("--summary", given.summary, kSummaryFormats)) -
+                                    1];
     if (options.count || set("--format") || !given.report.empty()) {
       throw UsageError{
           "--summary writes the summary in place of the records: no --report, --count or "
@@ -324,6 +406,7 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     if (options.summary == ReportFormat::None) options.summary = ReportFormat::Text;
     refuseWithMerge(options, set);
   }
+  readSummaryTables(options, given, set);
   if (!options.database.empty()) checkDatabase(options, set);
   if (set("--engine") && options.database.empty() &&
       (options.summary == ReportFormat::None || options.merge)) {
@@ -512,6 +595,15 @@ std::optional<Options> parseOptions(int argc, const char* const argv[], std::ost
     return std::nullopt;
   } catch (const CLI::ParseError&) {
     return usageError("the command line cannot be read");  // what misuse() does not foresee
+  }
+  if (app.count("--values-of") > 0) {
+    const std::optional<std::string> words = valuesOf(given.valuesOf);
+    if (!words)
+      return usageError("--values-of: " + quotedArgument(given.valuesOf) +
+                        " takes no words of a few");
+    out << *words;
+    exitCode = ExitStatus_Ok;
+    return std::nullopt;
   }
   try {
     options = checked(std::move(options), given, app);

@@ -12,19 +12,21 @@
 #include "batch_reader.h"
 #include "console_lines.h"
 #include "download_report.h"
+#include "period.h"
 #include "record_output.h"
 #include "serial_source.h"
 #include "session_period.h"
 #include "stdout_terminal.h"
+#include "summary_csv.h"
 #include "time_prefix.h"
 
 namespace bootrom_classify {
 
 // --report: the download report in place of the records, in one of these forms; --summary
-// takes the first three.
-enum class ReportFormat { None, Text, Json, Html, Junit };
+// takes the first three and csv.
+enum class ReportFormat { None, Text, Json, Html, Junit, Csv };
 
-// "text", "json", "html", "junit" ("" for None).
+// "text", "json", "html", "junit", "csv" ("" for None).
 const char* reportFormatName(ReportFormat form);
 
 struct Options {
@@ -58,6 +60,11 @@ struct Options {
   // milliseconds since 1970, `since` included, `until` excluded); empty: no bound.
   std::optional<std::int64_t> sinceMs;
   std::optional<std::int64_t> untilMs;
+  // --table: the one table --summary csv writes; --baseline: the period the summary is
+  // compared with, as given and as read (whole days).
+  std::optional<SummaryTable> table;
+  std::string baselineText;
+  std::optional<Period> baseline;
   std::string reportOutput;  // -o: the report's or summary's file; empty: standard output
   std::string save;          // --save: the raw log's file or folder; empty: none
   bool saveStamps = false;   // --save-stamps: each line stamped with its arrival

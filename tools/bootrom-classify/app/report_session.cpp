@@ -70,6 +70,7 @@ std::shared_ptr<SessionOutlet> ReportSession::outletOf(ReportFormat form, bool c
       return junitSessionOutlet(
           [this](std::size_t input) -> const std::string& { return report.inputs()[input]; },
           junitLines());
+    case ReportFormat::Csv:  // refused with --report
     case ReportFormat::None:
       break;
   }
@@ -223,6 +224,7 @@ bool ReportSession::writeForm(ReportDestination& destination, int status) {
       return writeHtmlReport(report, threads, write);
     case ReportFormat::Junit:
       return writeJunitReport(report, junitLines(), write);
+    case ReportFormat::Csv:  // refused with --report
     case ReportFormat::None:
       break;
   }

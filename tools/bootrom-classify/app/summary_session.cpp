@@ -13,6 +13,7 @@
 #include "report_piece.h"
 #include "stdout_terminal.h"
 #include "stop_signal.h"
+#include "summary_csv.h"
 #include "summary_html.h"
 #include "summary_json_writer.h"
 #include "summary_phrases.h"
@@ -206,17 +207,29 @@ int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream
   std::string headline;
   try {
     const auto append = [&pieces](std::string_view piece) { pieces.emplace_back(piece); };
+    std::optional<Baseline> compared;
+    // With --since/--until the days of that period are set beside the baseline (the options
+    // made sure that both are whole days and that the period holds the baseline).
+    if (options.baseline) {
+      compared = compareWithBaseline(
+          fleet, *options.baseline,
+          periodChosen(options) ? std::optional<Period>(periodOf(options).span()) : std::nullopt);
+    }
+    const Baseline* baseline = compared ? &*compared : nullptr;
     switch (options.summary) {
       case ReportFormat::Text: {
         const bool onTerminal = options.reportOutput.empty() && showsOnTerminal(out);
-        pieces.push_back(summaryText(fleet, colourWanted(options.colour, onTerminal)));
+        pieces.push_back(summaryText(fleet, colourWanted(options.colour, onTerminal), baseline));
         break;
       }
       case ReportFormat::Json:
-        writeSummaryJson(fleet, append);
+        writeSummaryJson(fleet, append, baseline);
         break;
       case ReportFormat::Html:
-        pieces.push_back(summaryHtml(fleet));
+        pieces.push_back(summaryHtml(fleet, baseline));
+        break;
+      case ReportFormat::Csv:
+        pieces.push_back(summaryCsv(fleet, *options.table, baseline));
         break;
       case ReportFormat::Junit:  // refused with --summary
       case ReportFormat::None:

@@ -9,12 +9,14 @@
 
 #include "bootrom.h"
 #include "buffer_pool.h"
+#include "line_matchers.h"
 #include "ordered_pipeline.h"
 #include "terminal_controls.h"
 
 namespace bootrom_classify {
 
 using zib::telvik::quon::Bootrom;
+using zib::telvik::quon::LineMatchers;
 using zib::telvik::quon::MessageType;
 using zib::telvik::quon::ParsedMessage;
 using zib::telvik::quon::RecordView;
@@ -180,12 +182,11 @@ BatchResult InputClassifier::classifyBatch(  // NOLINT(readability-function-size
   std::vector<MessageType> lineTypes;  // of the records of the line in work
   std::vector<FoundRecord> lineFound;
   std::vector<FoundView> lineViews;
-  const std::function<void(MessageType)> addType = [&lineTypes](MessageType t) {
-    lineTypes.push_back(t);
-  };
-  // Made once: a closure of this size would be allocated again for every line.
+  const auto addType = [&lineTypes](MessageType t) { lineTypes.push_back(t); };
+  // The generated matchers: the same records as Bootrom's, without Boost.Regex's cost.
+  const LineMatchers& matchers = LineMatchers::instance();
   Origin viewed{input.label, 0};
-  const std::function<void(const RecordView&)> writeView = [&](const RecordView& record) {
+  const auto writeView = [&](const RecordView& record) {
     lineTypes.push_back(record.type);
     reserveForHugeRecord(result.output, record);
     appendRecord(result.output, settings.format, viewed, record, settings.colourRecords);
@@ -207,17 +208,17 @@ BatchResult InputClassifier::classifyBatch(  // NOLINT(readability-function-size
           linesOf(line, work.prefix, continuesEarlier ? &continuation : nullptr, anyCr,
                   [&](std::string_view piece, const TimeStamp* stamp) {
                     if (countOnly) {
-                      Bootrom::matchTypes(piece, addType);
+                      matchers.forEachType(piece, addType);
                       return;
                     }
                     if (writesViews) {
                       viewed.line = number;
                       viewed.time = stamp ? std::string_view(stamp->text) : "";
-                      Bootrom::viewLine(piece, writeView);
+                      matchers.forEachView(piece, writeView);
                       return;
                     }
                     if (viewsOnly) {
-                      Bootrom::viewLine(piece, [&](const RecordView& record) {
+                      matchers.forEachView(piece, [&](const RecordView& record) {
                         lineTypes.push_back(record.type);
                         lineViews.push_back({number, copyOf(stamp), record});
                       });

@@ -70,7 +70,8 @@ class InputClassifier {
   using Writer = std::function<void(BatchResult&)>;
 
   // Without `hooks.classify` a line is classified by Bootrom::parseLine (or, where only
-  // the types or views of its records are needed, by what gives just those).
+  // the types or views of its records are needed, by the generated LineMatchers, which
+  // give just those).
   InputClassifier(const ClassifySettings& settings, const ToolHooks& hooks);
 
   // Batch by batch; a live input line by line on this thread, so that no record waits for

@@ -16,6 +16,9 @@ namespace bootrom_classify {
 
 // The speed of a port when none is given: what boot ROMs' consoles commonly run at.
 inline constexpr unsigned kDefaultBaud = 115200;
+// The speeds offered first (the shell's completion of --baud); any standard one is taken.
+inline constexpr unsigned kCommonBauds[] = {9600,   19200,  38400,  57600,
+                                            115200, 230400, 460800, 921600};
 
 std::unique_ptr<ByteSource> openSerialPort(const std::string& device, unsigned baud);
 

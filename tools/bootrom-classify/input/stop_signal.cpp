@@ -22,35 +22,47 @@ namespace bootrom_classify {
 
 namespace {
 
+// The run end of the thread's run (RunEndScope); none outside a run that has one. A plain
+// pointer, so that no thread_local object needs destroying.
+thread_local const RunEnd* threadRunEnd = nullptr;
+
 std::atomic<bool> stopFlag{false};
-std::atomic<bool> runEnded{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a signal handler");
 
 #if !defined(_WIN32)
 // A pipe that the handler writes one byte into, so that a thread blocked in poll wakes
-// up even when the signal was delivered to another thread. Made once, before the first
-// wait that could need it (installStopHandlers, resetStop).
+// up even when the signal was delivered to another thread. Made once, by the first wait
+// or installStopHandlers, whichever comes first.
 std::atomic<int> wakeRead{-1};
 std::atomic<int> wakeWrite{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the pipe is written in a signal handler");
 
+// A pipe that cannot block and is not inherited; false when none could be made.
+bool openWakePipe(int& readEnd, int& writeEnd) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  for (const int fd : fds) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  readEnd = fds[0];
+  writeEnd = fds[1];
+  return true;
+}
+
 void makeWakePipe() {
   static std::once_flag made;
   std::call_once(made, [] {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    for (const int fd : fds) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    wakeWrite.store(fds[1]);
-    wakeRead.store(fds[0]);
+    int readEnd = -1;
+    int writeEnd = -1;
+    if (!openWakePipe(readEnd, writeEnd)) return;
+    wakeWrite.store(writeEnd);
+    wakeRead.store(readEnd);
   });
 }
 
-// Wakes every wait on the pipe; safe in a signal handler.
-void wakeWaits() {
-  const int fd = wakeWrite.load();
+// Wakes every wait on the pipe `fd`; safe in a signal handler.
+void wakeWaits(int fd) {
   if (fd >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
@@ -59,7 +71,7 @@ void wakeWaits() {
 
 void raiseStop() {
   stopFlag.store(true);
-  wakeWaits();
+  wakeWaits(wakeWrite.load());
 }
 
 extern "C" void onStopSignal(int) {
@@ -90,14 +102,27 @@ bool interruptSignalReady() {
   return ready;
 }
 
+// A thread inside an InterruptibleCall, and the run end of its run (none: no such run).
+struct BlockedCall {
+  pthread_t thread;
+  const RunEnd* run;
+};
 std::mutex interruptibleLock;
-std::vector<pthread_t> interruptible;  // the threads inside an InterruptibleCall
+std::vector<BlockedCall> interruptible;
 
-// Ends the wait of every thread inside an InterruptibleCall (it returns with EINTR).
-void interruptBlockedCalls() {
+// Ends the wait of every thread inside an InterruptibleCall (it returns with EINTR), or
+// with `run`, of that run's threads alone.
+void interruptBlockedCalls(const RunEnd* run = nullptr) {
   if (!interruptSignalReady()) return;
   const std::lock_guard<std::mutex> guard(interruptibleLock);
-  for (const pthread_t thread : interruptible) ::pthread_kill(thread, kInterruptSignal);
+  for (const BlockedCall& call : interruptible) {
+    if (run == nullptr || call.run == run) ::pthread_kill(call.thread, kInterruptSignal);
+  }
+}
+
+// The wake-up of the thread's run end, for poll.
+struct pollfd runWake() {
+  return {threadRunEnd != nullptr ? threadRunEnd->wakeDescriptor() : -1, POLLIN, 0};
 }
 
 // Takes the wake bytes out of the pipe, once what they woke is over.
@@ -153,24 +178,42 @@ void installStopHandlers() {
 #endif
 }
 
-bool stopRequested() { return stopFlag.load() || runEnded.load(); }
+bool stopRequested() {
+  return stopFlag.load() || (threadRunEnd != nullptr && threadRunEnd->ended());
+}
 
-void endRun([[maybe_unused]] bool interruptOpen) {
-  runEnded.store(true);
+RunEnd::RunEnd() {
 #if !defined(_WIN32)
-  makeWakePipe();
-  wakeWaits();
-  if (interruptOpen) interruptBlockedCalls();
+  // Without a pipe the waits still see the flag, at their next wake-up or time-out.
+  openWakePipe(wakeRead, wakeWrite);
 #endif
 }
 
-void clearRunEnd() {
-  runEnded.store(false);
+RunEnd::~RunEnd() {
 #if !defined(_WIN32)
-  // The wake bytes of the end are spent; a signal's flag stays up on its own.
-  drainWakes();
+  for (const int fd : {wakeRead, wakeWrite}) {
+    if (fd >= 0) ::close(fd);
+  }
 #endif
 }
+
+void RunEnd::end() {
+  flag.store(true);
+#if !defined(_WIN32)
+  // The byte stays in the pipe: every later wait of the run returns at once.
+  wakeWaits(wakeWrite);
+#endif
+}
+
+void RunEnd::interruptOpens() const {
+#if !defined(_WIN32)
+  interruptBlockedCalls(this);
+#endif
+}
+
+RunEndScope::RunEndScope(const RunEnd& end) : previous(threadRunEnd) { threadRunEnd = &end; }
+
+RunEndScope::~RunEndScope() { threadRunEnd = previous; }
 
 void requestStop() {
 #if defined(_WIN32)
@@ -197,13 +240,14 @@ InterruptibleCall::~InterruptibleCall() = default;
 #else
 InterruptibleCall::InterruptibleCall() {
   const std::lock_guard<std::mutex> guard(interruptibleLock);
-  interruptible.push_back(::pthread_self());
+  interruptible.push_back({::pthread_self(), threadRunEnd});
 }
 
 InterruptibleCall::~InterruptibleCall() {
   const std::lock_guard<std::mutex> guard(interruptibleLock);
-  const auto self = std::find_if(interruptible.begin(), interruptible.end(),
-                                 [](pthread_t t) { return ::pthread_equal(t, ::pthread_self()); });
+  const auto self = std::find_if(
+      interruptible.begin(), interruptible.end(),
+      [](const BlockedCall& call) { return ::pthread_equal(call.thread, ::pthread_self()); });
   if (self != interruptible.end()) interruptible.erase(self);
 }
 #endif
@@ -219,10 +263,11 @@ Wait waitReadable(int descriptor, int timeoutMs) {
   }
   return Wait::Ready;
 #else
-  const int wake = wakeRead.load();
-  struct pollfd fds[2] = {{descriptor, POLLIN, 0}, {wake, POLLIN, 0}};
+  makeWakePipe();
+  // poll passes over a descriptor of -1: a wake-up not made, a thread without a run end.
+  struct pollfd fds[3] = {{descriptor, POLLIN, 0}, {wakeRead.load(), POLLIN, 0}, runWake()};
   for (;;) {
-    const int ready = ::poll(fds, wake >= 0 ? 2 : 1, timeoutMs);
+    const int ready = ::poll(fds, 3, timeoutMs);
     if (stopRequested()) return Wait::Stopped;
     if (ready > 0) return Wait::Ready;
     if (ready == 0) return Wait::TimedOut;
@@ -236,13 +281,9 @@ bool pauseUnlessStopped(int milliseconds) {
   for (int waited = 0; waited < milliseconds && !stopRequested(); waited += 10) ::Sleep(10);
   return stopRequested();
 #else
-  const int fd = wakeRead.load();
-  if (fd < 0) {
-    ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
-    return stopRequested();
-  }
-  struct pollfd wake = {fd, POLLIN, 0};
-  ::poll(&wake, 1, milliseconds);
+  makeWakePipe();
+  struct pollfd wakes[2] = {{wakeRead.load(), POLLIN, 0}, runWake()};
+  ::poll(wakes, 2, milliseconds);
   return stopRequested();
 #endif
 }

@@ -9,9 +9,14 @@
 //   if (waitReadable(fd) == Wait::Stopped) return 0;
 #pragma once
 
+#include <atomic>
+
 namespace bootrom_classify {
 
+enum class Wait { Ready, Stopped, TimedOut };
+
 void installStopHandlers();
+// A stop was requested, or the run end of the calling thread (RunEndScope) has come.
 bool stopRequested();
 
 // A stop that no signal raised, for a caller that runs the tool inside its own process
@@ -32,15 +37,52 @@ class InterruptibleCall {
   InterruptibleCall& operator=(const InterruptibleCall&) = delete;
 };
 
-// The run ends on its own (its download has its verdict, its --timeout has passed): the
-// waits return as for a signal, from any thread, until clearRunEnd(). Unlike a signal it
-// does not outlast the run, so that a host that runs the tool again reads anew.
-// `interruptOpen`: a thread may wait in an open that only a signal ends (a FIFO's, for
-// its writer): each thread inside an InterruptibleCall is interrupted, as by requestStop.
-void endRun(bool interruptOpen = false);
-void clearRunEnd();
+// One run's own end (its download has its verdict, its --timeout has passed), for a
+// process that runs the tool more than once at a time (the Python package): the waits of
+// the threads that read for that run return as for a signal; every other run reads on.
+// A thread reads for the run inside a RunEndScope, made on it before it reads. Ctrl-C
+// and requestStop still end every run. Unlike a signal the end does not outlast the run.
+//
+//   RunEnd end;                         // the run's, before it reads
+//   const RunEndScope reading(end);     // on the thread that reads its input
+//   end.end();                          // any thread: that run's waits return
+//   end.interruptOpens();               // and its FIFO's open, if it may be in one
+class RunEnd {
+ public:
+  RunEnd();
+  ~RunEnd();
+  RunEnd(const RunEnd&) = delete;
+  RunEnd& operator=(const RunEnd&) = delete;
 
-enum class Wait { Ready, Stopped, TimedOut };
+  // Ends the run's waits, from any thread.
+  void end();
+  // After end(), for a run that may wait in an open that only a signal ends (a FIFO's,
+  // for its writer): interrupts each of the run's threads inside an InterruptibleCall, as
+  // requestStop does. An open that begins just after it still waits: call it again while
+  // one may.
+  void interruptOpens() const;
+  bool ended() const { return flag.load(); }
+  // Readable once ended, for the waits to poll beside their descriptor; -1 on Windows,
+  // whose waits poll the flag.
+  int wakeDescriptor() const { return wakeRead; }
+
+ private:
+  std::atomic<bool> flag{false};
+  int wakeRead = -1;
+  int wakeWrite = -1;
+};
+
+// Makes `end` the run end of the calling thread until the scope ends (on that thread).
+class RunEndScope {
+ public:
+  explicit RunEndScope(const RunEnd& end);
+  ~RunEndScope();
+  RunEndScope(const RunEndScope&) = delete;
+  RunEndScope& operator=(const RunEndScope&) = delete;
+
+ private:
+  const RunEnd* const previous;
+};
 
 // Waits until the descriptor has bytes (or an end or error to report), a stop is
 // requested or `timeoutMs` has passed (-1: no limit). On Windows a pipe is polled for its

@@ -7,6 +7,7 @@
 
 #include "checked_count.h"
 #include "enum_names.h"
+#include "period.h"
 
 namespace bootrom_classify {
 
@@ -35,7 +36,6 @@ CREATE TABLE captures(
   unnamed_error_codes INTEGER NOT NULL,
   damaged INTEGER NOT NULL,
   engine TEXT);
-CREATE INDEX captures_by_engine ON captures(engine);
 CREATE TABLE capture_names(
   name TEXT PRIMARY KEY,
   capture_id INTEGER NOT NULL REFERENCES captures(id),
@@ -97,7 +97,6 @@ CREATE TABLE sessions(
   seconds REAL,
   unlisted_files INTEGER NOT NULL,
   PRIMARY KEY(capture_id, number));
-CREATE INDEX sessions_by_start ON sessions(start_epoch);
 CREATE TABLE uploads(
   capture_id INTEGER NOT NULL REFERENCES captures(id),
   session INTEGER NOT NULL,
@@ -108,7 +107,6 @@ CREATE TABLE uploads(
   attempts INTEGER NOT NULL,
   seconds REAL,
   PRIMARY KEY(capture_id, session, seq));
-CREATE INDEX uploads_by_path ON uploads(path);
 CREATE TABLE error_codes(
   capture_id INTEGER NOT NULL REFERENCES captures(id),
   session INTEGER,
@@ -122,10 +120,25 @@ CREATE TABLE error_codes(
 CREATE INDEX error_codes_by_capture ON error_codes(capture_id);
 )sql";
 
+// The indexes only analysts' queries use. An ingest into a database without captures makes
+// them at its end, each in one sort, rather than keep them up to date row by row (a third of
+// the time of writing a fleet's rows); an ingest cut short leaves them to the next one.
+struct Index {
+  const char* name;
+  const char* on;
+};
+const Index kQueryIndexes[] = {{"captures_by_engine", "captures(engine)"},
+                               {"sessions_by_start", "sessions(start_epoch)"},
+                               {"uploads_by_path", "uploads(path)"}};
+
+}  // namespace
+
 // The tables that hold a capture's rows, keyed by capture_id.
 const char* const kCaptureTables[] = {"problems",       "file_stats", "file_tries",
                                       "file_durations", "code_stats", "day_stats",
                                       "sessions",       "uploads",    "error_codes"};
+
+namespace {
 
 constexpr char kVerdictLetters[] = {'s', 'f', 'i', 'p'};  // in the order of kVerdicts
 
@@ -165,6 +178,45 @@ void bindTime(Statement& statement, int first, const RowTime& time) {
   }
 }
 
+// The rows of one table inserted up to kRowsAtOnce to a statement: stepping a statement
+// for every narrow row cost about as much as SQLite's own work of inserting it. The
+// statement selects its rows from a list of values cut by a LIMIT, so that the rows of a
+// statement not filled (bound NULL) are never inserted.
+//
+//   RowsAtOnce rows(db, "uploads", 8);
+//   for (...) { const int at = rows.next(); statement(rows).bindInteger(at + 1, id)...; }
+//   rows.flush();
+class RowsAtOnce {
+ public:
+  static constexpr int kRowsAtOnce = 32;
+  RowsAtOnce(SqliteDb& db, const std::string& table, int columns)
+      : columns(columns), statement(db.cached(sqlOf(table, columns))) {}
+  // The index before the next row's first value; runs the statement when it is full.
+  int next() {
+    if (rows == kRowsAtOnce) flush();
+    return columns * rows++;
+  }
+  void flush() {
+    if (rows == 0) return;
+    statement.bindInteger(columns * kRowsAtOnce + 1, rows).run();
+    rows = 0;
+  }
+  Statement& values() { return statement; }
+
+ private:
+  static std::string sqlOf(const std::string& table, int columns) {
+    std::string row = "(?";
+    for (int c = 1; c < columns; ++c) row += ", ?";
+    row += ")";
+    std::string sql = "INSERT INTO " + table + " SELECT * FROM (VALUES " + row;
+    for (int r = 1; r < kRowsAtOnce; ++r) sql += ", " + row;
+    return sql + ") LIMIT ?";
+  }
+  const int columns;
+  Statement& statement;
+  int rows = 0;
+};
+
 // The statements that read a capture's tables back, prepared once for all captures.
 struct CaptureTables {
   explicit CaptureTables(SqliteDb& db)
@@ -176,7 +228,21 @@ struct CaptureTables {
             db.prepare("SELECT path, ms, successes FROM file_durations WHERE capture_id = ?")),
         codes(db.prepare("SELECT code, sessions, failed_sessions, outside FROM code_stats "
                          "WHERE capture_id = ?")),
-        days(db.prepare("SELECT day, sessions, succeeded FROM day_stats WHERE capture_id = ?")) {}
+        days(db.prepare("SELECT day, sessions, succeeded FROM day_stats WHERE capture_id = ?")),
+        // The tables by day and the epochs beside the first and last times come from the
+        // sessions' rows, which hold each upload and code with its session's start.
+        fileDays(
+            db.prepare("SELECT s.start_epoch, u.path, u.outcome FROM uploads u JOIN sessions s ON "
+                       "s.capture_id = u.capture_id AND s.number = u.session "
+                       "WHERE u.capture_id = ? AND s.start_epoch IS NOT NULL")),
+        codeDays(db.prepare(
+            "SELECT DISTINCT s.number, s.start_epoch, e.code FROM error_codes e JOIN sessions s "
+            "ON s.capture_id = e.capture_id AND s.number = e.session "
+            "WHERE e.capture_id = ? AND s.start_epoch IS NOT NULL")),
+        firstEpoch(db.prepare("SELECT start_epoch FROM sessions WHERE capture_id = ? AND "
+                              "start_time <> '' ORDER BY number LIMIT 1")),
+        lastEpoch(db.prepare("SELECT end_epoch FROM sessions WHERE capture_id = ? AND "
+                             "end_time <> '' ORDER BY number DESC LIMIT 1")) {}
 
   void readInto(std::int64_t id, CaptureSummary& capture) {
     problems.bindInteger(1, id);
@@ -204,9 +270,36 @@ struct CaptureTables {
     }
     days.bindInteger(1, id);
     while (days.step()) capture.days[days.text(0)] = {days.count(1), days.count(2)};
+    readDayTables(id, capture);
   }
 
-  Statement problems, files, tries, durations, codes, days;
+  void readDayTables(std::int64_t id, CaptureSummary& capture) {
+    const std::string failed = outcomeName(Outcome::Failed);
+    fileDays.bindInteger(1, id);
+    while (fileDays.step()) {
+      const std::string day = dayTextOf(*fileDays.real(0));
+      if (day.empty()) continue;
+      FileDayStats& stats = capture.byDay.files[{day, fileDays.text(1)}];
+      addCount(stats.uploads, 1);
+      if (fileDays.text(2) == failed) addCount(stats.failed, 1);
+    }
+    codeDays.bindInteger(1, id);
+    while (codeDays.step()) {
+      const std::string day = dayTextOf(*codeDays.real(1));
+      if (!day.empty()) addCount(capture.byDay.codes[{day, codeDays.text(2)}], 1);
+    }
+    const auto epochOf = [id](Statement& statement) {
+      statement.bindInteger(1, id);
+      std::optional<double> epoch;
+      while (statement.step()) epoch = statement.real(0);
+      return epoch;
+    };
+    capture.firstEpoch = epochOf(firstEpoch);
+    capture.lastEpoch = epochOf(lastEpoch);
+  }
+
+  Statement problems, files, tries, durations, codes, days, fileDays, codeDays, firstEpoch,
+      lastEpoch;
 };
 
 // A name the model gives one of an enumeration's values, as a column holds it.
@@ -239,9 +332,9 @@ RowTime timeFrom(const Statement& row, int first) {
 }
 
 std::optional<double> secondsFrom(const Statement& row, int column) {
-  if (row.isNull(column)) return std::nullopt;
-  const double seconds = row.real(column);
-  if (!(seconds >= 0 && seconds < 1e12)) throw StoreError("a duration is no number of seconds");
+  const std::optional<double> seconds = row.real(column);
+  if (!seconds) return std::nullopt;
+  if (!(*seconds >= 0 && *seconds < 1e12)) throw StoreError("a duration is no number of seconds");
   return seconds;
 }
 
@@ -308,9 +401,14 @@ FleetStore::FleetStore(const std::string& path, Mode mode)
   db->exec(mode == Mode::Read ? "BEGIN" : "BEGIN IMMEDIATE");
   try {
     checkSchema(mode);
+    if (mode == Mode::Ingest && holdsNoCapture()) dropQueryIndexes();
     db->exec("COMMIT");
   } catch (...) {
-    db->exec("ROLLBACK");
+    try {
+      db->exec("ROLLBACK");
+    } catch (const StoreError&) {
+      // A failed commit (a full disk) has rolled back already: its error is the one told.
+    }
     throw;
   }
 }
@@ -335,6 +433,27 @@ void FleetStore::checkSchema(Mode mode) {
   db->exec("PRAGMA user_version = " + std::to_string(kStoreSchemaVersion));
 }
 
+bool FleetStore::holdsNoCapture() {
+  Statement& any = db->cached("SELECT EXISTS(SELECT 1 FROM captures)");
+  any.step();
+  const bool none = any.integer(0) == 0;
+  any.run();
+  return none;
+}
+
+void FleetStore::dropQueryIndexes() {
+  for (const Index& index : kQueryIndexes)
+    db->exec(std::string("DROP INDEX IF EXISTS ") + index.name);
+}
+
+void FleetStore::makeQueryIndexes() {
+  Batch batch(*this);
+  for (const Index& index : kQueryIndexes) {
+    db->exec(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.on);
+  }
+  batch.commit();
+}
+
 FleetStore::Batch::Batch(FleetStore& store) : store(store) { store.db->exec("BEGIN IMMEDIATE"); }
 
 FleetStore::Batch::~Batch() {
@@ -352,7 +471,7 @@ void FleetStore::Batch::commit() {
 }
 
 std::optional<CaptureFacts> FleetStore::known(const std::string& name) {
-  Statement query = db->prepare(
+  Statement& query = db->cached(
       "SELECT n.size, n.mtime_ns, c.sha256 FROM capture_names n JOIN captures c "
       "ON c.id = n.capture_id WHERE n.name = ?");
   query.bind(1, name);
@@ -363,7 +482,7 @@ std::optional<CaptureFacts> FleetStore::known(const std::string& name) {
 }
 
 std::optional<std::string> FleetStore::listedNameOf(const std::string& sha256) {
-  Statement query = db->prepare("SELECT name FROM captures WHERE sha256 = ?");
+  Statement& query = db->cached("SELECT name FROM captures WHERE sha256 = ?");
   query.bind(1, sha256);
   if (!query.step()) return std::nullopt;
   std::string name = query.text(0);
@@ -373,23 +492,23 @@ std::optional<std::string> FleetStore::listedNameOf(const std::string& sha256) {
 
 void FleetStore::deleteCapture(std::int64_t id) {
   for (const char* table : kCaptureTables) {
-    db->prepare(std::string("DELETE FROM ") + table + " WHERE capture_id = ?")
+    db->cached(std::string("DELETE FROM ") + table + " WHERE capture_id = ?")
         .bindInteger(1, id)
         .run();
   }
-  db->prepare("DELETE FROM captures WHERE id = ?").bindInteger(1, id).run();
+  db->cached("DELETE FROM captures WHERE id = ?").bindInteger(1, id).run();
 }
 
 // The name stands for nothing now: its capture goes when it has no other name, and is
 // listed under another of its names when it was listed under this one.
 void FleetStore::dropName(const std::string& name) {
-  Statement query = db->prepare("SELECT capture_id FROM capture_names WHERE name = ?");
+  Statement& query = db->cached("SELECT capture_id FROM capture_names WHERE name = ?");
   query.bind(1, name);
   if (!query.step()) return;
   const std::int64_t id = query.integer(0);
   query.run();
-  db->prepare("DELETE FROM capture_names WHERE name = ?").bind(1, name).run();
-  Statement other = db->prepare("SELECT min(name) FROM capture_names WHERE capture_id = ?");
+  db->cached("DELETE FROM capture_names WHERE name = ?").bind(1, name).run();
+  Statement& other = db->cached("SELECT min(name) FROM capture_names WHERE capture_id = ?");
   other.bindInteger(1, id);
   other.step();
   if (other.isNull(0)) {
@@ -399,7 +518,7 @@ void FleetStore::dropName(const std::string& name) {
   }
   const std::string next = other.text(0);
   other.run();
-  db->prepare("UPDATE captures SET name = ? WHERE id = ? AND name = ?")
+  db->cached("UPDATE captures SET name = ? WHERE id = ? AND name = ?")
       .bind(1, next)
       .bindInteger(2, id)
       .bind(3, name)
@@ -408,7 +527,7 @@ void FleetStore::dropName(const std::string& name) {
 
 void FleetStore::addName(const std::string& name, const CaptureFacts& facts) {
   dropName(name);
-  db->prepare(
+  db->cached(
         "INSERT INTO capture_names(name, capture_id, size, mtime_ns) "
         "SELECT ?, id, ?, ? FROM captures WHERE sha256 = ?")
       .bind(1, name)
@@ -419,7 +538,7 @@ void FleetStore::addName(const std::string& name, const CaptureFacts& facts) {
 }
 
 void FleetStore::setEngine(const std::string& name, const std::optional<std::string>& engine) {
-  Statement update = db->prepare(
+  Statement& update = db->cached(
       "UPDATE captures SET engine = ? WHERE id = (SELECT capture_id FROM capture_names WHERE "
       "name = ?)");
   if (engine) {
@@ -431,7 +550,7 @@ void FleetStore::setEngine(const std::string& name, const std::optional<std::str
 }
 
 void FleetStore::touch(const std::string& name, const CaptureFacts& facts) {
-  db->prepare("UPDATE capture_names SET size = ?, mtime_ns = ? WHERE name = ?")
+  db->cached("UPDATE capture_names SET size = ?, mtime_ns = ? WHERE name = ?")
       .bind(1, facts.size)
       .bindInteger(2, facts.mtimeNs)
       .bind(3, name)
@@ -440,29 +559,34 @@ void FleetStore::touch(const std::string& name, const CaptureFacts& facts) {
 
 // What a capture's summary holds, in the tables the summary is read back from.
 void FleetStore::putTables(std::int64_t id, const CaptureSummary& capture) {
-  Statement problem = db->prepare("INSERT INTO problems VALUES (?, ?, ?)");
+  Statement& problem = db->cached("INSERT INTO problems VALUES (?, ?, ?)");
   for (std::size_t i = 0; i < capture.problems.size(); ++i) {
     problem.bindInteger(1, id).bind(2, std::uint64_t{i}).bind(3, capture.problems[i]).run();
   }
-  Statement file = db->prepare("INSERT INTO file_stats VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  Statement tries = db->prepare("INSERT INTO file_tries VALUES (?, ?, ?, ?)");
-  Statement durations = db->prepare("INSERT INTO file_durations VALUES (?, ?, ?, ?)");
+  Statement& file = db->cached("INSERT INTO file_stats VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  RowsAtOnce tries(*db, "file_tries", 4);
+  RowsAtOnce durations(*db, "file_durations", 4);
   for (const auto& [path, s] : capture.files) {
     file.bindInteger(1, id).bind(2, path).bind(3, s.uploads).bind(4, s.attempts);
     file.bind(5, s.firstTry).bind(6, s.afterRetry).bind(7, s.failed).bind(8, s.cutOff).run();
     for (const auto& [n, count] : s.triesOfSuccesses) {
-      tries.bindInteger(1, id).bind(2, path).bind(3, n).bind(4, count).run();
+      const int at = tries.next();
+      tries.values().bindInteger(at + 1, id).bind(at + 2, path).bind(at + 3, n).bind(at + 4, count);
     }
     for (const auto& [ms, count] : s.durationsMs) {
-      durations.bindInteger(1, id).bind(2, path).bindInteger(3, ms).bind(4, count).run();
+      const int at = durations.next();
+      durations.values().bindInteger(at + 1, id).bind(at + 2, path).bindInteger(at + 3, ms);
+      durations.values().bind(at + 4, count);
     }
   }
-  Statement code = db->prepare("INSERT INTO code_stats VALUES (?, ?, ?, ?, ?)");
+  tries.flush();
+  durations.flush();
+  Statement& code = db->cached("INSERT INTO code_stats VALUES (?, ?, ?, ?, ?)");
   for (const auto& [name, s] : capture.codes) {
     code.bindInteger(1, id).bind(2, name).bind(3, s.sessions).bind(4, s.failedSessions);
     code.bind(5, s.outside).run();
   }
-  Statement day = db->prepare("INSERT INTO day_stats VALUES (?, ?, ?, ?)");
+  Statement& day = db->cached("INSERT INTO day_stats VALUES (?, ?, ?, ?)");
   for (const auto& [name, s] : capture.days) {
     day.bindInteger(1, id).bind(2, name).bind(3, s.sessions).bind(4, s.succeeded).run();
   }
@@ -470,10 +594,9 @@ void FleetStore::putTables(std::int64_t id, const CaptureSummary& capture) {
 
 // The rows analysts query: sessions, their uploads, the error codes.
 void FleetStore::putRows(std::int64_t id, const CaptureSummary& capture) {
-  Statement session =
-      db->prepare("INSERT INTO sessions VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  Statement upload = db->prepare("INSERT INTO uploads VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  Statement error = db->prepare("INSERT INTO error_codes VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  RowsAtOnce sessions(*db, "sessions", 13);
+  RowsAtOnce uploads(*db, "uploads", 8);
+  Statement& error = db->cached("INSERT INTO error_codes VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   std::uint64_t errorSeq = 0;
   const auto addCodes = [&](const std::vector<SessionCodeRow>& codes,
                             std::optional<std::uint64_t> number) {
@@ -491,21 +614,28 @@ void FleetStore::putRows(std::int64_t id, const CaptureSummary& capture) {
   };
   addCodes(capture.outsideCodeRows, std::nullopt);
   for (const SessionRow& row : capture.sessionRows) {
-    session.bindInteger(1, id).bind(2, row.number).bind(3, std::string(verdictName(row.verdict)));
-    bindTime(session, 4, row.start);
-    bindTime(session, 8, row.end);
-    session.bind(12, row.seconds).bind(13, row.unlistedFiles).run();
+    const int at = sessions.next();
+    Statement& session = sessions.values();
+    session.bindInteger(at + 1, id).bind(at + 2, row.number);
+    session.bind(at + 3, std::string(verdictName(row.verdict)));
+    bindTime(session, at + 4, row.start);
+    bindTime(session, at + 8, row.end);
+    session.bind(at + 12, row.seconds).bind(at + 13, row.unlistedFiles);
     for (std::size_t i = 0; i < row.uploads.size(); ++i) {
       const UploadRow& u = row.uploads[i];
-      upload.bindInteger(1, id).bind(2, row.number).bind(3, std::uint64_t{i}).bind(4, u.path);
-      upload.bind(5, std::string(fileKindName(u.kind)))
-          .bind(6, std::string(outcomeName(u.outcome)))
-          .bind(7, u.attempts)
-          .bind(8, u.seconds)
-          .run();
+      const int at = uploads.next();
+      Statement& upload = uploads.values();
+      upload.bindInteger(at + 1, id).bind(at + 2, row.number).bind(at + 3, std::uint64_t{i});
+      upload.bind(at + 4, u.path)
+          .bind(at + 5, std::string(fileKindName(u.kind)))
+          .bind(at + 6, std::string(outcomeName(u.outcome)))
+          .bind(at + 7, u.attempts)
+          .bind(at + 8, u.seconds);
     }
     addCodes(row.codes, row.number);
   }
+  sessions.flush();
+  uploads.flush();
 }
 
 bool FleetStore::put(const CaptureSummary& capture, const CaptureFacts& facts) {
@@ -515,7 +645,7 @@ bool FleetStore::put(const CaptureSummary& capture, const CaptureFacts& facts) {
     addName(capture.name, facts);
     return false;
   }
-  db->prepare(
+  db->cached(
         "INSERT INTO captures(name, sha256, bytes, crc32, lines, records, verdicts, first_time, "
         "last_time, unnamed_files, unnamed_error_codes, damaged) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -572,7 +702,8 @@ FleetSummary FleetStore::read(bool sessionRows) {
       capture.engine = captures.text(11);
       latest.bindInteger(1, id);
       if (latest.step()) {
-        const std::optional<std::int64_t> ms = epochMillis(latest.real(0));
+        const std::optional<double> start = latest.real(0);
+        const std::optional<std::int64_t> ms = start ? epochMillis(*start) : std::nullopt;
         if (!ms) throw StoreError("a session's start_epoch is no moment");
         capture.latestDated = DatedVerdict{*ms, verdictNamed(latest.text(1))};
         latest.run();

@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fleet_summary.h"
 #include "sqlite_db.h"
@@ -24,6 +26,9 @@ namespace bootrom_classify {
 
 // The schema this build writes and reads.
 inline constexpr int kStoreSchemaVersion = 1;
+
+// The tables that hold a capture's rows, keyed by capture_id, its first column.
+extern const char* const kCaptureTables[9];
 
 // What the file system says of a capture under one name, and its content's digest.
 struct CaptureFacts {
@@ -71,12 +76,34 @@ class FleetStore {
   // (keepSessionRows), from which a period's share is made.
   FleetSummary read(bool sessionRows = false);
 
+  // What became of one name of a part's capture when it was taken in.
+  struct Absorbed {
+    enum class What { Added, Replaced, Unchanged, OtherName } what;
+    std::string name;
+    std::string listedAs;  // for OtherName: the name the capture is listed under
+    bool damaged = false;
+  };
+  // Takes in the captures of the fleet database at `part` (one an ingest made of some of
+  // the captures, elsewhere) as an ingest of those captures here would: in their order,
+  // each under each of its names, with all their rows. The part is checked as a summary
+  // read back is, and taken in one transaction. Throws StoreError.
+  std::vector<Absorbed> absorb(const std::string& part);
+
+  // At the end of an ingest: the indexes of analysts' queries, which an ingest into a
+  // database without captures leaves to its end (and one cut short, to the next ingest).
+  void makeQueryIndexes();
+
  private:
   void checkSchema(Mode mode);
+  bool holdsNoCapture();
+  void dropQueryIndexes();
   void dropName(const std::string& name);
   void deleteCapture(std::int64_t id);
   void putTables(std::int64_t id, const CaptureSummary& capture);
   void putRows(std::int64_t id, const CaptureSummary& capture);
+  using ColumnLists = std::map<std::string, std::string>;  // by table
+  Absorbed absorbName(const std::string& name, std::int64_t partId, bool damaged,
+                      const ColumnLists& columns);
 
   std::unique_ptr<SqliteDb> db;
 };

@@ -51,11 +51,15 @@ Statement& Statement::bind(int index, const std::optional<double>& value) {
   return *this;
 }
 
+void Statement::reset() {
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+}
+
 bool Statement::step() {
   const int code = sqlite3_step(statement);
   if (code == SQLITE_ROW) return true;
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
+  reset();
   if (code != SQLITE_DONE) fail(code);
   return false;
 }
@@ -91,20 +95,28 @@ std::uint64_t Statement::count(int column) const {
   return static_cast<std::uint64_t>(value);
 }
 
-double Statement::real(int column) const {
-  const int type = sqlite3_column_type(statement, column);
-  if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
-    throw StoreError(std::string("the column ") + sqlite3_column_name(statement, column) +
-                     " is not a number");
-  }
-  return sqlite3_column_double(statement, column);
-}
-
 bool Statement::isNull(int column) const {
   return sqlite3_column_type(statement, column) == SQLITE_NULL;
 }
 
+std::optional<double> Statement::real(int column) const {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_FLOAT:
+    case SQLITE_INTEGER:
+      return sqlite3_column_double(statement, column);
+    default:
+      throw StoreError(std::string("the column ") + sqlite3_column_name(statement, column) +
+                       " is not a real number");
+  }
+}
+
 SqliteDb::SqliteDb(const std::string& path, Mode mode, int busyMillis) {
+  // No count of the memory SQLite holds: keeping it takes a lock around every allocation,
+  // a tenth of the time of writing a fleet's rows. Set before the library starts.
+  static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  static_cast<void>(noMemoryCount);
   const int flags =
       mode == Mode::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   const int code = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -117,13 +129,24 @@ SqliteDb::SqliteDb(const std::string& path, Mode mode, int busyMillis) {
   sqlite3_busy_timeout(db, busyMillis);
 }
 
-SqliteDb::~SqliteDb() { sqlite3_close(db); }
+SqliteDb::~SqliteDb() {
+  statements.clear();
+  sqlite3_close(db);
+}
 
 Statement SqliteDb::prepare(const std::string& sql) {
   sqlite3_stmt* statement = nullptr;
   const int code = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
   if (code != SQLITE_OK) failWith(db, code);
   return Statement(db, statement);
+}
+
+Statement& SqliteDb::cached(const std::string& sql) {
+  auto found = statements.find(sql);
+  if (found == statements.end()) found = statements.emplace(sql, prepare(sql)).first;
+  // A statement left part-way by an exception starts again.
+  found->second.reset();
+  return found->second;
 }
 
 void SqliteDb::exec(const std::string& sql) {

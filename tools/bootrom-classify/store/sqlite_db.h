@@ -7,12 +7,14 @@
 //   insert.bind(1, name).bind(2, count).run();
 //   Statement query = db.prepare("SELECT a, b FROM t");
 //   while (query.step()) use(query.text(0), query.count(1));
+//   db.cached("INSERT INTO t(a) VALUES (?)").bind(1, name).run();  // prepared once
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,8 +47,11 @@ class Statement {
   std::string text(int column) const;     // a TEXT column (throws on any other type)
   std::uint64_t count(int column) const;  // an INTEGER column at or above 0
   std::int64_t integer(int column) const;
-  double real(int column) const;  // a REAL (or INTEGER) column
   bool isNull(int column) const;
+  // A REAL (or INTEGER) column, or NULL: empty (throws on others).
+  std::optional<double> real(int column) const;
+
+  void reset();  // back to its start, its bindings cleared
 
  private:
   [[noreturn]] void fail(int code) const;
@@ -64,11 +69,15 @@ class SqliteDb {
   SqliteDb& operator=(const SqliteDb&) = delete;
 
   Statement prepare(const std::string& sql);
+  // The statement of `sql`, prepared on its first use and kept with the connection, reset:
+  // for what an ingest runs for every capture and row, where preparing is much of the cost.
+  Statement& cached(const std::string& sql);
   void exec(const std::string& sql);  // SQL of our own, without parameters
   std::int64_t lastRowId() const;
 
  private:
   sqlite3* db = nullptr;
+  std::unordered_map<std::string, Statement> statements;  // finalized before db is closed
 };
 
 }  // namespace bootrom_classify

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utc_time.h"
+
 namespace bootrom_classify {
 
 namespace {
@@ -131,16 +133,6 @@ bool readClock(Cursor& c, Clock& clock) {
   }
   clock.second = decimal(second, c.at());
   return true;
-}
-
-// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 // Seconds since the epoch (UTC); empty when a field is out of its range.

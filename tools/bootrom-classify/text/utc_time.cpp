@@ -29,6 +29,23 @@ CivilDate civilFromDays(std::int64_t days) {
 
 }  // namespace
 
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+std::string utcDateText(std::int64_t days) {
+  const CivilDate date = civilFromDays(days);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(date.year),
+                date.month, date.day);
+  return text;
+}
+
 std::string utcTimeText(std::chrono::system_clock::time_point moment) {
   using std::chrono::milliseconds;
   return utcMillisText(std::chrono::duration_cast<milliseconds>(moment.time_since_epoch()).count());

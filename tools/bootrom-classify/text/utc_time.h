@@ -3,6 +3,7 @@
 // stamps.
 //
 //   utcTimeText(std::chrono::system_clock::now());  // "2026-12-25T06:53:05.120Z"
+//   utcDateText(daysFromCivil(2026, 12, 25));         // "2026-12-25"
 #pragma once
 
 #include <chrono>
@@ -14,5 +15,10 @@ namespace bootrom_classify {
 std::string utcTimeText(std::chrono::system_clock::time_point moment);
 // The same of UTC milliseconds since 1970, any of them (a year past 9999 has more digits).
 std::string utcMillisText(std::int64_t ms);
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and back as
+// "YYYY-MM-DD": the same on every platform, without the C library's time zone state.
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day);
+std::string utcDateText(std::int64_t days);
 
 }  // namespace bootrom_classify

@@ -17,15 +17,6 @@ bool contains(std::string_view text, const char* word) {
   return text.find(word) != std::string_view::npos;
 }
 
-// The outcome that a second submatch reports: failure words first, then success.
-void setOutcome(RecordView& record) {
-  if (record.submatchCount != 2) return;
-  const std::string_view second = record.submatch(1);
-  const bool upgraded = contains(second, "Upgrading complete");
-  record.failed = contains(second, "NG") || contains(second, "NOK") || contains(second, "error");
-  record.succeeded = record.failed ? upgraded : (contains(second, "OK") || upgraded);
-}
-
 RecordView makeView(MessageType type, const boost::cmatch& match) {
   RecordView view;
   view.type = type;
@@ -117,6 +108,14 @@ void Bootrom::viewLine(std::string_view line,
       line, [&onRecord](MessageType type, const boost::cmatch& match) {
         onRecord(makeView(type, match));
       });
+}
+
+void setOutcome(RecordView& record) {
+  if (record.submatchCount != 2) return;
+  const std::string_view second = record.submatch(1);
+  const bool upgraded = contains(second, "Upgrading complete");
+  record.failed = contains(second, "NG") || contains(second, "NOK") || contains(second, "error");
+  record.succeeded = record.failed ? upgraded : (contains(second, "OK") || upgraded);
 }
 
 RecordView viewOf(const ParsedMessage& record) {

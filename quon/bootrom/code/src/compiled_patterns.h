@@ -6,7 +6,7 @@
 //
 // forEachMatch gives exactly the matches that compiling and matching every pattern on
 // the line would give: a pattern is passed over only where the line lacks one of its
-// fixed texts (see pattern_literals.h), which proves that it cannot match.
+// fixed texts (see pattern_prefilter.h), which proves that it cannot match.
 //
 // Each thread has a set of its own (see per_thread.h), built on its first use and only
 // read afterwards: every regex_match copies a shared reference to its expression into the
@@ -14,7 +14,6 @@
 // every match.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +22,7 @@
 #include <boost/regex.hpp>
 
 #include "message_type.h"
+#include "pattern_prefilter.h"
 
 namespace zib::telvik::quon {
 
@@ -36,9 +36,10 @@ class CompiledPatterns {
   template <typename OnMatch>
   void forEachMatch(std::string_view line, OnMatch&& onMatch) const {
     boost::cmatch match;
-    for (std::uint32_t left = candidates(line); left != 0; left &= left - 1) {
-      const Entry& entry = entries[lowestBit(left)];
-      if (!hasFixedTexts(entry, line)) continue;
+    for (std::uint32_t left = prefilter.candidates(line); left != 0; left &= left - 1) {
+      const std::size_t index = PatternPrefilter::lowestBit(left);
+      if (!prefilter.hasFixedTexts(index, line)) continue;
+      const Entry& entry = entries[index];
       if (boost::regex_match(line.data(), line.data() + line.size(), match, entry.expression)) {
         onMatch(entry.type, static_cast<const boost::cmatch&>(match));
       }
@@ -49,23 +50,10 @@ class CompiledPatterns {
   struct Entry {
     MessageType type;
     boost::regex expression;
-    std::vector<std::string> leadingTexts;  // the line begins with one of them
-    std::string requiredText;               // the line contains it; "" where implied
   };
-  // How many leading bytes the candidate masks look at.
-  static constexpr std::size_t kMaskedBytes = 8;
-
-  void addMasks(std::size_t index);
-  // Bit i set: entries[i] may match, as far as the first bytes of the line tell.
-  std::uint32_t candidates(std::string_view line) const;
-  static bool hasFixedTexts(const Entry& entry, std::string_view line);
-  static std::size_t lowestBit(std::uint32_t bits);
 
   std::vector<Entry> entries;  // ascending type order
-  // Bit i of byByte[p][b]: entries[i] has a leading text that is shorter than p + 1 or
-  // has the byte b at p. Bit i of fitsIn[n]: it has a leading text of at most n bytes.
-  std::array<std::array<std::uint32_t, 256>, kMaskedBytes> byByte{};
-  std::array<std::uint32_t, kMaskedBytes> fitsIn{};
+  PatternPrefilter prefilter;  // of the entries' patterns, in the same order
 };
 
 }  // namespace zib::telvik::quon

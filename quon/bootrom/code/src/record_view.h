@@ -37,4 +37,8 @@ struct RecordView {
 RecordView viewOf(const ParsedMessage& record);
 ParsedMessage recordOf(const RecordView& view);
 
+// Sets a record's outcome from its second submatch, where it has exactly two: failure
+// words first, then success.
+void setOutcome(RecordView& record);
+
 }  // namespace zib::telvik::quon

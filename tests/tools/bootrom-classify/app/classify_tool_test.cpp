@@ -19,8 +19,8 @@
 #include "bootrom.h"
 #include "classify_tool.h"
 #include "console_corpus.h"
-#include "run_in_process.h"
 #include "mav_control.h"
+#include "run_in_process.h"
 #include "temporary_stream.h"
 
 #if !defined(_WIN32)

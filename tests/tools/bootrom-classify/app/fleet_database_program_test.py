@@ -153,7 +153,9 @@ def test_a_killed_ingest_loses_at_most_its_batch(place):
     tool.wait()
     check(whole(db), "a killed ingest leaves the database whole")
     held = rows(db, "SELECT count(*) FROM captures")[0][0]
-    check(held % 512 == 0 and held < total, "whole batches only, killed midway (%d captures)" % held)
+    # Batches of 64 first, then of 512.
+    check((held == 0 or (held - 64) % 512 == 0) and held < total,
+          "whole batches only, killed midway (%d captures)" % held)
     again = run("--db", db, "-r", many)
     check(again.returncode == 0, "the next ingest completes it")
     check(summary(db) == run("--summary", "json", "-r", many).stdout,

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace bootrom_classify {
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
 using testing::runInProcess;
 using testing::ToolRun;
 
@@ -66,14 +68,15 @@ std::vector<std::string> sql(const std::string& db, const std::string& statement
 }
 
 // One random capture: one to three sessions of uploads that succeed, fail, are retried or
-// cut off, error codes inside and outside sessions, in one of several stamp forms (with a
-// date, a time of day, a kernel time, none) over a few days.
+// cut off, error codes inside (with a failure or without) and outside sessions, in one of
+// several stamp forms (with a date, a time of day, a kernel time, none) over a few days.
 std::string randomCapture(std::mt19937& random, int serial) {
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const std::vector<std::string> paths = {"/fw/main.bin", "/fw/panel/ui.bin", "fonts.pkg",
                                           "/fw/" + testing::kHostile[pick(7)] + ".bin"};
-  const int form = pick(4);
-  const int day = 20 + pick(4);
+  // Every stamp form, and dated captures on every day, whatever the seed.
+  const int form = serial % 4;
+  const int day = 20 + serial / 4 % 4;
   int second = pick(3000);
   std::string out = "visit " + std::to_string(serial) + "\n";
   const auto line = [&](const std::string& text) {
@@ -90,6 +93,7 @@ std::string randomCapture(std::mt19937& random, int serial) {
   for (int session = 1 + pick(3); session > 0; --session) {
     line("DLM,Download Mode Version 3.14");
     line("DLM,<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>");
+    if (pick(3) == 0) line("ECODE,E" + std::to_string(1300 + pick(3)) + ",3,voltage low");
     for (int files = 1 + pick(3); files > 0; --files) {
       const std::string& path = paths[static_cast<std::size_t>(pick(4))];
       const int tries = 1 + pick(2);
@@ -134,28 +138,41 @@ const std::vector<std::vector<std::string>> kChoices = {
     {"--engine-is", "ENG-2", "--since", "2026-12-22"},
 };
 
-// The summaries from the database and from the files, in every form and by each choice,
-// byte for byte; `engine` as the files' --engine (the database knows its own). Returns the
-// text forms, one a choice.
+// The summaries from the database and from the files, in every form (the tables by day as
+// CSV, the days set beside a baseline among them) and by each choice, byte for byte;
+// `engine` as the files' --engine (the database knows its own). Returns the text forms, one
+// a choice.
 std::vector<std::string> expectSameSummaries(
     const std::string& db, const std::vector<std::string>& files,
     const std::vector<std::vector<std::string>>& choices = {{}}, const std::string& engine = "") {
+  const std::vector<std::vector<std::string>> forms = {
+      {"json"},
+      {"text"},
+      {"html"},
+      {"csv", "--table", "files-by-day"},
+      {"json", "--baseline", "2026-12-20..2026-12-21"},
+      {"csv", "--table", "baseline-codes", "--baseline", "2026-12-22..2026-12-22"}};
   std::vector<std::string> texts;
   for (const std::vector<std::string>& choice : choices) {
-    for (const char* form : {"json", "text", "html"}) {
-      std::vector<std::string> args = {"--summary", form, "--jobs", "2"};
-      if (!engine.empty()) args.insert(args.end(), {"--engine", engine});
+    for (const std::vector<std::string>& form : forms) {
+      std::vector<std::string> args = {"--summary"};
+      args.insert(args.end(), form.begin(), form.end());
       args.insert(args.end(), choice.begin(), choice.end());
+      std::vector<std::string> fromDbArgs = args;
+      args.insert(args.end(), {"--jobs", "2"});
+      if (!engine.empty()) args.insert(args.end(), {"--engine", engine});
       args.insert(args.end(), files.begin(), files.end());
       const ToolRun fromFiles = runInProcess(args);
-      std::vector<std::string> fromDbArgs = {"--summary", form, "--db", db};
-      fromDbArgs.insert(fromDbArgs.end(), choice.begin(), choice.end());
+      fromDbArgs.insert(fromDbArgs.end(), {"--db", db});
       const ToolRun fromDb = runInProcess(fromDbArgs);
-      const std::string what = form + (" " + ::testing::PrintToString(choice));
+      const std::string what = ::testing::PrintToString(form) + ::testing::PrintToString(choice);
       EXPECT_EQ(fromDb.out, fromFiles.out) << what << "\n" << fromDb.err;
       EXPECT_EQ(fromDb.status, fromFiles.status) << what;
-      EXPECT_EQ(testing::firstActiveByte(fromDb.out), std::string::npos) << what;
-      if (std::string(form) == "text") texts.push_back(fromDb.out);
+      // (CSV ends its records with CR LF.)
+      if (form.front() != "csv") {
+        EXPECT_EQ(testing::firstActiveByte(fromDb.out), std::string::npos) << what;
+      }
+      if (form == std::vector<std::string>{"text"}) texts.push_back(fromDb.out);
     }
   }
   return texts;
@@ -202,7 +219,19 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
     first += n;
   }
   expectSameChosenSummaries(folder.db(), files);
-  // The fleet has what the summary must get right: every outcome, every stamp kind.
+  // The fleet has what the summary must get right: every outcome, every stamp kind, files
+  // and codes on several days, epochs beside dated times.
+  const Json fleet = Json::parse(runInProcess({"--summary", "json", "--db", folder.db()}).out);
+  std::set<std::string> days, codeDays, epochs;
+  for (const Json& cell : fleet["files_by_day"]) days.insert(cell["day"].get<std::string>());
+  for (const Json& capture : fleet["captures"]) {
+    for (const Json& cell : capture["codes_by_day"])
+      codeDays.insert(cell["day"].get<std::string>());
+    if (!capture["first_epoch"].is_null()) epochs.insert(capture["first_time"].get<std::string>());
+  }
+  EXPECT_GE(days.size(), 2u);
+  EXPECT_GE(codeDays.size(), 2u);
+  EXPECT_GE(epochs.size(), 2u);
   EXPECT_EQ(sql(folder.db(), "SELECT count(DISTINCT outcome) FROM uploads"),
             std::vector<std::string>{"3"});
   EXPECT_EQ(sql(folder.db(), "SELECT count(DISTINCT ifnull(start_kind, '')) FROM sessions"),
@@ -302,6 +331,40 @@ TEST(FleetDatabase, DamagedCapturesAreNamedAndNotCounted) {
   EXPECT_EQ(sql(folder.db(), "SELECT name FROM captures WHERE damaged = 1"),
             std::vector<std::string>{cut});
   expectSameSummaries(folder.db(), {good, cut});
+}
+
+// Batches are written while the next is read: trouble in one must not end the ingest, and
+// every later batch must still come in whole.
+TEST(FleetDatabase, TroubleInOneBatchKeepsTheLaterBatches) {
+  Folder folder;
+  std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+  std::vector<std::string> files = {folder.capture("000-cut.log.gz", gz)};
+  std::mt19937 random(7);
+  for (int i = 1; i <= 700; ++i) {
+    files.push_back(folder.capture(std::to_string(1000 + i) + ".log", randomCapture(random, i)));
+  }
+  const ToolRun run = ingest(folder.db(), files);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("701 captures added"), std::string::npos) << run.err;
+  expectSameSummaries(folder.db(), files);
+}
+
+// A first ingest makes the indexes of analysts' queries at its end; an ingest into a
+// database that lacks them (one whose first ingest was cut short) makes them too.
+TEST(FleetDatabase, EveryIngestLeavesTheQueryIndexes) {
+  Folder folder;
+  const std::string file = folder.capture("a.log", kDownload);
+  const std::string indexes =
+      "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = "
+      "'index' AND name NOT LIKE 'sqlite_%' ORDER BY name)";
+  const std::vector<std::string> all = {
+      "capture_names_by_capture captures_by_engine error_codes_by_capture sessions_by_start "
+      "uploads_by_path"};
+  ASSERT_EQ(ingest(folder.db(), {file}).status, 0);
+  EXPECT_EQ(sql(folder.db(), indexes), all);
+  sql(folder.db(), "DROP INDEX uploads_by_path");
+  ASSERT_EQ(ingest(folder.db(), {file}).status, 0);
+  EXPECT_EQ(sql(folder.db(), indexes), all);
 }
 
 TEST(FleetDatabase, RowsKeepEachTimeWithItsKind) {
@@ -408,6 +471,42 @@ TEST(FleetDatabase, RefusesADatabaseItCannotTrust) {
             std::vector<std::string>{std::to_string(sizeof kDownload - 1)});
 }
 
+// The tables by day and the epochs come from the session rows: rows that disagree with the
+// capture's share of the summary, or hold what no ingest writes, are refused.
+TEST(FleetDatabase, RefusesSessionRowsThatDisagreeWithTheSummary) {
+  const char kDated[] =
+      "2026-12-22T10:00:00.000Z DLM,Download Mode Version 3.14\n"
+      "2026-12-22T10:00:01.000Z DLM,///Upload '/fw/main.bin'. Do not cut power.///\n"
+      "2026-12-22T10:00:02.000Z ECODE,E4411,2,flash write\n"
+      "2026-12-22T10:00:03.000Z DLM,[/fw/main.bin /Upload] NG!\n";
+  const RefusedCase cases[] = {
+      {"an upload of a file the capture has not", "UPDATE uploads SET path = '/fw/other.bin'",
+       "captures[0].files_by_day: a day or path that its days or files do not hold"},
+      {"a session moved to another day", "UPDATE sessions SET start_epoch = start_epoch + 86400",
+       "captures[0].files_by_day: a day or path that its days or files do not hold"},
+      {"an upload counted twice",
+       "INSERT INTO uploads SELECT capture_id, session, seq + 1, path, kind, outcome, attempts, "
+       "seconds FROM uploads",
+       "more uploads, or failures, than its files hold"},
+      {"a code of a session the capture's codes lack", "UPDATE error_codes SET code = '1'",
+       "captures[0].codes_by_day: a day or code that its days or error codes do not hold"},
+      {"text where an epoch goes", "UPDATE sessions SET start_epoch = 'noon'",
+       "the column start_epoch is not a real number"},
+      {"an epoch past the four-digit years", "UPDATE sessions SET end_epoch = 1e15",
+       "last_epoch: 1e+15 is not the epoch seconds of a dated time"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder;
+    ASSERT_EQ(ingest(folder.db(), {folder.capture("a.log", kDated)}).status, 0);
+    sql(folder.db(), c.setUp);
+    const ToolRun summary = runInProcess({"--summary", "json", "--db", folder.db()});
+    EXPECT_EQ(summary.status, 2);
+    EXPECT_EQ(summary.out, "");
+    EXPECT_NE(summary.err.find(c.message), std::string::npos) << summary.err;
+  }
+}
+
 TEST(FleetDatabase, TheSummaryNeverReplacesTheDatabase) {
   Folder folder;
   ASSERT_EQ(ingest(folder.db(), {folder.capture("a.log", kDownload)}).status, 0);
@@ -454,13 +553,22 @@ TEST(SummaryChoices, UsageErrorsSayWhy) {
       {{"--summary", "--engine-is", "ENG-1", "x.log"}, "give --engine too"},
       {{"--summary", "--engine", "ENG", "--merge", "x.json"}, "not --merge"},
       {{"--summary", "--since", "2026-02-30", "x.log"},
-       "--since: '2026-02-30' is not an ISO 8601 time in UTC"},
-      {{"--summary", "--until", "2026-12-22T10:00+01:00", "x.log"}, "is not an ISO 8601 time"},
-      {{"--summary", "--since", "\x1b[2J", "x.log"}, "is not an ISO 8601 time"},
+       "--since: '2026-02-30' is not a UTC time (no such day)"},
+      {{"--summary", "--until", "2026-12-22T10:00+01:00", "x.log"}, "(only UTC"},
+      {{"--summary", "--since", "\x1b[2J", "x.log"}, "'\\x1b[2J' is not a UTC time"},
+      {{"--summary", "--since", "2026-12-22T10:00:00.1234", "x.log"}, "(at most milliseconds)"},
       {{"--summary", "--since", "2026-12-22", "--until", "2026-12-21", "x.log"},
        "is not before --until"},
       {{"--summary", "--since", "2026-12-22T10:00", "--until", "2026-12-22T09:59", "x.log"},
        "no session can begin between them"},
+      // A baseline compares whole days, and a summary of a period has none outside it.
+      {{"--summary", "--since", "2026-12-22T10:00", "--baseline", "2026-12-22..2026-12-22",
+        "x.log"},
+       "--baseline compares whole days: give --since and --until as dates"},
+      {{"--summary", "--since", "2026-12-10", "--baseline", "2026-12-01..2026-12-07", "x.log"},
+       "--baseline '2026-12-01..2026-12-07' lies outside --since/--until"},
+      {{"--summary", "--until", "2026-12-05", "--baseline", "2026-12-01..2026-12-07", "x.log"},
+       "lies outside --since/--until"},
   };
   for (const auto& c : cases) {
     const ToolRun run = runInProcess(c.args);

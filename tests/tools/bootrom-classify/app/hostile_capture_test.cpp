@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "hostile_strings.h"
-#include "run_in_process.h"
 #include "mav_control.h"
+#include "run_in_process.h"
 
 namespace bootrom_classify {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "classify_tool.h"
 #include "console_corpus.h"
-#include "run_in_process.h"
 #include "mav_control.h"
+#include "run_in_process.h"
 #include "temporary_stream.h"
 
 namespace bootrom_classify {
@@ -77,10 +77,11 @@ TEST_F(Report, AWordThatIsNoFormIsRefusedNotReadAsAFile) {
   const std::string named = ::testing::TempDir() + "JSON";
   std::ofstream(named) << contentOf(kSample);
   const std::pair<std::vector<std::string>, std::string> refused[] = {
-      {{"--summary", "JSON", kSample}, "--summary: 'JSON' is not text, json or html"},
+      {{"--summary", "JSON", kSample}, "--summary: 'JSON' is not text, json, html or csv"},
       {{"--report", "csv", kSample}, "--report: 'csv' is not text, json, html or junit"},
       {{"--report", "Html", "-o", named + ".html", kSample}, "--report: 'Html' is not"},
-      {{"--summary", "JSON"}, "'JSON' is not text, json or html (a FILE of that name: './JSON')"},
+      {{"--summary", "JSON"},
+       "'JSON' is not text, json, html or csv (a FILE of that name: './JSON')"},
   };
   for (const auto& [args, message] : refused) {
     SCOPED_TRACE(::testing::PrintToString(args));

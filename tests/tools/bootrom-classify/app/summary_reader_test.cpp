@@ -18,8 +18,9 @@
 
 #include "escaped_name.h"
 #include "hostile_strings.h"
-#include "run_in_process.h"
 #include "mav_control.h"
+#include "run_in_process.h"
+#include "summary_csv.h"
 #include "summary_html.h"
 #include "summary_text.h"
 
@@ -184,6 +185,35 @@ std::vector<Broken> brokenSummaries() {  // NOLINT(readability-function-size)
          s["period"] = Json::object();
          return text(s);
        }},
+      // The tables by day: each cell once, its counts sound and within the capture's.
+      {"captures[0].files_by_day[1]: no uploads, or more failed than uploads",
+       inCapture([](Json& c) { c["files_by_day"][1]["failed"] = 2; })},
+      {"captures[0].files_by_day[0]: no uploads, or more failed than uploads",
+       inCapture([](Json& c) { c["files_by_day"][0]["uploads"] = 0; })},
+      {"captures[0].files_by_day[0].day: \"26\" is not a day",
+       inCapture([](Json& c) { c["files_by_day"][0]["day"] = "26"; })},
+      {"captures[0].files_by_day[2]: the day and path are there twice",
+       inCapture([](Json& c) { c["files_by_day"].push_back(c["files_by_day"][0]); })},
+      {"captures[0].files_by_day: a day or path that its days or files do not hold",
+       inCapture([](Json& c) { c["files_by_day"][0]["path"] = "/fw/other.bin"; })},
+      {"captures[0].files_by_day: a day or path that its days or files do not hold",
+       inCapture([](Json& c) { c["files_by_day"][0]["day"] = "2026-12-23"; })},
+      {"captures[0].files_by_day: more uploads, or failures, than its files hold",
+       inCapture([](Json& c) { c["files_by_day"][0]["uploads"] = 2; })},
+      {"captures[0].codes_by_day[0]: a count of 0",
+       inCapture([](Json& c) { c["codes_by_day"][0]["sessions"] = 0; })},
+      {"captures[0].codes_by_day: more sessions than its days, or its error codes, hold",
+       inCapture([](Json& c) { c["codes_by_day"][0]["sessions"] = 2; })},
+      {"captures[0].codes_by_day: a day or code that its days or error codes do not hold",
+       inCapture([](Json& c) { c["codes_by_day"][0]["code"] = "9999"; })},
+      {"captures[0]: no \"files_by_day\"", inCapture([](Json& c) { c.erase("files_by_day"); })},
+      // Epochs: a dated time's seconds, beside a time.
+      {"captures[0].first_epoch: \"1797933600\" is not the epoch seconds of a dated time",
+       inCapture([](Json& c) { c["first_epoch"] = "1797933600"; })},
+      {"captures[0].first_epoch: 1e+15 is not the epoch seconds of a dated time",
+       inCapture([](Json& c) { c["first_epoch"] = 1e15; })},
+      {"captures[0].last_epoch: 1797933607.0 is not the epoch seconds of a dated time beside it",
+       inCapture([](Json& c) { c["last_time"] = nullptr; })},
       // Counts within one capture that add up past 64 bits.
       {"counts add up past 18446744073709551615", inCapture([](Json& c) {
          Json& file = c["files"][0];
@@ -281,6 +311,10 @@ TEST(HostileSummary, NoFormShowsATextOfTheSummaryAsControlsOrMarkup) {
   std::vector<std::string> hostile(std::begin(testing::kHostile), std::end(testing::kHostile));
   hostile.insert(hostile.end(), std::begin(kHostileMarkup), std::end(kHostileMarkup));
   hostile.emplace_back("a NUL\0in it", 11);
+  // What a spreadsheet would take for a formula at the start of a cell (last_time is one).
+  const std::string formulas[] = {"=HYPERLINK(\"http://x\",\"ok\")", "+1+cmd|' /C calc'!A0", "-2+3",
+                                  "@SUM(A1)"};
+  hostile.insert(hostile.end(), std::begin(formulas), std::end(formulas));
   for (std::size_t i = 0; i < hostile.size(); ++i) {
     const std::string& h = hostile[i];
     // Names as the writer escapes them; a capture with trouble is one of the damaged.
@@ -289,11 +323,19 @@ TEST(HostileSummary, NoFormShowsATextOfTheSummaryAsControlsOrMarkup) {
     c["first_time"] = "2026-12-22 " + h;
     c["last_time"] = h;
     c["problems"] = Json::array();
+    const Json oldPath = c["files"][1]["path"], oldCode = c["error_codes"][0]["code"];
     c["files"][1]["path"] = "/fw/" + h + ".bin";
     c["failed_files"] = Json::array({c["files"][1]["path"]});
     c["error_codes"][0]["code"] = "12" + h;
     c["engine"] = "ENG " + h;
     c["latest_dated"] = nullptr;
+    // The tables by day name them too.
+    for (Json& cell : c["files_by_day"]) {
+      if (cell["path"] == oldPath) cell["path"] = c["files"][1]["path"];
+    }
+    for (Json& cell : c["codes_by_day"]) {
+      if (cell["code"] == oldCode) cell["code"] = c["error_codes"][0]["code"];
+    }
     summary["captures"].push_back(c);
     summary["damaged"].push_back({{"name", escapedName("damaged-" + std::to_string(i) + h)},
                                   {"content", c["content"]},
@@ -306,9 +348,31 @@ TEST(HostileSummary, NoFormShowsATextOfTheSummaryAsControlsOrMarkup) {
   summary["complete"] = false;
   summary["cut_short"] = Json::array({"the run was stopped"});
   const std::string path = folder.file("hostile.json", text(summary));
+  // Every form, with the comparison with a baseline (the day before) and each CSV table.
+  const char* const kBaseline = "2026-12-21..2026-12-21";
+  for (const char* table : kSummaryTableNames) {
+    SCOPED_TRACE(table);
+    const ToolRun run = runInProcess(
+        {"--merge", "--summary", "csv", "--table", table, "--baseline", kBaseline, path});
+    EXPECT_EQ(run.status, 2) << run.err;
+    std::string lines = run.out;
+    for (std::size_t at = 0; (at = lines.find("\r\n", at)) != std::string::npos;)
+      lines.erase(at, 1);
+    ASSERT_FALSE(lines.empty());
+    const std::size_t at = firstActiveByte(lines);
+    EXPECT_EQ(at, std::string::npos) << ::testing::PrintToString(
+        lines.substr(at == std::string::npos ? 0 : at - std::min<std::size_t>(at, 40), 80));
+    for (const std::string& formula : formulas) {
+      EXPECT_THAT(lines, ::testing::Not(HasSubstr("\"" + formula)));
+      EXPECT_THAT(lines, ::testing::Not(HasSubstr("," + formula)));
+      if (std::string(table) == "captures") {
+        EXPECT_THAT(lines, HasSubstr("\"'" + formula.substr(0, formula.find('"'))));
+      }
+    }
+  }
   for (const char* form : {"text", "json", "html"}) {
     SCOPED_TRACE(form);
-    const ToolRun run = runInProcess({"--merge", "--summary", form, path});
+    const ToolRun run = runInProcess({"--merge", "--summary", form, "--baseline", kBaseline, path});
     EXPECT_EQ(run.status, 2) << run.err;  // the problems and unreadable inputs
     ASSERT_FALSE(run.out.empty()) << run.err;
     const std::size_t at = firstActiveByte(run.out);
@@ -335,7 +399,8 @@ TEST(HostileSummary, NoFormShowsATextOfTheSummaryAsControlsOrMarkup) {
       };
       EXPECT_EQ(names(Json::parse(run.out)), names(Json::parse(text(summary))));
       const std::string again = folder.file("merged.json", run.out);
-      EXPECT_EQ(runInProcess({"--merge", "--summary", "json", again}).out, run.out);
+      EXPECT_EQ(runInProcess({"--merge", "--summary", "json", "--baseline", kBaseline, again}).out,
+                run.out);
     }
   }
 }

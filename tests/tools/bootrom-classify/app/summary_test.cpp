@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "console_corpus.h"
-#include "run_in_process.h"
 #include "no_thread_can_start.h"
+#include "run_in_process.h"
 
 namespace bootrom_classify {
 namespace {

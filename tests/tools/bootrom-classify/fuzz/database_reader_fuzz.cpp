@@ -3,7 +3,9 @@
 // any column of any row (bound, as an ingest binds them), rows deleted, or bytes of the
 // file itself overwritten. A finding is a crash, a sanitizer report, an exit status
 // outside the documented ones, or a summary accepted that is not valid JSON or that does
-// not merge to itself byte for byte.
+// not merge to itself byte for byte. The same database is then taken in as a part of a
+// fleet ingested on a cluster: a part the reader refuses must be refused with nothing of
+// it written, and one taken in must give a database of the same summary.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "classify_tool.h"
+#include "fleet_database.h"
 #include "mav_control.h"
 #include "summary_merge.h"
 
@@ -163,11 +166,37 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// The fuzzed database taken in as a part by the writer of a spread ingest.
+void absorbAsPart(const std::string& part, const Run& read) {
+  const std::string fleet = (place() / "fleet.sqlite").string();
+  fs::remove(fleet);
+  bool taken = true;
+  try {
+    bootrom_classify::FleetWriter writer(fleet, 0);
+    std::ostringstream err;
+    writer.absorb(part, {}, err);
+    writer.finish(err);
+  } catch (const std::runtime_error&) {
+    taken = false;
+  }
+  const Run after = tool({"--summary", "json", "--db", fleet});
+  if (read.status == 2) {
+    if (taken) finding("a part the reader refuses taken in", read);
+    if (after.status == 2 || after.out.find("\"captures\": []") == std::string::npos) {
+      finding("a refused part that left something of it behind", after);
+    }
+  } else if (taken && after.out != read.out) {
+    // A part may be refused for more than the reader looks at (its digests, its names).
+    finding("a part taken in as another summary", after);
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = (place() / "fuzzed.sqlite").string();
   Edits(data, size).apply(path);
   const Run run = tool({"--summary", "json", "--db", path});
   if (run.status < 0 || run.status > 5) finding("an exit status outside 0 to 5", run);
+  absorbAsPart(path, run);
   if (run.status == 2) {
     if (!run.out.empty()) finding("a refused database with a summary written", run);
     return 0;

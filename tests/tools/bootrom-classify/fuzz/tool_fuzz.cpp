@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "run_in_process.h"
 #include "mav_control.h"
+#include "run_in_process.h"
 
 namespace {
 

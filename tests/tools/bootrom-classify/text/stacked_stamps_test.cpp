@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "arrival_stamp.h"
-#include "run_in_process.h"
 #include "mav_control.h"
+#include "run_in_process.h"
 #include "time_prefix.h"
 
 namespace bootrom_classify {

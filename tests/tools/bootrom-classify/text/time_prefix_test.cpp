@@ -19,8 +19,8 @@
 
 #include "bootrom.h"
 #include "console_corpus.h"
-#include "run_in_process.h"
 #include "mav_control.h"
+#include "run_in_process.h"
 #include "temporary_stream.h"
 #include "time_prefix.h"
 

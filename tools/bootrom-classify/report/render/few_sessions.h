@@ -21,4 +21,7 @@ inline constexpr std::uint64_t kFewestSessionsToCompare = 20;
 
 inline bool tooFewToCompare(const DayStats& day) { return day.sessions < kFewestSessionsToCompare; }
 
+// The same rule for a share of uploads (a file on a day) or of any other count.
+inline bool tooFewToCompare(std::uint64_t whole) { return whole < kFewestSessionsToCompare; }
+
 }  // namespace bootrom_classify

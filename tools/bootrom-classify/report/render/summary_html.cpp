@@ -7,6 +7,8 @@
 #include "few_sessions.h"
 #include "html_markup.h"
 #include "period_note.h"
+#include "summary_day_tables.h"
+#include "summary_heat_map.h"
 #include "summary_html_assets.h"
 #include "summary_phrases.h"
 
@@ -244,7 +246,35 @@ std::string totalsMarkup(const SummaryTotals& totals) {
          "</div>";
 }
 
-std::string tablesMarkup(const FleetSummary& fleet) {
+// The files by day (the heat map, then its table) and the comparison with a baseline.
+std::string dayTablesMarkup(const FleetSummary& fleet, const Baseline* baseline) {
+  const std::vector<FileDayRow> fileDays = fileDayRows(fleet);
+  std::string out = fileDayHeatMap(fileDays);
+  out += table("files-by-day", "Firmware files by day", fileDayHeadings(), fileDays.size(),
+               [&](std::size_t i) { return rowMarkup(fileDayCells(fileDays[i]), "", SIZE_MAX); });
+  if (baseline == nullptr) return out;
+  const std::string title = escaped(baselineTitle(*baseline)) + ", biggest rise first";
+  for (const bool codes : {false, true}) {
+    const std::vector<BaselineRow>& rows = codes ? baseline->codes : baseline->files;
+    const std::string heading =
+        (codes ? "Error codes, sessions with the code: " : "Firmware files, failed uploads: ") +
+        title;
+    out += "<section id=\"" + std::string(codes ? "baseline-codes" : "baseline-files") + "\"><h2>" +
+           heading + "</h2>";
+    if (rows.empty()) {
+      out += "<p class=\"empty\">None in either period.</p></section>";
+      continue;
+    }
+    out += "<table>" + headingMarkup(baselineHeadings(codes ? "CODE" : "FILE")) + "<tbody>";
+    for (const BaselineRow& row : rows) {
+      out += rowMarkup(baselineCells(row, codes), "few-note", tooFewToCompare(row) ? 4 : SIZE_MAX);
+    }
+    out += "</tbody></table></section>";
+  }
+  return out;
+}
+
+std::string tablesMarkup(const FleetSummary& fleet, const Baseline* baseline) {
   const std::vector<FileRow> files = fleet.fileRows();
   const std::vector<CodeRow> codes = fleet.codeRows();
   const std::vector<DayRow> days = fleet.dayRows();
@@ -263,6 +293,7 @@ std::string tablesMarkup(const FleetSummary& fleet) {
                  const std::string state = "state-" + html::cssName(latestText(engines[i]));
                  return rowMarkup(engineCells(engines[i]), state, kEngineStateColumn);
                });
+  out += dayTablesMarkup(fleet, baseline);
   out += table("captures", "Captures, worst first", captureHeadings(), captures.size(),
                [&](std::size_t i) {
                  const std::string state = "state-" + html::cssName(stateText(*captures[i]));
@@ -308,7 +339,7 @@ std::string troubleMarkup(const FleetSummary& fleet) {
 
 }  // namespace
 
-std::string summaryHtml(const FleetSummary& fleet) {
+std::string summaryHtml(const FleetSummary& fleet, const Baseline* baseline) {
   const SummaryTotals totals = fleet.totals();
   const bool trouble = totals.unreadable + totals.notRead + totals.damaged > 0 || !fleet.complete();
   const char* tone = totals.lastNotSucceeded > 0 || trouble     ? "bad"
@@ -326,7 +357,7 @@ std::string summaryHtml(const FleetSummary& fleet) {
          (fleet.period() ? "<p id=\"period\">" + escaped(periodNote(fleet)) + "</p>" : "") +
          "</header>";
   out += totalsMarkup(totals);
-  out += tablesMarkup(fleet);
+  out += tablesMarkup(fleet, baseline);
   out += troubleMarkup(fleet);
   return out + "</main><script>" + kSummaryScript + "</script></body></html>\n";
 }

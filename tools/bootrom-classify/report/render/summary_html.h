@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 
+#include "baseline.h"
 #include "fleet_summary.h"
 
 namespace bootrom_classify {
@@ -18,6 +19,7 @@ namespace bootrom_classify {
 inline constexpr std::size_t kShownRows = 50;
 inline constexpr std::size_t kChartBars = 20;
 
-std::string summaryHtml(const FleetSummary& fleet);
+// With a baseline, its comparison follows the tables by day.
+std::string summaryHtml(const FleetSummary& fleet, const Baseline* baseline = nullptr);
 
 }  // namespace bootrom_classify

@@ -33,6 +33,19 @@ svg text.muted { fill: var(--muted); }
 svg text.sessions { font-size: 11px; fill: var(--muted); }
 g.few text.sessions { fill: var(--trouble); font-weight: 600; }
 g.few rect.ok { fill: url(#few-hatch); } pattern#few-hatch rect { fill: var(--ok); }
+#heat-map { background: var(--paper); border: 1px solid var(--line); border-radius: 10px;
+  padding: 12px 16px; margin: 0 0 20px; }
+.heat-scroll { overflow-x: auto; }
+table.heat { border-collapse: separate; border-spacing: 2px; width: auto; background: none; }
+table.heat th { font-weight: 500; font-size: 12px; color: var(--muted); padding: 2px 4px;
+  white-space: nowrap; background: none; border: none; }
+table.heat th.path { text-align: right; max-width: 260px; overflow: hidden; text-overflow: ellipsis; }
+table.heat td { min-width: 34px; height: 26px; text-align: center; font-size: 12px;
+  padding: 2px 4px; border: none; border-radius: 3px; font-variant-numeric: tabular-nums; }
+table.heat td.none { background: var(--back); }
+table.heat td.few { color: var(--ink); font-weight: 600; background-image:
+  repeating-linear-gradient(45deg, rgba(255,255,255,.75) 0 3px, transparent 3px 7px); }
+td.few-note { color: var(--trouble); }
 rect.failed { fill: var(--failed); } rect.cut { fill: var(--incomplete); }
 rect.ok { fill: var(--ok); } rect.sessions { fill: #9aa3b3; } rect.back { fill: #eef0f4; }
 section { background: var(--paper); border: 1px solid var(--line); border-radius: 10px;
@@ -53,6 +66,10 @@ th:first-child, td:first-child, #captures :is(th, td):last-child { text-align: l
 #days :is(th, td):last-child { text-align: left; } #days td:last-child { color: var(--trouble); }
 #engines :is(th, td):nth-child(-n+3), #engines :is(th, td):last-child { text-align: left; }
 #engines td:last-child { white-space: normal; overflow-wrap: anywhere; }
+#files-by-day :is(th, td):is(:nth-child(2), :last-child),
+[id^="baseline-"] :is(th, td):last-child { text-align: left; }
+#files-by-day td:last-child { color: var(--trouble); }
+table.heat th.path { text-transform: none; }
 th { color: var(--muted); font-weight: 600; font-size: 12px; text-transform: uppercase; }
 td.state-failed { color: var(--failed); font-weight: 600; }
 td.state-incomplete, td.state-in-progress, td.state-no-session { color: var(--trouble);

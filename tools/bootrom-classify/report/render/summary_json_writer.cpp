@@ -10,6 +10,8 @@
 #include "escaped_name.h"
 #include "overall_verdict.h"
 #include "pretty_json.h"
+#include "rounded_share.h"
+#include "summary_day_tables.h"
 #include "summary_json.h"
 #include "utc_time.h"
 
@@ -45,20 +47,11 @@ void strings(PrettyJson& json, const std::vector<std::string>& texts) {
 
 // failed / uploads and the like: four decimals, from the counts alone.
 void share(PrettyJson& json, std::uint64_t part, std::uint64_t whole) {
-  if (whole == 0) {
+  if (const std::optional<double> rate = roundedShare(part, whole)) {
+    json.real(*rate);
+  } else {
     json.null();
-    return;
   }
-  // Rounded half up, exactly while part * 20000 + whole fits in 64 bits; past that (merged
-  // counts of some 10^15) in long double, whose rounding can differ only at an exact half.
-  constexpr std::uint64_t kExact = UINT64_MAX / 20001;
-  const std::uint64_t tenThousandths =
-      part <= kExact && whole <= kExact
-          ? (part * 20000 + whole) / (2 * whole)
-          : static_cast<std::uint64_t>(std::min(  // a part past its whole stays in range
-                static_cast<long double>(part) * 10000.0L / static_cast<long double>(whole) + 0.5L,
-                9.2e18L));
-  json.real(static_cast<double>(tenThousandths) / 10000.0);
 }
 
 void seconds(PrettyJson& json, const std::optional<std::int64_t>& ms) {
@@ -131,6 +124,41 @@ void fileRow(PrettyJson& json, const FileRow& row) {
   json.key("max");
   seconds(json, quantileMillis(stats.durationsMs, 1, 1));
   json.close();
+  json.close();
+}
+
+void epochOrNull(PrettyJson& json, const std::optional<double>& epoch) {
+  if (epoch) {
+    json.real(*epoch);
+  } else {
+    json.null();
+  }
+}
+
+void fileDayCounts(PrettyJson& json, const std::string& day, const std::string& path,
+                   const FileDayStats& stats) {
+  json.key("day").string(day);
+  json.key("path").string(path);
+  json.key("uploads").number(stats.uploads);
+  json.key("failed").number(stats.failed);
+}
+
+void dayTables(PrettyJson& json, const DayTables& byDay) {
+  json.key("files_by_day").array();
+  for (const auto& [key, stats] : byDay.files) {
+    json.item().object();
+    fileDayCounts(json, key.first, key.second, stats);
+    json.close();
+  }
+  json.close();
+  json.key("codes_by_day").array();
+  for (const auto& [key, sessions] : byDay.codes) {
+    json.item().object();
+    json.key("day").string(key.first);
+    json.key("code").string(key.second);
+    json.key("sessions").number(sessions);
+    json.close();
+  }
   json.close();
 }
 
@@ -260,6 +288,10 @@ void capture(PrettyJson& json, const CaptureSummary& capture) {
   stringOrNull(json, capture.firstTime);
   json.key("last_time");
   stringOrNull(json, capture.lastTime);
+  json.key("first_epoch");
+  epochOrNull(json, capture.firstEpoch);
+  json.key("last_epoch");
+  epochOrNull(json, capture.lastEpoch);
   json.key("failed_files").array();
   for (const auto& [path, stats] : capture.files) {
     if (stats.failed > 0) json.item().string(path);
@@ -271,6 +303,7 @@ void capture(PrettyJson& json, const CaptureSummary& capture) {
   json.key("unnamed_error_codes").number(capture.unnamedErrorCodes);
   engineOf(json, capture);
   captureTables(json, capture);
+  dayTables(json, capture.byDay);
   json.close();
 }
 
@@ -279,6 +312,59 @@ void handOn(std::string& out, const std::function<void(std::string_view)>& write
   if (out.size() < kJsonPiece) return;
   write(out);
   out.clear();
+}
+
+// One side of a baseline's row: its counts and the rate they make.
+void periodShare(PrettyJson& json, const PeriodShare& share, const char* part, const char* whole,
+                 const char* rate) {
+  json.object();
+  json.key(part).number(share.part);
+  json.key(whole).number(share.whole);
+  json.key(rate);
+  bootrom_classify::share(json, share.part, share.whole);
+  json.close();
+}
+
+void baselineRows(PrettyJson& json, const std::vector<BaselineRow>& rows, bool codes) {
+  json.array();
+  for (const BaselineRow& row : rows) {
+    json.item().object();
+    json.key(codes ? "code" : "path").string(row.key);
+    for (const bool chosen : {false, true}) {
+      json.key(chosen ? "chosen" : "baseline");
+      if (codes) {
+        periodShare(json, chosen ? row.chosen : row.baseline, "sessions_with_code", "sessions",
+                    "rate");
+      } else {
+        periodShare(json, chosen ? row.chosen : row.baseline, "failed", "uploads", "failure_rate");
+      }
+    }
+    json.key("change");
+    const std::optional<double> change = rateChange(row);
+    if (change) {
+      json.real(*change);
+    } else {
+      json.null();
+    }
+    json.close();
+  }
+  json.close();
+}
+
+void baselineObject(PrettyJson& json, const Baseline& baseline) {
+  json.object();
+  json.key("period").string(periodText(baseline.baseline));
+  json.key("chosen");
+  if (baseline.chosen) {
+    json.string(periodText(*baseline.chosen));
+  } else {
+    json.null();  // the days outside the baseline
+  }
+  json.key("files");
+  baselineRows(json, baseline.files, false);
+  json.key("error_codes");
+  baselineRows(json, baseline.codes, true);
+  json.close();
 }
 
 void tables(PrettyJson& json, std::string& out, const FleetSummary& fleet,
@@ -316,12 +402,22 @@ void tables(PrettyJson& json, std::string& out, const FleetSummary& fleet,
     for (const EngineRow& row : engines) engineRow(json.item(), row);
     json.close();
   }
+  json.key("files_by_day").array();
+  for (const FileDayRow& row : fileDayRows(fleet)) {
+    json.item().object();
+    fileDayCounts(json, row.day, row.path, row.stats);
+    json.key("failure_rate");
+    share(json, row.stats.failed, row.stats.uploads);
+    json.close();
+    handOn(out, write);
+  }
+  json.close();
 }
 
 }  // namespace
 
-void writeSummaryJson(const FleetSummary& fleet,
-                      const std::function<void(std::string_view)>& write) {
+void writeSummaryJson(const FleetSummary& fleet, const std::function<void(std::string_view)>& write,
+                      const Baseline* baseline) {
   std::string out;
   PrettyJson json(out);
   json.object();
@@ -334,6 +430,10 @@ void writeSummaryJson(const FleetSummary& fleet,
   totals(json, fleet.totals());
   if (fleet.period()) period(json, fleet);
   tables(json, out, fleet, write);
+  if (baseline != nullptr) {
+    json.key("baseline");
+    baselineObject(json, *baseline);
+  }
   json.key("captures").array();
   for (const CaptureSummary* c : fleet.captureRows()) {
     capture(json.item(), *c);

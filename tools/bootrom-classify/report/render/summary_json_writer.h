@@ -10,13 +10,15 @@
 #include <functional>
 #include <string_view>
 
+#include "baseline.h"
 #include "fleet_summary.h"
 
 namespace bootrom_classify {
 
 // Hands the document on in pieces of about kJsonPiece bytes (each capture's entry whole).
-void writeSummaryJson(const FleetSummary& fleet,
-                      const std::function<void(std::string_view)>& write);
+// With a baseline, its comparison ("baseline") follows the tables.
+void writeSummaryJson(const FleetSummary& fleet, const std::function<void(std::string_view)>& write,
+                      const Baseline* baseline = nullptr);
 
 inline constexpr std::size_t kJsonPiece = std::size_t(64) * 1024;
 

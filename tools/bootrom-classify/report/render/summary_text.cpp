@@ -5,6 +5,7 @@
 #include "period_note.h"
 #include "report_phrases.h"
 #include "sgr_colours.h"
+#include "summary_day_tables.h"
 #include "summary_phrases.h"
 #include "text_report.h"
 #include "text_table.h"
@@ -25,7 +26,36 @@ void appendSection(std::string& out, const char* title, const TextTable& table) 
   out += table.text("  ");
 }
 
-std::string tablesText(const FleetSummary& fleet, bool colour) {
+// The files by day, and the comparison with a baseline when there is one.
+void dayTablesText(std::string& out, const FleetSummary& fleet, const Baseline* baseline,
+                   bool colour) {
+  TextTable fileDays(fileDayHeadings());
+  fileDays.alignLeft(1);
+  fileDays.alignLeft(kFileDayNoteColumn);
+  for (const FileDayRow& row : fileDayRows(fleet)) {
+    fileDays.row(fileDayCells(row));
+    if (colour && tooFewToCompare(row.stats.uploads))
+      fileDays.colour(kFileDayNoteColumn, kColourWarning);
+  }
+  appendSection(out, "Firmware files by day", fileDays);
+  if (baseline == nullptr) return;
+  const std::string title = baselineTitle(*baseline) + ", biggest rise first";
+  for (const bool codes : {false, true}) {
+    TextTable table(baselineHeadings(codes ? "CODE" : "FILE"));
+    table.alignLeft(kBaselineNoteColumn);
+    for (const BaselineRow& row : codes ? baseline->codes : baseline->files) {
+      table.row(baselineCells(row, codes));
+      if (colour && tooFewToCompare(row)) table.colour(kBaselineNoteColumn, kColourWarning);
+    }
+    out += "\n" +
+           std::string(codes ? "Error codes, sessions with the code: "
+                             : "Firmware files, failed uploads: ") +
+           printable(title) + "\n";
+    out += table.empty() ? "  none in either period\n" : table.text("  ");
+  }
+}
+
+std::string tablesText(const FleetSummary& fleet, bool colour, const Baseline* baseline) {
   std::string out;
   TextTable files(fileHeadings());
   for (const FileRow& row : fleet.fileRows()) {
@@ -51,6 +81,7 @@ std::string tablesText(const FleetSummary& fleet, bool colour) {
       engines.colour(kEngineStateColumn, row.latest ? verdictColour(*row.latest) : kColourWarning);
   }
   appendSection(out, engineTitle(fleet).c_str(), engines);
+  dayTablesText(out, fleet, baseline, colour);
   TextTable captures(captureHeadings());
   for (const std::size_t column : {3, 4, 5, 6}) captures.alignLeft(column);
   for (const CaptureSummary* capture : fleet.captureRows()) {
@@ -63,7 +94,7 @@ std::string tablesText(const FleetSummary& fleet, bool colour) {
 
 }  // namespace
 
-std::string summaryText(const FleetSummary& fleet, bool colour) {
+std::string summaryText(const FleetSummary& fleet, bool colour, const Baseline* baseline) {
   const SummaryTotals totals = fleet.totals();
   const std::string headline = summaryHeadline(fleet);
   std::string out = "Fleet summary of " + std::to_string(totals.captures) +
@@ -82,7 +113,7 @@ std::string summaryText(const FleetSummary& fleet, bool colour) {
            std::to_string(totals.unnamedFiles) + " files that ended ok, " +
            std::to_string(totals.unnamedErrorCodes) + " error codes\n";
   }
-  out += tablesText(fleet, colour);
+  out += tablesText(fleet, colour, baseline);
   if (!fleet.damaged().empty()) {
     out += "\nDamaged captures, not counted\n";
     for (const auto& [name, capture] : fleet.damaged()) {

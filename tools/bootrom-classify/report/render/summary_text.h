@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "baseline.h"
 #include "fleet_summary.h"
 
 namespace bootrom_classify {
 
-std::string summaryText(const FleetSummary& fleet, bool colour);
+// With a baseline, its comparison follows the tables.
+std::string summaryText(const FleetSummary& fleet, bool colour, const Baseline* baseline = nullptr);
 
 }  // namespace bootrom_classify

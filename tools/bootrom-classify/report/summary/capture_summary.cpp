@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "checked_count.h"
-#include "utc_time.h"
+#include "period.h"
 
 namespace bootrom_classify {
 
@@ -50,6 +50,11 @@ std::uint64_t countTotal(const CaptureSummary& capture) {
     addCount(total, s.sessions);
     addCount(total, s.succeeded);
   }
+  for (const auto& [key, s] : capture.byDay.files) {
+    addCount(total, s.uploads);
+    addCount(total, s.failed);
+  }
+  for (const auto& [key, sessions] : capture.byDay.codes) addCount(total, sessions);
   return total;
 }
 
@@ -68,13 +73,9 @@ std::optional<std::string> dayOf(const Point& point) {
   // Only a stamp with its date and year has a day: not a syslog time (no year), a kernel
   // time (since boot, however long the uptime) or a time of day.
   if (!point.seconds || point.scale != TimeScale::Dated) return std::nullopt;
-  return dayOfEpoch(*point.seconds);
-}
-
-std::string dayOfEpoch(double seconds) {
-  // Within what the clock can count; no stamp a boot ROM writes is near that.
-  const double whole = std::max(-9.2e12, std::min(9.2e12, std::floor(seconds)));
-  return utcMillisText(static_cast<std::int64_t>(whole) * 1000).substr(0, 10);
+  std::string day = dayTextOf(*point.seconds);
+  if (day.empty()) return std::nullopt;
+  return day;
 }
 
 std::optional<std::int64_t> datedMillis(const Point& point) {
@@ -91,8 +92,15 @@ std::optional<std::int64_t> epochMillis(double seconds) {
 void CaptureSummary::addSession(const Session& session) {
   if (keepSessionRows) sessionRows.push_back(sessionRowOf(session));
   verdicts.push_back(session.verdict);
-  if (firstTime.empty()) firstTime = wellFormedUtf8(session.start.time);
-  if (!session.end.time.empty()) lastTime = wellFormedUtf8(session.end.time);
+  if (firstTime.empty()) {
+    firstTime = wellFormedUtf8(session.start.time);
+    firstEpoch = rowTimeOf(session.start).epoch;
+  }
+  if (!session.end.time.empty()) {
+    lastTime = wellFormedUtf8(session.end.time);
+    lastEpoch = rowTimeOf(session.end).epoch;
+  }
+  byDay.addSession(session);
   for (const FileEntry& file : session.files) files[wellFormedUtf8(file.path)].add(file, session);
   unnamedFiles += session.unlistedFiles;
   const bool failed = session.verdict == Verdict::Failed;
@@ -141,8 +149,9 @@ std::uint64_t CaptureSummary::sessionsWith(Verdict verdict) const {
 bool CaptureSummary::operator==(const CaptureSummary& other) const {
   return name == other.name && content == other.content && lines == other.lines &&
          records == other.records && verdicts == other.verdicts && firstTime == other.firstTime &&
-         lastTime == other.lastTime && files == other.files && codes == other.codes &&
-         days == other.days && unnamedFiles == other.unnamedFiles &&
+         lastTime == other.lastTime && firstEpoch == other.firstEpoch &&
+         lastEpoch == other.lastEpoch && byDay == other.byDay && files == other.files &&
+         codes == other.codes && days == other.days && unnamedFiles == other.unnamedFiles &&
          unnamedErrorCodes == other.unnamedErrorCodes && problems == other.problems &&
          engine == other.engine && latestDated == other.latestDated;
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "day_table.h"
 #include "session.h"
 #include "session_row.h"
 #include "upload_stats.h"
@@ -66,9 +67,13 @@ struct CaptureSummary {
   std::vector<Verdict> verdicts;  // of its sessions, in order
   std::string firstTime;          // of its first session that has one, as written; or empty
   std::string lastTime;           // of its last session's end that has one
+  // Beside each: UTC epoch seconds, when that stamp carries a date.
+  std::optional<double> firstEpoch;
+  std::optional<double> lastEpoch;
   std::map<std::string, UploadStats> files;  // by path as the boot ROM names the file
   std::map<std::string, CodeStats> codes;    // by the number after "E"
   std::map<std::string, DayStats> days;      // "2026-12-22"
+  DayTables byDay;                           // its uploads and codes by day
   // Past what the report keeps of one session in detail: files that ended ok and error
   // codes, counted but not named.
   std::uint64_t unnamedFiles = 0;
@@ -107,7 +112,6 @@ std::string wellFormedUtf8(std::string_view text);
 // The UTC day of a point whose time carries a date ("2026-12-22"), else empty. A time of
 // day, a kernel time or a syslog time (no year) carries none.
 std::optional<std::string> dayOf(const Point& point);
-std::string dayOfEpoch(double seconds);  // of UTC seconds since 1970
 // The UTC milliseconds of a point whose time carries a date, else empty; of epoch seconds
 // (empty when no moment could be that far out).
 std::optional<std::int64_t> datedMillis(const Point& point);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "checked_count.h"
+#include "period.h"
 
 namespace bootrom_classify {
 
@@ -31,9 +32,24 @@ void addUpload(UploadStats& stats, const UploadRow& upload) {
 // What CaptureSummary::addSession adds of a session, from its row.
 void addSessionRow(CaptureSummary& share, const SessionRow& row, std::int64_t startMs) {
   share.verdicts.push_back(row.verdict);
-  if (share.firstTime.empty()) share.firstTime = row.start.text;
-  if (!row.end.text.empty()) share.lastTime = row.end.text;
-  for (const UploadRow& upload : row.uploads) addUpload(share.files[upload.path], upload);
+  if (share.firstTime.empty()) {
+    share.firstTime = row.start.text;
+    share.firstEpoch = row.start.epoch;
+  }
+  if (!row.end.text.empty()) {
+    share.lastTime = row.end.text;
+    share.lastEpoch = row.end.epoch;
+  }
+  // A session in a period has a dated start; a day outside the four-digit years has no
+  // text, and is in no table by day, as DayTables::addSession counts it.
+  const std::string dayText = dayTextOf(*row.start.epoch);
+  for (const UploadRow& upload : row.uploads) {
+    addUpload(share.files[upload.path], upload);
+    if (dayText.empty()) continue;
+    FileDayStats& byDay = share.byDay.files[{dayText, upload.path}];
+    ++byDay.uploads;
+    if (upload.outcome == Outcome::Failed) ++byDay.failed;
+  }
   addCount(share.unnamedFiles, row.unlistedFiles);
   const bool failed = row.verdict == Verdict::Failed;
   std::vector<const std::string*> seen;
@@ -46,10 +62,13 @@ void addSessionRow(CaptureSummary& share, const SessionRow& row, std::int64_t st
     CodeStats& stats = share.codes[code.code];
     ++stats.sessions;
     if (failed) ++stats.failedSessions;
+    if (!dayText.empty()) ++share.byDay.codes[{dayText, code.code}];
   }
-  DayStats& day = share.days[dayOfEpoch(*row.start.epoch)];
-  ++day.sessions;
-  if (row.verdict == Verdict::Succeeded) ++day.succeeded;
+  if (!dayText.empty()) {
+    DayStats& day = share.days[dayText];
+    ++day.sessions;
+    if (row.verdict == Verdict::Succeeded) ++day.succeeded;
+  }
   if (!share.latestDated || startMs >= share.latestDated->startMs) {
     share.latestDated = DatedVerdict{startMs, row.verdict};
   }

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "capture_summary.h"
+#include "period.h"
 
 namespace bootrom_classify {
 
@@ -32,6 +33,8 @@ struct SessionPeriod {
   bool operator==(const SessionPeriod& other) const {
     return sinceMs == other.sinceMs && untilMs == other.untilMs;
   }
+  // The same bounds as a Period (open where there is none), as --baseline compares it.
+  Period span() const { return {sinceMs.value_or(kOpenStart), untilMs.value_or(kOpenEnd)}; }
 };
 
 // The sessions a period left out of a summary.

@@ -11,6 +11,7 @@
 #include "enum_names.h"
 #include "escaped_name.h"
 #include "fleet_summary.h"
+#include "period.h"
 
 namespace bootrom_classify {
 
@@ -227,6 +228,64 @@ void dayFrom(const Json& in, const Place& place, CaptureSummary& capture) {
   if (s.succeeded > s.sessions) place.refuse("more succeeded than sessions");
 }
 
+void fileDayFrom(const Json& in, const Place& place, CaptureSummary& capture) {
+  const Fields f(in, place, {"day", "path", "uploads", "failed"});
+  const std::string& day = textFrom(f["day"]);
+  if (!isDay(day)) (place / "day").refuse(quotedExcerpt(day) + " is not a day (YYYY-MM-DD)");
+  const std::string& path = textFrom(f["path"]);
+  const auto [at, added] = capture.byDay.files.try_emplace({day, path});
+  if (!added) place.refuse("the day and path are there twice");
+  FileDayStats& s = at->second;
+  s.uploads = countFrom(f["uploads"]);
+  s.failed = countFrom(f["failed"]);
+  if (s.uploads == 0 || s.failed > s.uploads)
+    place.refuse("no uploads, or more failed than uploads");
+}
+
+void codeDayFrom(const Json& in, const Place& place, CaptureSummary& capture) {
+  const Fields f(in, place, {"day", "code", "sessions"});
+  const std::string& day = textFrom(f["day"]);
+  if (!isDay(day)) (place / "day").refuse(quotedExcerpt(day) + " is not a day (YYYY-MM-DD)");
+  const auto [at, added] = capture.byDay.codes.try_emplace({day, textFrom(f["code"])});
+  if (!added) place.refuse("the day and code are there twice");
+  at->second = countFrom(f["sessions"]);
+  if (at->second == 0) place.refuse("a count of 0");
+}
+
+// Epoch seconds of a dated stamp: of a four-digit year, beside a time.
+std::optional<double> epochFrom(const Member& at, const std::string& time) {
+  if (at.value.is_null()) return std::nullopt;
+  if (!at.value.is_number() || time.empty() || dayTextOf(at.value.get<double>()).empty())
+    at.place.refuse(shownValue(at.value) + " is not the epoch seconds of a dated time beside it");
+  return at.value.get<double>();
+}
+
+// The days of its files and codes within its days, files and codes.
+void checkDayTables(const CaptureSummary& capture, const Place& place) {
+  std::map<std::string, FileDayStats> byPath;
+  for (const auto& [key, stats] : capture.byDay.files) {
+    const auto file = capture.files.find(key.second);
+    if (capture.days.count(key.first) == 0 || file == capture.files.end())
+      (place / "files_by_day").refuse("a day or path that its days or files do not hold");
+    FileDayStats& sum = byPath[key.second];
+    addCount(sum.uploads, stats.uploads);
+    addCount(sum.failed, stats.failed);
+    if (sum.uploads > file->second.uploads || sum.failed > file->second.failed)
+      (place / "files_by_day").refuse("more uploads, or failures, than its files hold");
+  }
+  std::map<std::string, std::uint64_t> byCode;
+  for (const auto& [key, sessions] : capture.byDay.codes) {
+    const auto day = capture.days.find(key.first);
+    const auto code = capture.codes.find(key.second);
+    if (day == capture.days.end() || code == capture.codes.end())
+      (place / "codes_by_day").refuse("a day or code that its days or error codes do not hold");
+    std::uint64_t& sum = byCode[key.second];
+    addCount(sum, sessions);
+    if (sessions > day->second.sessions || sum > code->second.sessions)
+      (place / "codes_by_day").refuse("more sessions than its days, or its error codes, hold");
+  }
+}
+
 // What only the whole capture can show: its sessions as its verdicts say, its tables
 // within them.
 void checkCapture(const CaptureSummary& capture, const Fields& f, const Place& place) {
@@ -314,9 +373,28 @@ CaptureSummary captureFrom(const Json& in, const Place& place) {
 
 CaptureSummary checkedCaptureFrom(const Json& in, const Place& place) {
   const Fields f(in, place,
-                 {"name", "content", "lines", "records", "sessions", "last_verdict", "verdicts",
-                  "first_time", "last_time", "failed_files", "problems", "unnamed_files",
-                  "unnamed_error_codes", "files", "error_codes", "days", "engine", "latest_dated"});
+                 {"name",
+                  "content",
+                  "lines",
+                  "records",
+                  "sessions",
+                  "last_verdict",
+                  "verdicts",
+                  "first_time",
+                  "last_time",
+                  "failed_files",
+                  "problems",
+                  "unnamed_files",
+                  "unnamed_error_codes",
+                  "files",
+                  "error_codes",
+                  "days",
+                  "first_epoch",
+                  "last_epoch",
+                  "files_by_day",
+                  "codes_by_day",
+                  "engine",
+                  "latest_dated"});
   CaptureSummary capture = identityFrom(f, place);
   // Older summaries kept a capture with trouble among the others; its tables are not sound.
   capture.problems = textsFrom(f["problems"]);
@@ -329,6 +407,8 @@ CaptureSummary checkedCaptureFrom(const Json& in, const Place& place) {
   }
   capture.firstTime = textOrNullFrom(f["first_time"]);
   capture.lastTime = textOrNullFrom(f["last_time"]);
+  capture.firstEpoch = epochFrom(f["first_epoch"], capture.firstTime);
+  capture.lastEpoch = epochFrom(f["last_epoch"], capture.lastTime);
   capture.unnamedFiles = countFrom(f["unnamed_files"]);
   capture.unnamedErrorCodes = countFrom(f["unnamed_error_codes"]);
   const auto each = [&](const char* key, void (*read)(const Json&, const Place&, CaptureSummary&)) {
@@ -338,8 +418,11 @@ CaptureSummary checkedCaptureFrom(const Json& in, const Place& place) {
   each("files", fileFrom);
   each("error_codes", codeFrom);
   each("days", dayFrom);
+  each("files_by_day", fileDayFrom);
+  each("codes_by_day", codeDayFrom);
   checkCapture(capture, f, place);
   engineFrom(f, place, capture);
+  checkDayTables(capture, place);
   return capture;
 }
 
@@ -362,9 +445,10 @@ void checkTopMember(const std::string& key, const Json& value) {
   } else if (key == "exit_status") {
     if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 5)
       place.refuse(shownValue(value) + " is not an exit status (0 to 5)");
-  } else if (key == "totals") {
+  } else if (key == "totals" || key == "baseline") {
     if (!value.is_object()) place.refuse("not an object");
-  } else if (key == "files" || key == "error_codes" || key == "days" || key == "engines" ||
+  } else if (key == "files" || key == "error_codes" || key == "days" || key == "files_by_day" ||
+             key == "engines" ||
              std::find(kStreamed.begin(), kStreamed.end(), key) != kStreamed.end()) {
     if (!value.is_array()) place.refuse("not an array");
   } else if (key == "period") {

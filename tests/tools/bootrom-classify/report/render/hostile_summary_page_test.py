@@ -55,9 +55,17 @@ def hostile_summary(program, work):
         capture["first_time"] = f"2026-12-22 {markup}"
         capture["last_time"] = markup
         capture["problems"] = []
+        old_path, old_code = capture["files"][1]["path"], capture["error_codes"][0]["code"]
         capture["files"][1]["path"] = f"/fw/{markup}.bin"
         capture["failed_files"] = [capture["files"][1]["path"]]
         capture["error_codes"][0]["code"] = f"12{markup}"
+        # The tables by day name them too.
+        for cell in capture["files_by_day"]:
+            if cell["path"] == old_path:
+                cell["path"] = capture["files"][1]["path"]
+        for cell in capture["codes_by_day"]:
+            if cell["code"] == old_code:
+                cell["code"] = capture["error_codes"][0]["code"]
         summary["captures"].append(capture)
         # A capture with trouble is one of the damaged, named with its problem.
         summary["damaged"].append({"name": f"damaged-{n}{markup}.log",

@@ -201,7 +201,7 @@ def main():
         valid(schema, f.read(), "the junit report written with -o")
 
     refused = run(program, ["--summary", "junit", failed])
-    check(refused.returncode == 2 and b"'junit' is not text, json or html" in refused.stderr,
+    check(refused.returncode == 2 and b"'junit' is not text, json, html or csv" in refused.stderr,
           "--summary junit is refused: %d %r" % (refused.returncode, refused.stderr))
 
     if failures:

@@ -10,7 +10,8 @@ Saves a screenshot for a person to look at.
 
     summary_page_test.py BOOTROM_CLASSIFY SCHEMA CAPTURES_DIR OUT_DIR [--docs PNG]
 
---docs (or KELS_DOCS_SUMMARY_SCREENSHOT=PATH) also writes the screenshot there.
+--docs (or KELS_DOCS_SUMMARY_SCREENSHOT=PATH) also writes the screenshot there, and the
+heat map's beside it as summary-heat-map.png.
 """
 import argparse
 import json
@@ -192,6 +193,46 @@ def check_cells(driver):
             fail(f"the capture name {name.text!r} takes more than two lines")
 
 
+def check_heat_map(driver, days, out_dir):
+    """The heat map: a row a file, a column a day, each cell its uploads; the day of four
+    sessions hatched as too few to compare, the others not; the panel file's worst day the
+    reddest of its row. Saves a screenshot of it."""
+    heat = driver.find_element(By.CSS_SELECTOR, "#heat-map")
+    columns = [th.get_attribute("title") for th in heat.find_elements(By.CSS_SELECTOR, "thead th")][1:]
+    if columns != sorted(days):
+        fail(f"heat map columns {columns}")
+    rows = {}
+    for tr in heat.find_elements(By.CSS_SELECTOR, "tbody tr"):
+        path = tr.find_element(By.CSS_SELECTOR, "th").text
+        rows[path] = tr.find_elements(By.CSS_SELECTOR, "td")
+    if set(rows) != {"/fw/engine/main.bin", "/fw/engine/panel/ui.bin", RECOVERY}:
+        fail(f"heat map rows {sorted(rows)}")
+    for path, cells in rows.items():
+        for cell, day in zip(cells, sorted(days)):
+            sessions, few = days[day]
+            if cell.text != str(sessions):
+                fail(f"{path} on {day}: {cell.text!r} uploads, not {sessions}")
+            if ("few" in cell.get_attribute("class").split()) != few:
+                fail(f"{path} on {day} marked few: {not few}")
+            if few and "too few to compare" not in cell.get_attribute("title"):
+                fail(f"{path} on {day}: no note in {cell.get_attribute('title')!r}")
+    def redness(cell):  # red less green of its background, as the browser computes it
+        red, green = map(float, re.findall(r"[0-9.]+", cell.value_of_css_property(
+            "background-color"))[:2])
+        return red - green
+    panel = rows["/fw/engine/panel/ui.bin"]
+    if not redness(panel[2]) > redness(panel[0]):  # 1 in 3 never recovered against 1 in 9
+        fail("the panel file's worst day is not the reddest of the first three")
+    if "too few to compare" not in heat.find_element(By.CSS_SELECTOR, "p.legend").text:
+        fail("the heat map's legend does not say what a hatched cell is")
+    driver.execute_script("arguments[0].scrollIntoView()", heat)
+    if not heat.screenshot(str(out_dir / "fleet-heat-map.png")):
+        fail("no screenshot of the heat map")
+    rise = driver.find_element(By.CSS_SELECTOR, "#baseline-files tbody tr").text
+    if not rise.startswith("/fw/engine/panel/ui.bin") or "+" not in rise:
+        fail(f"the panel file does not head the rise against the baseline: {rise!r}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
@@ -218,7 +259,8 @@ def main():
             (work / name).write_text(text)
         page = (out_dir / "fleet-summary.html").resolve()
         folders = [arg for day, *_ in days for arg in ("-r", day)]
-        result = run(args.program, ["--summary", "html", "-o", str(page), *folders], work)
+        result = run(args.program, ["--summary", "html", "--baseline", "2026-12-21..2026-12-21",
+                                    "-o", str(page), *folders], work)
         if result.returncode != 3:
             fail(f"exit {result.returncode} for captures with failed downloads: {result.stderr}")
         driver = start_browser(work / "profile")
@@ -227,6 +269,7 @@ def main():
             driver.set_window_size(1400, 1900)
             check_days(driver, {day: (n, few) for day, n, _, few in days})
             check_cells(driver)
+            check_heat_map(driver, {day: (n, few) for day, n, _, few in days}, out_dir)
             screenshot = out_dir / "fleet-summary.png"
             if not driver.save_screenshot(str(screenshot)):
                 fail("no screenshot")
@@ -235,7 +278,9 @@ def main():
     print(f"screenshot: {screenshot}")
     if args.docs:
         shutil.copyfile(screenshot, args.docs)
-        print(f"copied to {args.docs}")
+        heat_map = pathlib.Path(args.docs).with_name("summary-heat-map.png")
+        shutil.copyfile(out_dir / "fleet-heat-map.png", heat_map)
+        print(f"copied to {args.docs} and {heat_map}")
 
 
 if __name__ == "__main__":
