@@ -206,7 +206,12 @@ std::vector<Broken> brokenSummaries() {  // NOLINT(readability-function-size)
        inCapture([](Json& c) { c["codes_by_day"][0]["sessions"] = 2; })},
       {"captures[0].codes_by_day: a day or code that its days or error codes do not hold",
        inCapture([](Json& c) { c["codes_by_day"][0]["code"] = "9999"; })},
-      {"captures[0]: no \"files_by_day\"", inCapture([](Json& c) { c.erase("files_by_day"); })},
+      // A summary older than the tables by day is told as such.
+      {"captures[0]: no \"files_by_day\": written by an older bootrom-classify; summarise its "
+       "captures again",
+       inCapture([](Json& c) { c.erase("files_by_day"); })},
+      {"captures[0]: no \"first_epoch\": written by an older bootrom-classify",
+       inCapture([](Json& c) { c.erase("first_epoch"); })},
       // Epochs: a dated time's seconds, beside a time.
       {"captures[0].first_epoch: \"1797933600\" is not the epoch seconds of a dated time",
        inCapture([](Json& c) { c["first_epoch"] = "1797933600"; })},

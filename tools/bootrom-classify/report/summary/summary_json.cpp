@@ -395,6 +395,13 @@ CaptureSummary checkedCaptureFrom(const Json& in, const Place& place) {
                   "codes_by_day",
                   "engine",
                   "latest_dated"});
+  // Keys that every summary has had since its tables by day: without them it is older.
+  for (const char* key : {"first_epoch", "last_epoch", "files_by_day", "codes_by_day"}) {
+    if (!f.has(key)) {
+      place.refuse("no \"" + std::string(key) +
+                   "\": written by an older bootrom-classify; summarise its captures again");
+    }
+  }
   CaptureSummary capture = identityFrom(f, place);
   // Older summaries kept a capture with trouble among the others; its tables are not sound.
   capture.problems = textsFrom(f["problems"]);
