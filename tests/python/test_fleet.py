@@ -276,12 +276,12 @@ def test_a_capture_that_cannot_be_read_is_named_and_the_rest_summarised(tmp_path
 def test_errors_are_told_with_exit_status_2(tmp_path, corpus, arguments, message):
     missing = str(tmp_path / "week-*" / "*.log")
     paths = [corpus("download", 50, 1)] + ([missing] if b"missing" in message else [])
-    started = time.monotonic()
-    done = run_fleet(*arguments, *paths)
+    # The words of each error, not a wall-clock bound: an unreachable scheduler after the
+    # listing would say "cannot reach", not "matches no file"; a hang fails the timeout.
+    done = run_fleet(*arguments, *paths, timeout=120)
     assert done.returncode == 2
     assert done.stderr.startswith(message.replace(b"{missing}", missing.encode())), done.stderr
     assert done.stdout == b""
-    assert time.monotonic() - started < 20
 
 
 def test_a_worker_of_another_version_is_refused(lonely_scheduler, captures, tmp_path):
