@@ -9,6 +9,7 @@ day read with pandas.read_csv, and its file the rise against the days before.
 
     database_walkthrough_test.py BOOTROM_CLASSIFY PAGE
 """
+import json
 import os
 import re
 import sqlite3
@@ -123,6 +124,30 @@ def main():
           "read_csv finds the bad day: %s" % said)
     check(len(said) == 2 and said[1].split()[0] == BAD_FILE and float(said[1].split()[1]) > 0.1,
           "the bad file's rise heads the baseline CSV: %s" % said)
+
+    # The engines table: the failing engine first, the same from the database and from the
+    # captures; the bad day as a period; the failing engine's last day alone.
+    def engines_table(text):
+        return text[text.index("Engines, worst first"):].split("\n\n")[0]
+    summary = next(o for b, o in zip(blocks(), outputs)
+                   if b.startswith("bootrom-classify --summary --db fleet.sqlite ") and
+                   "--since" not in b)
+    table = engines_table(summary).splitlines()
+    check(table[2].split()[:2] == [BAD_ENGINE, "failed"], "the failing engine heads: %s" % table[2])
+    check(engines_table(summary) in open(PAGE, encoding="utf-8").read().replace("\n    ", "\n"),
+          "the engines table is the one the docs show")
+    with open(os.path.join(place, "from-captures.txt")) as f:
+        check(engines_table(f.read()) == engines_table(summary),
+              "the same engines table from the captures")
+    bad_day = next(o for b, o in zip(blocks(), outputs) if "--until 2026-12-23" in b)
+    check("not counted: 0 sessions with no dated start, 36 that began outside the period"
+          in bad_day, "the bad day's summary says what it left out")
+    with open(os.path.join(place, "eng-0003.json")) as f:
+        one = json.load(f)
+    check(one["exit_status"] == 3 and one["totals"]["captures"] == 1 and
+          [e["engine"] for e in one["engines"]] == [BAD_ENGINE] and
+          one["period"]["since"] == "2026-12-24T00:00:00.000Z",
+          "the failing engine's last day alone: %s" % one["totals"])
 
     # The notebook of docs/python.md, the same way.
     import pandas as pd

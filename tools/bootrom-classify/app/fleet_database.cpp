@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include <boost/regex.hpp>
-
 #include "classify_run.h"
+#include "engine_choice.h"
+#include "engine_names.h"
 #include "exit_status.h"
 #include "file_names.h"
 #include "fleet_store.h"
@@ -90,25 +90,6 @@ const CaptureSummary* summaryOf(const FleetSummary& part, const std::string& nam
   }
   return nullptr;
 }
-
-// The engine's name in a capture's path: the group named "engine", else the whole match;
-// empty without --engine or a match.
-class EngineNames {
- public:
-  explicit EngineNames(const std::string& expression) {
-    if (!expression.empty()) pattern.emplace(expression);
-  }
-  bool wanted() const { return pattern.has_value(); }
-  std::optional<std::string> of(const std::string& path) const {
-    boost::smatch match;
-    if (!pattern || !boost::regex_search(path, match, *pattern)) return std::nullopt;
-    const auto& named = match["engine"];
-    return wellFormedUtf8((named.matched ? named : match[0]).str());
-  }
-
- private:
-  std::optional<boost::regex> pattern;
-};
 
 std::string countText(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -379,6 +360,26 @@ FleetSummary checked(const FleetSummary& fleet) {
   return sound;
 }
 
+// The share of a period of what the database holds, each capture's made from its session
+// rows as a summary of the captures makes it; the whole and the share both held to the
+// rules of a summary.
+FleetSummary inPeriod(const FleetSummary& whole, const SessionPeriod& period) {
+  (void)checked(whole);
+  FleetSummary shares;
+  PeriodCounts left;
+  for (const auto* captures : {&whole.captures(), &whole.damaged()}) {
+    for (const auto& entry : *captures) {
+      if (std::optional<CaptureSummary> share = periodShare(entry.second, period, left)) {
+        shares.add(std::move(*share));
+      }
+    }
+  }
+  FleetSummary sound = checked(shares);
+  sound.choosePeriod(period);
+  sound.leftOutOfPeriod(left);
+  return sound;
+}
+
 }  // namespace
 
 int useFleetDatabase(const Options& options, std::ostream& out, std::ostream& err,
@@ -392,7 +393,11 @@ int useFleetDatabase(const Options& options, std::ostream& out, std::ostream& er
                               " is the database the summary is made from: it is not replaced");
       return ExitStatus_Trouble;
     }
-    const FleetSummary fleet = checked(FleetStore(options.database, FleetStore::Mode::Read).read());
+    FleetStore store(options.database, FleetStore::Mode::Read);
+    FleetSummary held = store.read(periodChosen(options));
+    if (options.engineIs) held = capturesOfEngine(held, *options.engineIs);
+    const FleetSummary fleet =
+        periodChosen(options) ? inPeriod(held, periodOf(options)) : checked(held);
     return writeSummary(fleet, options, out, err, summaryExitStatus(fleet));
   } catch (const StoreError& e) {
     err << shownMessageLine("cannot use the database " + quotedName(options.database) + ": " +

@@ -112,6 +112,10 @@ constexpr const char* kReportHelp =
     "of all their captures, byte for byte what one run over them all writes. A capture\n"
     "whose read met trouble (a damaged .gz) is named and counted in no table; a summary\n"
     "stopped by Ctrl-C, SIGTERM or SIGHUP names the inputs it did not read (exit 2).\n"
+    "With --engine REGEX (or from a --db that knows them) it has an engines table: each\n"
+    "engine's latest state by time, its visits and failing visits. --engine-is NAME is one\n"
+    "engine's summary; --since and --until TIME (ISO 8601, UTC) that of the sessions that\n"
+    "began in a period, those without a dated start counted apart.\n"
     "\n"
     "With --report the exit status is the report's, and so with --summary and --merge (2,\n"
     "trouble, before the others):\n";

@@ -90,9 +90,20 @@ void declareSummaryOptions(CLI::App& app, Options& options, GivenOptions& given)
                  "with --summary, write the summary of what it holds")
       ->type_name("FILE");
   app.add_option("--engine", options.engine,
-                 "With --db: the engine's name in each capture's path, a regular expression "
-                 "(its group named engine, else the whole match)")
+                 "With --db or --summary: the engine's name in each capture's path, a regular "
+                 "expression (its group named engine, else the whole match)")
       ->type_name("REGEX");
+  app.add_option("--engine-is", given.engineIs,
+                 "With --summary: the summary of this engine's captures alone")
+      ->type_name("NAME");
+  app.add_option("--since", given.since,
+                 "With --summary: of the sessions that began at TIME or later (ISO 8601, UTC; "
+                 "a date alone: from its start)")
+      ->type_name("TIME");
+  app.add_option("--until", given.until,
+                 "With --summary: of the sessions that began by TIME (ISO 8601, UTC; a date "
+                 "alone: through its whole day)")
+      ->type_name("TIME");
 }
 
 // What a service visit adds to a serial capture: the raw log, the list of ports, a port

@@ -18,6 +18,7 @@ namespace bootrom_classify {
 struct GivenOptions {
   std::string baud, lines, prefix, maxLine, format, jobs, report, summary, colour;
   std::string timeout, settle, table, baseline;
+  std::string engineIs, since, until;
   std::string valuesOf;  // the hidden --values-of OPTION, for the shell's completion
 };
 

@@ -152,6 +152,12 @@ const char* reportFormatName(ReportFormat form) {
   return form == ReportFormat::None ? "" : kReportFormats[static_cast<int>(form) - 1].c_str();
 }
 
+bool periodChosen(const Options& options) {
+  return options.sinceMs.has_value() || options.untilMs.has_value();
+}
+
+SessionPeriod periodOf(const Options& options) { return {options.sinceMs, options.untilMs}; }
+
 unsigned threadsOf(const Options& options) {
   if (options.jobs != 0) return options.jobs;
   return std::max(1u,
@@ -245,6 +251,68 @@ ReportFormat reportForm(const char* option, const std::string& form,
   }
 }
 
+void checkEngine(const Options& options) {
+  try {
+    const boost::regex engine(options.engine);
+    (void)engine;
+  } catch (const std::exception& e) {
+    throw UsageError{"--engine: not a valid regular expression: " + options.engine + " (" +
+                     e.what() + ")"};
+  }
+}
+
+// --baseline with --since/--until sets the period's days beside the baseline's. The
+// summary of a period holds only its own sessions, so the baseline must lie within it: a
+// baseline outside would be compared with no sessions at all.
+void checkPeriodBesideBaseline(const Options& options) {
+  const Period chosen = periodOf(options).span();
+  if (!chosen.wholeDays()) {
+    throw UsageError{
+        "--baseline compares whole days: give --since and --until as dates (as 2026-12-22)"};
+  }
+  const Period& baseline = *options.baseline;
+  if (baseline.begin < chosen.begin || baseline.end > chosen.end) {
+    throw UsageError{"--baseline " + quotedArgument(options.baselineText) +
+                     " lies outside --since/--until: a summary of a period holds only its "
+                     "sessions (give a period that holds the baseline)"};
+  }
+}
+
+// --since, --until and --engine-is choose what a summary is of.
+void readSummaryChoices(Options& options, const GivenOptions& given, const IsSet& set) {
+  for (const char* option : {"--since", "--until", "--engine-is"}) {
+    if (set(option) && options.summary == ReportFormat::None) {
+      throw UsageError{std::string(option) + " chooses what --summary is of: give --summary too"};
+    }
+    if (set(option) && options.merge) {
+      throw UsageError{std::string(option) +
+                       " chooses among captures, not summaries: not with --merge"};
+    }
+  }
+  if (set("--engine-is")) {
+    if (options.database.empty() && !set("--engine")) {
+      throw UsageError{
+          "--engine-is chooses an engine's captures: give --engine too (or --db, which knows "
+          "them)"};
+    }
+    options.engineIs = given.engineIs;
+  }
+  const auto time = [](const char* option, const std::string& text) {
+    try {
+      return parseUtcSpan(text);
+    } catch (const PeriodError& e) {
+      throw UsageError{std::string(option) + ": " + quotedArgument(e.text) + " " + e.what()};
+    }
+  };
+  if (set("--since")) options.sinceMs = time("--since", given.since).begin;
+  if (set("--until")) options.untilMs = time("--until", given.until).end;
+  if (options.sinceMs && options.untilMs && *options.sinceMs >= *options.untilMs) {
+    throw UsageError{"--since " + quotedArgument(given.since) + " is not before --until " +
+                     quotedArgument(given.until) + ": no session can begin between them"};
+  }
+  if (options.baseline && periodChosen(options)) checkPeriodBesideBaseline(options);
+}
+
 // --table and --baseline: which table of the summary, compared with which days.
 void readSummaryTables(Options& options, const GivenOptions& given, const IsSet& set) {
   if (set("--baseline")) {
@@ -285,17 +353,10 @@ void readSummaryTables(Options& options, const GivenOptions& given, const IsSet&
 // --db adds captures to the database, or with --summary writes what it holds.
 void checkDatabase(const Options& options, const IsSet& set) {
   if (set("--engine") && options.summary != ReportFormat::None) {
-    throw UsageError{"--engine names the engines of captures being added: not with --summary"};
+    throw UsageError{
+        "--summary --db takes each capture's engine from the database: no --engine with it"};
   }
-  if (set("--engine")) {
-    try {
-      const boost::regex engine(options.engine);
-      (void)engine;
-    } catch (const std::exception& e) {
-      throw UsageError{"--engine: not a valid regular expression: " + options.engine + " (" +
-                       e.what() + ")"};
-    }
-  }
+  if (set("--engine")) checkEngine(options);
   if (options.merge) throw UsageError{"--merge writes a summary of summaries: no --db with it"};
   if (options.summary != ReportFormat::None) {
     if (!options.inputs.empty() || !options.recursive.empty()) {
@@ -347,9 +408,14 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
   }
   readSummaryTables(options, given, set);
   if (!options.database.empty()) checkDatabase(options, set);
-  if (set("--engine") && options.database.empty()) {
-    throw UsageError{"--engine names the engine of each capture added with --db: give --db too"};
+  if (set("--engine") && options.database.empty() &&
+      (options.summary == ReportFormat::None || options.merge)) {
+    throw UsageError{
+        "--engine names the engine of each capture added with --db or summarised with "
+        "--summary: give one of them too (not --merge)"};
   }
+  if (set("--engine") && options.database.empty()) checkEngine(options);
+  readSummaryChoices(options, given, set);
   if (set("--output") && given.report.empty() && options.summary == ReportFormat::None) {
     throw UsageError{
         "--output is where --report writes the report (or --summary the summary): give one of "

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "period.h"
 #include "record_output.h"
 #include "serial_source.h"
+#include "session_period.h"
 #include "stdout_terminal.h"
 #include "summary_csv.h"
 #include "time_prefix.h"
@@ -52,6 +54,12 @@ struct Options {
   // --engine: where the engine's name is in a capture's path (its group "engine", else the
   // whole match); empty: none.
   std::string engine;
+  // --engine-is: the summary is of this engine's captures alone; empty: of all.
+  std::optional<std::string> engineIs;
+  // --since, --until: the summary is of the sessions that began in this span (UTC
+  // milliseconds since 1970, `since` included, `until` excluded); empty: no bound.
+  std::optional<std::int64_t> sinceMs;
+  std::optional<std::int64_t> untilMs;
   // --table: the one table --summary csv writes; --baseline: the period the summary is
   // compared with, as given and as read (whole days).
   std::optional<SummaryTable> table;
@@ -81,6 +89,10 @@ struct Options {
 // says which. With no input named, standard input is the input.
 std::optional<Options> parseOptions(int argc, const char* const argv[], std::ostream& out,
                                     std::ostream& err, int& exitCode);
+
+// --since, --until: the summary is of a period's sessions.
+bool periodChosen(const Options& options);
+SessionPeriod periodOf(const Options& options);
 
 // The threads that --jobs asks for: N, or with 0 one for each of the machine's cores.
 unsigned threadsOf(const Options& options);

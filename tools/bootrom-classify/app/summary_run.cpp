@@ -176,6 +176,7 @@ class ManyAtOnce {
     for (const UnreadableInput& input : part.unreadable()) fleet.addUnreadable(input);
     for (const std::string& why : part.cutShortBy()) fleet.cutShort(why);
     for (const std::string& name : part.notRead()) fleet.addNotRead(name);
+    fleet.leftOutOfPeriod(part.periodLeftOut());
     for (const auto* captures : {&part.captures(), &part.damaged()}) {
       for (const auto& entry : *captures) {
         CaptureSummary capture = entry.second;

@@ -44,7 +44,9 @@ bool readWhole(const CaptureSummary& capture) {
 }  // namespace
 
 SummarySession::SummarySession(const Options& options, std::ostream& out, std::ostream& err)
-    : options(options), out(out), err(err) {}
+    : options(options), out(out), err(err), engines(options.engine) {
+  if (periodChosen(options)) fleet.choosePeriod(periodOf(options));
+}
 
 ToolHooks SummarySession::hooks(const ToolHooks& also) {
   ToolHooks hooks = also;
@@ -71,7 +73,8 @@ ToolHooks SummarySession::hooks(const ToolHooks& also) {
 void SummarySession::beginCapture(const std::string& name, bool live) {
   capture.emplace();
   capture->name = name;
-  capture->keepSessionRows = !options.database.empty();
+  capture->engine = engines.of(name);
+  capture->keepSessionRows = !options.database.empty() || periodChosen(options);
   stoppedBefore = stopRequested();
   captureIsLive = live;
   hash = std::move(nextHash);
@@ -101,6 +104,18 @@ void SummarySession::endCapture(const InputTotals& totals) {
     const std::string message = quotedName(capture->name) + " was read only in part: " + kCutByStop;
     err << shownMessageLine(message);
     capture->problems.push_back(wellFormedUtf8(message));
+  }
+  // --engine-is: another engine's capture is no part of the summary.
+  if (options.engineIs && capture->engine != *options.engineIs) {
+    capture.reset();
+    return;
+  }
+  if (fleet.period()) {
+    PeriodCounts left;
+    std::optional<CaptureSummary> share = periodShare(*capture, *fleet.period(), left);
+    fleet.leftOutOfPeriod(left);
+    capture = std::move(share);
+    if (!capture) return;
   }
   const std::string name = capture->name;
   if (const CaptureSummary* other = fleet.add(std::move(*capture))) {
@@ -174,6 +189,17 @@ int SummarySession::finish(int classifyStatus) {
 
 int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream& out,
                  std::ostream& err, int status) {
+  // A choice that left nothing says so, so that "no capture was read" is not taken for a
+  // failure to read.
+  if (fleet.captures().empty() && fleet.damaged().empty()) {
+    if (options.engineIs) {
+      err << shownMessageLine("no capture of the engine " + quotedName(*options.engineIs) +
+                              " is in the summary");
+    } else if (fleet.period() &&
+               fleet.periodLeftOut().undated + fleet.periodLeftOut().outside > 0) {
+      err << shownMessageLine("no session began in the period (--since, --until)");
+    }
+  }
   // Made whole before anything is written, so that memory running out leaves no summary
   // half-written (and the -o file untouched); kept in the pieces it is made of, so that
   // it is never copied.
@@ -182,7 +208,13 @@ int writeSummary(const FleetSummary& fleet, const Options& options, std::ostream
   try {
     const auto append = [&pieces](std::string_view piece) { pieces.emplace_back(piece); };
     std::optional<Baseline> compared;
-    if (options.baseline) compared = compareWithBaseline(fleet, *options.baseline, std::nullopt);
+    // With --since/--until the days of that period are set beside the baseline (the options
+    // made sure that both are whole days and that the period holds the baseline).
+    if (options.baseline) {
+      compared = compareWithBaseline(
+          fleet, *options.baseline,
+          periodChosen(options) ? std::optional<Period>(periodOf(options).span()) : std::nullopt);
+    }
     const Baseline* baseline = compared ? &*compared : nullptr;
     switch (options.summary) {
       case ReportFormat::Text: {

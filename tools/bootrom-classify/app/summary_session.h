@@ -19,6 +19,7 @@
 
 #include "content_hash.h"
 #include "download_report.h"
+#include "engine_names.h"
 #include "fleet_summary.h"
 #include "options.h"
 #include "summary_outlet.h"
@@ -60,6 +61,7 @@ class SummarySession : private RecordFollower {
   const Options& options;
   std::ostream& out;
   std::ostream& err;
+  const EngineNames engines;  // --engine
   const std::shared_ptr<SummaryOutlet> outlet = std::make_shared<SummaryOutlet>();
   // Of the capture being read; empty between inputs.
   std::optional<CaptureSummary> capture;

@@ -1,5 +1,8 @@
 #include "fleet_store.h"
 
+#include <cmath>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "checked_count.h"
@@ -143,6 +146,13 @@ std::string verdictLetters(const std::vector<Verdict>& verdicts) {
   std::string letters;
   for (const Verdict verdict : verdicts) letters += kVerdictLetters[static_cast<int>(verdict)];
   return letters;
+}
+
+Verdict verdictNamed(const std::string& name) {
+  for (const Verdict verdict : kVerdicts) {
+    if (name == verdictName(verdict)) return verdict;
+  }
+  throw StoreError("a session's verdict is none");
 }
 
 std::vector<Verdict> verdictsOf(const std::string& letters) {
@@ -290,6 +300,95 @@ struct CaptureTables {
 
   Statement problems, files, tries, durations, codes, days, fileDays, codeDays, firstEpoch,
       lastEpoch;
+};
+
+// A name the model gives one of an enumeration's values, as a column holds it.
+template <typename Enum, std::size_t N>
+Enum named(const Enum (&values)[N], const char* (*name)(Enum), const std::string& text,
+           const char* what) {
+  for (const Enum value : values) {
+    if (text == name(value)) return value;
+  }
+  throw StoreError(std::string("a ") + what + " is none this tool writes");
+}
+
+constexpr Outcome kOutcomes[] = {Outcome::Ok, Outcome::Failed, Outcome::Incomplete};
+constexpr FileKind kFileKinds[] = {FileKind::Upload, FileKind::Bootrom, FileKind::Unannounced};
+constexpr StampKind kStampKinds[] = {StampKind::Dated, StampKind::TimeOfDay, StampKind::Undated};
+
+// Columns line, text, epoch, kind from `first` on, as bindTime wrote them.
+RowTime timeFrom(const Statement& row, int first) {
+  RowTime time;
+  time.line = row.count(first);
+  time.text = row.text(first + 1);
+  if (!row.isNull(first + 3))
+    time.kind = named(kStampKinds, stampKindName, row.text(first + 3), "kind of time stamp");
+  if (time.kind == StampKind::Dated) {
+    if (row.isNull(first + 2)) throw StoreError("a dated time has no epoch");
+    time.epoch = row.real(first + 2);
+    if (!std::isfinite(*time.epoch)) throw StoreError("an epoch is not a number");
+  }
+  return time;
+}
+
+std::optional<double> secondsFrom(const Statement& row, int column) {
+  const std::optional<double> seconds = row.real(column);
+  if (!seconds) return std::nullopt;
+  if (!(*seconds >= 0 && *seconds < 1e12)) throw StoreError("a duration is no number of seconds");
+  return seconds;
+}
+
+// The statements that read a capture's session rows back.
+struct SessionTables {
+  explicit SessionTables(SqliteDb& db)
+      : sessions(db.prepare(
+            "SELECT number, verdict, start_line, start_time, start_epoch, start_kind, end_line, "
+            "end_time, end_epoch, end_kind, seconds, unlisted_files FROM sessions "
+            "WHERE capture_id = ? ORDER BY number")),
+        uploads(db.prepare("SELECT session, path, kind, outcome, attempts, seconds FROM uploads "
+                           "WHERE capture_id = ? ORDER BY session, seq")),
+        codes(db.prepare("SELECT session, code, detail, line, time, epoch, kind FROM error_codes "
+                         "WHERE capture_id = ? AND session IS NOT NULL ORDER BY seq")) {}
+
+  void readInto(std::int64_t id, CaptureSummary& capture) {
+    capture.keepSessionRows = true;
+    std::map<std::uint64_t, std::size_t> byNumber;
+    sessions.bindInteger(1, id);
+    while (sessions.step()) {
+      SessionRow row;
+      row.number = sessions.count(0);
+      row.verdict = named(kVerdicts, verdictName, sessions.text(1), "session's verdict");
+      row.start = timeFrom(sessions, 2);
+      row.end = timeFrom(sessions, 6);
+      row.seconds = secondsFrom(sessions, 10);
+      row.unlistedFiles = sessions.count(11);
+      byNumber[row.number] = capture.sessionRows.size();
+      capture.sessionRows.push_back(std::move(row));
+    }
+    const auto sessionOf = [&](const Statement& row) -> SessionRow& {
+      const auto found = byNumber.find(row.count(0));
+      if (found == byNumber.end()) throw StoreError("a row names a session its capture lacks");
+      return capture.sessionRows[found->second];
+    };
+    uploads.bindInteger(1, id);
+    while (uploads.step()) {
+      UploadRow upload;
+      upload.path = uploads.text(1);
+      upload.kind = named(kFileKinds, fileKindName, uploads.text(2), "kind of upload");
+      upload.outcome = named(kOutcomes, outcomeName, uploads.text(3), "upload's outcome");
+      upload.attempts = uploads.count(4);
+      if (upload.attempts == 0) throw StoreError("an upload of no attempt");
+      upload.seconds = secondsFrom(uploads, 5);
+      sessionOf(uploads).uploads.push_back(std::move(upload));
+    }
+    codes.bindInteger(1, id);
+    while (codes.step()) {
+      SessionCodeRow code{codes.text(1), codes.text(2), timeFrom(codes, 3)};
+      sessionOf(codes).codes.push_back(std::move(code));
+    }
+  }
+
+  Statement sessions, uploads, codes;
 };
 
 }  // namespace
@@ -571,12 +670,18 @@ bool FleetStore::put(const CaptureSummary& capture, const CaptureFacts& facts) {
   return true;
 }
 
-FleetSummary FleetStore::read() {
+FleetSummary FleetStore::read(bool sessionRows) {
   FleetSummary fleet;
   Statement captures = db->prepare(
       "SELECT id, name, bytes, crc32, lines, records, verdicts, first_time, last_time, "
-      "unnamed_files, unnamed_error_codes FROM captures ORDER BY id");
+      "unnamed_files, unnamed_error_codes, engine FROM captures ORDER BY id");
   CaptureTables tables(*db);
+  std::optional<SessionTables> rows;
+  if (sessionRows) rows.emplace(*db);
+  // As the summary of the capture keeps it: the last of the latest dated starts.
+  Statement latest = db->prepare(
+      "SELECT start_epoch, verdict FROM sessions WHERE capture_id = ? AND start_kind = 'dated' "
+      "AND start_epoch IS NOT NULL ORDER BY start_epoch DESC, number DESC LIMIT 1");
   std::uint64_t total = 0;
   while (captures.step()) {
     const std::int64_t id = captures.integer(0);
@@ -593,7 +698,19 @@ FleetSummary FleetStore::read() {
     capture.lastTime = captures.text(8);
     capture.unnamedFiles = captures.count(9);
     capture.unnamedErrorCodes = captures.count(10);
+    if (!captures.isNull(11)) {
+      capture.engine = captures.text(11);
+      latest.bindInteger(1, id);
+      if (latest.step()) {
+        const std::optional<double> start = latest.real(0);
+        const std::optional<std::int64_t> ms = start ? epochMillis(*start) : std::nullopt;
+        if (!ms) throw StoreError("a session's start_epoch is no moment");
+        capture.latestDated = DatedVerdict{*ms, verdictNamed(latest.text(1))};
+        latest.run();
+      }
+    }
     tables.readInto(id, capture);
+    if (rows) rows->readInto(id, capture);
     try {
       addCount(total, countTotal(capture));
     } catch (const CountOverflow& e) {

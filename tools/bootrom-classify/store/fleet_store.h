@@ -72,7 +72,9 @@ class FleetStore {
   // The engine the capture listed or named so belongs to; empty: not known.
   void setEngine(const std::string& name, const std::optional<std::string>& engine);
 
-  FleetSummary read();
+  // The captures it holds; with `sessionRows`, each with its session rows
+  // (keepSessionRows), from which a period's share is made.
+  FleetSummary read(bool sessionRows = false);
 
   // What became of one name of a part's capture when it was taken in.
   struct Absorbed {

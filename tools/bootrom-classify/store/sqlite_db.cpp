@@ -104,6 +104,7 @@ std::optional<double> Statement::real(int column) const {
     case SQLITE_NULL:
       return std::nullopt;
     case SQLITE_FLOAT:
+    case SQLITE_INTEGER:
       return sqlite3_column_double(statement, column);
     default:
       throw StoreError(std::string("the column ") + sqlite3_column_name(statement, column) +

@@ -48,7 +48,8 @@ class Statement {
   std::uint64_t count(int column) const;  // an INTEGER column at or above 0
   std::int64_t integer(int column) const;
   bool isNull(int column) const;
-  std::optional<double> real(int column) const;  // a REAL column or NULL (throws on others)
+  // A REAL (or INTEGER) column, or NULL: empty (throws on others).
+  std::optional<double> real(int column) const;
 
   void reset();  // back to its start, its bindings cleared
 

@@ -48,8 +48,10 @@ std::string utcDateText(std::int64_t days) {
 
 std::string utcTimeText(std::chrono::system_clock::time_point moment) {
   using std::chrono::milliseconds;
-  const std::int64_t ms =
-      std::chrono::duration_cast<milliseconds>(moment.time_since_epoch()).count();
+  return utcMillisText(std::chrono::duration_cast<milliseconds>(moment.time_since_epoch()).count());
+}
+
+std::string utcMillisText(std::int64_t ms) {
   constexpr std::int64_t kDayMs = 86400000;
   std::int64_t days = ms / kDayMs, inDay = ms % kDayMs;
   if (inDay < 0) {

@@ -13,6 +13,8 @@
 namespace bootrom_classify {
 
 std::string utcTimeText(std::chrono::system_clock::time_point moment);
+// The same of UTC milliseconds since 1970, any of them (a year past 9999 has more digits).
+std::string utcMillisText(std::int64_t ms);
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and back as
 // "YYYY-MM-DD": the same on every platform, without the C library's time zone state.

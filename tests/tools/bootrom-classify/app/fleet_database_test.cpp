@@ -68,14 +68,15 @@ std::vector<std::string> sql(const std::string& db, const std::string& statement
 }
 
 // One random capture: one to three sessions of uploads that succeed, fail, are retried or
-// cut off, error codes inside and outside sessions, in one of several stamp forms (with a
-// date, a time of day, a kernel time, none) over a few days.
+// cut off, error codes inside (with a failure or without) and outside sessions, in one of
+// several stamp forms (with a date, a time of day, a kernel time, none) over a few days.
 std::string randomCapture(std::mt19937& random, int serial) {
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const std::vector<std::string> paths = {"/fw/main.bin", "/fw/panel/ui.bin", "fonts.pkg",
                                           "/fw/" + testing::kHostile[pick(7)] + ".bin"};
-  const int form = pick(4);
-  const int day = 20 + pick(4);
+  // Every stamp form, and dated captures on every day, whatever the seed.
+  const int form = serial % 4;
+  const int day = 20 + serial / 4 % 4;
   int second = pick(3000);
   std::string out = "visit " + std::to_string(serial) + "\n";
   const auto line = [&](const std::string& text) {
@@ -92,6 +93,7 @@ std::string randomCapture(std::mt19937& random, int serial) {
   for (int session = 1 + pick(3); session > 0; --session) {
     line("DLM,Download Mode Version 3.14");
     line("DLM,<<<<<<<<<<<<<<<< download-shell >>>>>>>>>>>>>>>>");
+    if (pick(3) == 0) line("ECODE,E" + std::to_string(1300 + pick(3)) + ",3,voltage low");
     for (int files = 1 + pick(3); files > 0; --files) {
       const std::string& path = paths[static_cast<std::size_t>(pick(4))];
       const int tries = 1 + pick(2);
@@ -114,14 +116,35 @@ std::string randomCapture(std::mt19937& random, int serial) {
   return out;
 }
 
-ToolRun ingest(const std::string& db, const std::vector<std::string>& files) {
+ToolRun ingest(const std::string& db, const std::vector<std::string>& files,
+               const std::string& engine = "") {
   std::vector<std::string> args = {"--db", db};
+  if (!engine.empty()) args.insert(args.end(), {"--engine", engine});
   args.insert(args.end(), files.begin(), files.end());
   return runInProcess(args);
 }
 
-void expectSameSummaries(const std::string& db, const std::vector<std::string>& files) {
-  // Each form, the tables by day as CSV, and the days set beside a baseline.
+// The engine of a capture of the random fleet: the folder it is in.
+const char kEngineOfPath[] = "/(?<engine>ENG-[^/]*)/";
+
+// What a summary may be chosen by: all, a period (a day, from a moment on, up to a
+// minute), an engine, both.
+const std::vector<std::vector<std::string>> kChoices = {
+    {},
+    {"--since", "2026-12-21", "--until", "2026-12-22"},
+    {"--since", "2026-12-22T08:20:00Z"},
+    {"--until", "2026-12-21T08:30"},
+    {"--engine-is", "ENG-1"},
+    {"--engine-is", "ENG-2", "--since", "2026-12-22"},
+};
+
+// The summaries from the database and from the files, in every form (the tables by day as
+// CSV, the days set beside a baseline among them) and by each choice, byte for byte;
+// `engine` as the files' --engine (the database knows its own). Returns the text forms, one
+// a choice.
+std::vector<std::string> expectSameSummaries(
+    const std::string& db, const std::vector<std::string>& files,
+    const std::vector<std::vector<std::string>>& choices = {{}}, const std::string& engine = "") {
   const std::vector<std::vector<std::string>> forms = {
       {"json"},
       {"text"},
@@ -129,16 +152,39 @@ void expectSameSummaries(const std::string& db, const std::vector<std::string>& 
       {"csv", "--table", "files-by-day"},
       {"json", "--baseline", "2026-12-20..2026-12-21"},
       {"csv", "--table", "baseline-codes", "--baseline", "2026-12-22..2026-12-22"}};
-  for (const std::vector<std::string>& form : forms) {
-    std::vector<std::string> args = {"--summary", "--jobs", "2"};
-    args.insert(args.begin() + 1, form.begin(), form.end());
-    std::vector<std::string> fromDatabase = args;
-    args.insert(args.end(), files.begin(), files.end());
-    const ToolRun fromFiles = runInProcess(args);
-    fromDatabase.insert(fromDatabase.end(), {"--db", db});
-    const ToolRun fromDb = runInProcess(fromDatabase);
-    EXPECT_EQ(fromDb.out, fromFiles.out) << form.back() << "\n" << fromDb.err;
-    EXPECT_EQ(fromDb.status, fromFiles.status) << form.back();
+  std::vector<std::string> texts;
+  for (const std::vector<std::string>& choice : choices) {
+    for (const std::vector<std::string>& form : forms) {
+      std::vector<std::string> args = {"--summary"};
+      args.insert(args.end(), form.begin(), form.end());
+      args.insert(args.end(), choice.begin(), choice.end());
+      std::vector<std::string> fromDbArgs = args;
+      args.insert(args.end(), {"--jobs", "2"});
+      if (!engine.empty()) args.insert(args.end(), {"--engine", engine});
+      args.insert(args.end(), files.begin(), files.end());
+      const ToolRun fromFiles = runInProcess(args);
+      fromDbArgs.insert(fromDbArgs.end(), {"--db", db});
+      const ToolRun fromDb = runInProcess(fromDbArgs);
+      const std::string what = ::testing::PrintToString(form) + ::testing::PrintToString(choice);
+      EXPECT_EQ(fromDb.out, fromFiles.out) << what << "\n" << fromDb.err;
+      EXPECT_EQ(fromDb.status, fromFiles.status) << what;
+      // (CSV ends its records with CR LF.)
+      if (form.front() != "csv") {
+        EXPECT_EQ(testing::firstActiveByte(fromDb.out), std::string::npos) << what;
+      }
+      if (form == std::vector<std::string>{"text"}) texts.push_back(fromDb.out);
+    }
+  }
+  return texts;
+}
+
+// Summaries by each choice of the random fleet, the same both ways, each its own.
+void expectSameChosenSummaries(const std::string& db, const std::vector<std::string>& files) {
+  const std::vector<std::string> texts = expectSameSummaries(db, files, kChoices, kEngineOfPath);
+  EXPECT_NE(texts.front().find("Engines, worst first"), std::string::npos) << texts.front();
+  EXPECT_NE(texts[1].find("not counted: "), std::string::npos) << texts[1];
+  for (const std::string& text : texts) {
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << text;
   }
 }
 
@@ -148,9 +194,16 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
   std::mt19937 random(GetParam());
   Folder folder;
   std::vector<std::string> files;
+  // Four engines, one of whose names is hostile, and captures of no engine.
+  const std::vector<std::string> engines = {"ENG-1", "ENG-2",
+                                            "ENG-" + testing::kHostile[GetParam() % 7], ""};
+  for (const std::string& engine : engines)
+    fs::create_directories(folder.path / "captures" / engine);
   for (int i = 0; i < 24; ++i) {
+    const std::string& engine = engines[random() % engines.size()];
     files.push_back(
-        folder.capture("visit-" + std::to_string(i) + ".log", randomCapture(random, i)));
+        folder.capture((engine.empty() ? "" : engine + "/") + "visit-" + std::to_string(i) + ".log",
+                       randomCapture(random, i)));
   }
   // In random batches and orders, some captures twice.
   std::vector<std::string> order = files;
@@ -161,11 +214,11 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
     std::vector<std::string> batch(from, from + static_cast<std::ptrdiff_t>(n));
     if (first > 0) batch.push_back(order[random() % first]);
     std::shuffle(batch.begin(), batch.end(), random);
-    const ToolRun run = ingest(folder.db(), batch);
+    const ToolRun run = ingest(folder.db(), batch, kEngineOfPath);
     EXPECT_EQ(run.status, 0) << run.err;
     first += n;
   }
-  expectSameSummaries(folder.db(), files);
+  expectSameChosenSummaries(folder.db(), files);
   // The fleet has what the summary must get right: every outcome, every stamp kind, files
   // and codes on several days, epochs beside dated times.
   const Json fleet = Json::parse(runInProcess({"--summary", "json", "--db", folder.db()}).out);
@@ -193,11 +246,11 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
   for (const std::size_t i : {grown, (grown + 1 + random() % (files.size() - 1)) % files.size()}) {
     std::ofstream(files[i], std::ios::app) << randomCapture(random, 100 + static_cast<int>(i));
   }
-  const ToolRun again = ingest(folder.db(), files);
+  const ToolRun again = ingest(folder.db(), files, kEngineOfPath);
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.err.find("0 captures added, 2 replaced, 22 unchanged"), std::string::npos)
       << again.err;
-  expectSameSummaries(folder.db(), files);
+  expectSameChosenSummaries(folder.db(), files);
   EXPECT_EQ(sql(folder.db(), "SELECT count(*) FROM captures"), std::vector<std::string>{"24"});
   EXPECT_EQ(sql(folder.db(),
                 "SELECT count(*) FROM sessions WHERE capture_id NOT IN (SELECT id FROM captures)"),
@@ -484,6 +537,114 @@ TEST(FleetDatabase, UsageErrors) {
     EXPECT_TRUE(run.err.find("--db") != std::string::npos ||
                 run.err.find("--engine") != std::string::npos)
         << run.err;
+  }
+}
+
+// What chooses a summary's captures or sessions, refused where it would do nothing or
+// could mislead: each with the words that say why.
+TEST(SummaryChoices, UsageErrorsSayWhy) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--since", "2026-12-22", "x.log"}, "--since chooses what --summary is of"},
+      {{"--db", "f.sqlite", "--until", "2026-12-22", "x.log"}, "--until chooses what --summary"},
+      {{"--merge", "--since", "2026-12-22", "x.json"}, "not with --merge"},
+      {{"--summary", "--engine-is", "ENG-1", "x.log"}, "give --engine too"},
+      {{"--summary", "--engine", "ENG", "--merge", "x.json"}, "not --merge"},
+      {{"--summary", "--since", "2026-02-30", "x.log"},
+       "--since: '2026-02-30' is not a UTC time (no such day)"},
+      {{"--summary", "--until", "2026-12-22T10:00+01:00", "x.log"}, "(only UTC"},
+      {{"--summary", "--since", "\x1b[2J", "x.log"}, "'\\x1b[2J' is not a UTC time"},
+      {{"--summary", "--since", "2026-12-22T10:00:00.1234", "x.log"}, "(at most milliseconds)"},
+      {{"--summary", "--since", "2026-12-22", "--until", "2026-12-21", "x.log"},
+       "is not before --until"},
+      {{"--summary", "--since", "2026-12-22T10:00", "--until", "2026-12-22T09:59", "x.log"},
+       "no session can begin between them"},
+      // A baseline compares whole days, and a summary of a period has none outside it.
+      {{"--summary", "--since", "2026-12-22T10:00", "--baseline", "2026-12-22..2026-12-22",
+        "x.log"},
+       "--baseline compares whole days: give --since and --until as dates"},
+      {{"--summary", "--since", "2026-12-10", "--baseline", "2026-12-01..2026-12-07", "x.log"},
+       "--baseline '2026-12-01..2026-12-07' lies outside --since/--until"},
+      {{"--summary", "--until", "2026-12-05", "--baseline", "2026-12-01..2026-12-07", "x.log"},
+       "lies outside --since/--until"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = runInProcess(c.args);
+    EXPECT_EQ(run.status, 2) << c.says;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(testing::firstActiveByte(run.err), std::string::npos) << run.err;
+  }
+}
+
+// The engines table's rules on a small fleet: the latest state is that of the session that
+// began last by its dated start, whichever capture holds it and in whatever order they
+// come; an engine without dated sessions goes by its last capture by name and says so.
+TEST(EnginesTable, TheLatestSessionByTimeGivesTheState) {
+  Folder folder;
+  for (const char* engine : {"ENG-1", "ENG-2"})
+    fs::create_directories(folder.path / "captures" / engine);
+  const auto dated = [](const std::string& day, const char* end) {
+    return day + "T10:00:00.000Z DLM,Download Mode Version 3.14\n" + day +
+           "T10:00:01.000Z DLM,///Upload '/fw/a.bin'. Do not cut power.///\n" + day +
+           "T10:00:02.000Z " + end + "\n";
+  };
+  const std::vector<std::string> files = {
+      // ENG-1: its later visit by name is the earlier one by time.
+      folder.capture("ENG-1/a-visit.log", dated("2026-12-23", "DLM,[a.bin] Upgrading complete")),
+      folder.capture("ENG-1/b-visit.log", dated("2026-12-21", "DLM,[/fw/a.bin /Upload] NG!")),
+      // ENG-2: no dates; its last capture by name failed.
+      folder.capture("ENG-2/a.log", std::string(kDownload)),
+      folder.capture("ENG-2/b.log",
+                     "DLM,Download Mode Version 3.14\nDLM,///Upload '/fw/a.bin'. Do not cut "
+                     "power.///\nDLM,[/fw/a.bin /Upload] NG!\n"),
+      folder.capture("loose.log", std::string(kDownload) + "z\n"),
+  };
+  const ToolRun run = runInProcess({"--summary", "json", "--engine", "ENG-[0-9]", files[3],
+                                    files[1], files[4], files[0], files[2]});
+  ASSERT_EQ(run.status, 3) << run.err;
+  const nlohmann::json engines = nlohmann::json::parse(run.out)["engines"];
+  ASSERT_EQ(engines.size(), 2u) << run.out;
+  EXPECT_EQ(engines[0]["engine"], "ENG-2");  // failed: worst first
+  EXPECT_EQ(engines[0]["latest_verdict"], "failed");
+  EXPECT_EQ(engines[0]["latest_start"], nullptr);
+  EXPECT_EQ(engines[0]["visits"], 2);
+  EXPECT_EQ(engines[0]["failing_visits"], 1);
+  EXPECT_EQ(engines[1]["engine"], "ENG-1");
+  EXPECT_EQ(engines[1]["latest_verdict"], "succeeded");
+  EXPECT_EQ(engines[1]["latest_start"], "2026-12-23T10:00:00.000Z");
+  EXPECT_EQ(engines[1]["failing_visits"], 1);
+  EXPECT_EQ(engines[1]["failed_files"],
+            nlohmann::json::parse(R"([{"path": "/fw/a.bin", "failed": 1}])"));
+  const ToolRun asText = runInProcess(
+      {"--summary", "--engine", "ENG-[0-9]", files[0], files[1], files[2], files[3], files[4]});
+  EXPECT_NE(asText.out.find("Engines, worst first (1 capture of no known engine)"),
+            std::string::npos)
+      << asText.out;
+  // One engine alone, and a period: its captures then, and their exit status.
+  const ToolRun one =
+      runInProcess({"--summary", "json", "--engine", "ENG-[0-9]", "--engine-is", "ENG-1", "--since",
+                    "2026-12-22", files[0], files[1], files[2], files[3], files[4]});
+  EXPECT_EQ(one.status, 0) << one.err;
+  const nlohmann::json chosen = nlohmann::json::parse(one.out);
+  EXPECT_EQ(chosen["totals"]["captures"], 1);
+  EXPECT_EQ(chosen["period"]["sessions_outside"], 1);
+  EXPECT_EQ(chosen["period"]["sessions_without_dated_start"], 0);
+  // A choice that leaves nothing says so, its name shown, not obeyed.
+  for (const std::vector<std::string>& nothing :
+       {std::vector<std::string>{"--engine-is", "ENG-" + testing::kHostile[0]},
+        std::vector<std::string>{"--since", "2030-01-01"}}) {
+    std::vector<std::string> args = {"--summary", "--engine", "ENG-[0-9]"};
+    args.insert(args.end(), nothing.begin(), nothing.end());
+    args.insert(args.end(), files.begin(), files.end());
+    const ToolRun empty = runInProcess(args);
+    EXPECT_EQ(empty.status, 1) << empty.err;
+    EXPECT_NE(empty.err.find(nothing[0] == "--since" ? "no session began in the period"
+                                                     : "no capture of the engine 'ENG-\\x1b[2J"),
+              std::string::npos)
+        << empty.err;
+    EXPECT_EQ(testing::firstActiveByte(empty.err), std::string::npos) << empty.err;
   }
 }
 

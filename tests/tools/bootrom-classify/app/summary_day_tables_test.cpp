@@ -215,6 +215,26 @@ TEST(Baseline, AChosenPeriodAndRowsWithoutARate) {
       PeriodError);
 }
 
+// A summary of a period (--since/--until) sets the period's days beside the baseline, not
+// the other days: the 23rd is outside the period, the 21st on both sides.
+TEST(Baseline, ASummaryOfAPeriodComparesThatPeriod) {
+  const Fleet fleet;
+  const ToolRun run = fleet.summary({"json", "--since", "2026-12-21", "--until", "2026-12-22",
+                                     "--baseline", "2026-12-21..2026-12-21"});
+  ASSERT_EQ(run.status, 3) << run.err;
+  const Json json = Json::parse(run.out);
+  EXPECT_EQ(json["baseline"]["chosen"], "2026-12-21..2026-12-22");
+  const Json expected = Json::parse(R"({"path": "/fw/ui.bin",
+      "baseline": {"failed": 1, "uploads": 2, "failure_rate": 0.5},
+      "chosen": {"failed": 2, "uploads": 4, "failure_rate": 0.5}, "change": 0.0})");
+  EXPECT_EQ(json["baseline"]["files"][1], expected) << json["baseline"].dump();
+  EXPECT_EQ(json["period"]["sessions_outside"], 1);
+
+  const ToolRun text =
+      fleet.summary({"text", "--until", "2026-12-22", "--baseline", "2026-12-21..2026-12-21"});
+  EXPECT_THAT(text.out, HasSubstr("..2026-12-22 against the baseline 2026-12-21..2026-12-21"));
+}
+
 TEST(CsvText, IsQuotedShownSafeAndNeverAFormula) {
   const std::pair<std::string, std::string> cases[] = {
       {"/fw/main.bin", "\"/fw/main.bin\""},

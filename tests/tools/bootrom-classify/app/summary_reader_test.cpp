@@ -163,6 +163,28 @@ std::vector<Broken> brokenSummaries() {  // NOLINT(readability-function-size)
        })},
       {"captures[0].files[0]: durations_ms holds more than the successes",
        inCapture([](Json& c) { c["files"][0]["durations_ms"] = Json::parse("[[1, 1], [2, 1]]"); })},
+      // An engine and its latest dated session: together, a moment, one of its sessions.
+      {"captures[0]: engine and latest_dated come together",
+       inCapture([](Json& c) { c["engine"] = "ENG-1"; })},
+      {"captures[0].latest_dated.start_ms: \"noon\" is not a whole number of milliseconds",
+       inCapture([](Json& c) {
+         c["engine"] = "ENG-1";
+         c["latest_dated"] = {{"start_ms", "noon"}, {"verdict", c["last_verdict"]}};
+       })},
+      {"captures[0].latest_dated: its verdict is none of its capture's sessions'",
+       inCapture([](Json& c) {
+         c["engine"] = "ENG-1";
+         c["latest_dated"] = {{"start_ms", 0}, {"verdict", "in progress"}};
+       })},
+      {"captures[0].engine: 42 is not a text", inCapture([](Json& c) {
+         c["engine"] = 42;
+         c["latest_dated"] = nullptr;
+       })},
+      {"period: a summary of a period (--since, --until) is not merged",
+       [](Json s) {
+         s["period"] = Json::object();
+         return text(s);
+       }},
       // The tables by day: each cell once, its counts sound and within the capture's.
       {"captures[0].files_by_day[1]: no uploads, or more failed than uploads",
        inCapture([](Json& c) { c["files_by_day"][1]["failed"] = 2; })},
@@ -184,7 +206,12 @@ std::vector<Broken> brokenSummaries() {  // NOLINT(readability-function-size)
        inCapture([](Json& c) { c["codes_by_day"][0]["sessions"] = 2; })},
       {"captures[0].codes_by_day: a day or code that its days or error codes do not hold",
        inCapture([](Json& c) { c["codes_by_day"][0]["code"] = "9999"; })},
-      {"captures[0]: no \"files_by_day\"", inCapture([](Json& c) { c.erase("files_by_day"); })},
+      // A summary older than the tables by day is told as such.
+      {"captures[0]: no \"files_by_day\": written by an older bootrom-classify; summarise its "
+       "captures again",
+       inCapture([](Json& c) { c.erase("files_by_day"); })},
+      {"captures[0]: no \"first_epoch\": written by an older bootrom-classify",
+       inCapture([](Json& c) { c.erase("first_epoch"); })},
       // Epochs: a dated time's seconds, beside a time.
       {"captures[0].first_epoch: \"1797933600\" is not the epoch seconds of a dated time",
        inCapture([](Json& c) { c["first_epoch"] = "1797933600"; })},
@@ -305,6 +332,8 @@ TEST(HostileSummary, NoFormShowsATextOfTheSummaryAsControlsOrMarkup) {
     c["files"][1]["path"] = "/fw/" + h + ".bin";
     c["failed_files"] = Json::array({c["files"][1]["path"]});
     c["error_codes"][0]["code"] = "12" + h;
+    c["engine"] = "ENG " + h;
+    c["latest_dated"] = nullptr;
     // The tables by day name them too.
     for (Json& cell : c["files_by_day"]) {
       if (cell["path"] == oldPath) cell["path"] = c["files"][1]["path"];
@@ -315,7 +344,8 @@ TEST(HostileSummary, NoFormShowsATextOfTheSummaryAsControlsOrMarkup) {
     summary["captures"].push_back(c);
     summary["damaged"].push_back({{"name", escapedName("damaged-" + std::to_string(i) + h)},
                                   {"content", c["content"]},
-                                  {"problems", Json::array({"line 3: " + h})}});
+                                  {"problems", Json::array({"line 3: " + h})},
+                                  {"engine", "ENG " + h}});
     summary["unreadable"].push_back(
         {{"name", escapedName(h)}, {"message", "cannot open '" + h + "'"}});
     summary["not_read"].push_back(escapedName("unread-" + std::to_string(i) + h));
@@ -354,6 +384,7 @@ TEST(HostileSummary, NoFormShowsATextOfTheSummaryAsControlsOrMarkup) {
     EXPECT_EQ(at, std::string::npos) << ::testing::PrintToString(
         run.out.substr(at == std::string::npos ? 0 : at - std::min<std::size_t>(at, 40), 80));
     EXPECT_EQ(firstActiveByte(run.err), std::string::npos);
+    EXPECT_THAT(run.out, HasSubstr(std::string(form) == "json" ? "\"failing_visits\"" : "FAILING"));
     if (std::string(form) == "html") {
       for (const std::string& markup : kHostileMarkup) {
         EXPECT_THAT(run.out, ::testing::Not(HasSubstr(markup)));

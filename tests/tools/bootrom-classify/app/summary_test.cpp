@@ -266,10 +266,14 @@ std::vector<std::string> generatedCaptures(const Folder& folder, std::uint32_t s
 TEST(SummaryMerge, AnyPartitionMergedInAnyOrderEqualsTheWhole) {
   Folder folder("partitions");
   const std::vector<std::string> captures = generatedCaptures(folder, 7);
+  // Three engines and captures of none: the engines table is made again from the parts.
+  const std::vector<std::string> engines = {"--engine", "engine-(?<engine>[0-2])\\.log"};
   std::vector<std::string> args = {"--summary", "json"};
+  args.insert(args.end(), engines.begin(), engines.end());
   args.insert(args.end(), captures.begin(), captures.end());
   const ToolRun whole = runInProcess(args);
   ASSERT_FALSE(whole.out.empty()) << whole.err;
+  ASSERT_NE(whole.out.find("\"engines\""), std::string::npos);
   std::vector<std::string> oneJob = args;
   oneJob.insert(oneJob.begin(), {"--jobs", "1"});
   EXPECT_EQ(runInProcess(oneJob).out, whole.out);
@@ -288,6 +292,7 @@ TEST(SummaryMerge, AnyPartitionMergedInAnyOrderEqualsTheWhole) {
     for (std::size_t p = 0; p < k; ++p) {
       std::shuffle(parts[p].begin(), parts[p].end(), random);
       std::vector<std::string> partArgs = {"--summary", "json"};
+      partArgs.insert(partArgs.end(), engines.begin(), engines.end());
       partArgs.insert(partArgs.end(), parts[p].begin(), parts[p].end());
       merge.push_back(
           folder.file("part-" + std::to_string(trial) + "-" + std::to_string(p) + ".json",

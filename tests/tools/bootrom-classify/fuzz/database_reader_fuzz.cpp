@@ -30,9 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kTables[] = {"captures",   "capture_names", "problems",
-                               "file_stats", "file_tries",    "file_durations",
-                               "code_stats", "day_stats",     "sessions"};
+const char* const kTables[] = {"captures",   "capture_names",  "problems",   "file_stats",
+                               "file_tries", "file_durations", "code_stats", "day_stats",
+                               "sessions",   "uploads",        "error_codes"};
 
 struct Run {
   int status;
@@ -71,7 +71,7 @@ const std::string& templateBytes() {
             "ECODE,E4411,2,flash write\n",
         std::string("10:00:01.000 DLM,Download Mode Version 3.14\n") +
             "10:00:02.000 DLM,///Upload 'fonts.pkg'. Do not cut power.///\n"};
-    std::vector<std::string> args = {"--db", db.string()};
+    std::vector<std::string> args = {"--db", db.string(), "--engine", "capture-[0-9]"};
     for (std::size_t i = 0; i < std::size(captures); ++i) {
       const fs::path file = place() / ("capture-" + std::to_string(i) + ".log");
       std::ofstream(file, std::ios::binary) << captures[i];
@@ -205,5 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream again, err;
   bootrom_classify::mergeSummaryTexts({run.out}, {"fuzzed"}, again, err);
   if (again.str() != run.out) finding("a summary that does not merge to itself", run);
+  // A period's summary is made from the session rows.
+  const Run period = tool({"--summary", "json", "--db", path, "--since", "2026-12-22"});
+  if (period.status < 0 || period.status > 5) finding("an exit status outside 0 to 5", period);
+  if (period.status != 2 && !nlohmann::json::accept(period.out))
+    finding("a period's summary that is not JSON", period);
+  if (period.status == 2 && !period.out.empty())
+    finding("a refused database with a period's summary written", period);
   return 0;
 }

@@ -1,8 +1,8 @@
-// Fuzzed values of --baseline (and of the times of --since and --until) through
-// parsePeriod and parseUtcSpan. A finding is a crash, a sanitizer report (an overflow
-// among them), an exception other than PeriodError, or a span that the text does not
-// name: one second, one minute or one day long, beginning on the day its first ten
-// characters write, and a period that ends after it begins.
+// Fuzzed values of --baseline, --since and --until through parsePeriod and parseUtcSpan.
+// A finding is a crash, a sanitizer report (an overflow among them), an exception other
+// than PeriodError, or a span that the text does not name: a millisecond, ten or a hundred
+// of them, a second, a minute or a day long, beginning on the day its first ten characters
+// write, and a period that ends after it begins.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +21,10 @@ void checkSpan(std::string_view text) {
   try {
     const bootrom_classify::UtcSpan span = bootrom_classify::parseUtcSpan(text);
     const std::int64_t length = span.end - span.begin;
-    if (length != 1 && length != 60 && length != 86400) finding("a span of another length", text);
-    if (bootrom_classify::dayTextOf(static_cast<double>(span.begin)) != text.substr(0, 10))
+    if (length != 1 && length != 10 && length != 100 && length != 1000 && length != 60000 &&
+        length != 86400000)
+      finding("a span of another length", text);
+    if (bootrom_classify::dayTextOf(static_cast<double>(span.begin) / 1000.0) != text.substr(0, 10))
       finding("a span that begins on another day", text);
   } catch (const bootrom_classify::PeriodError&) {
   }

@@ -11,8 +11,8 @@ namespace bootrom_classify {
 namespace {
 
 // A compared period is whole days: a beginning is its first day, an end follows its last.
-std::string bound(std::int64_t seconds, bool end) {
-  return dayTextOf(static_cast<double>(end ? seconds - 1 : seconds));
+std::string bound(std::int64_t ms, bool end) {
+  return dayTextOf(static_cast<double>(end ? ms - 1 : ms) / 1000.0);
 }
 
 std::string shareText(const PeriodShare& share) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine_cells.h"
 #include "few_sessions.h"
 #include "html_markup.h"
+#include "period_note.h"
 #include "summary_day_tables.h"
 #include "summary_heat_map.h"
 #include "summary_html_assets.h"
@@ -285,6 +287,12 @@ std::string tablesMarkup(const FleetSummary& fleet, const Baseline* baseline) {
                [&](std::size_t i) { return rowMarkup(codeCells(codes[i]), "", SIZE_MAX); });
   out += table("days", "Sessions by day", dayHeadings(), days.size(),
                [&](std::size_t i) { return rowMarkup(dayCells(days[i]), "", SIZE_MAX); });
+  const std::vector<EngineRow> engines = engineRows(fleet);
+  out += table("engines", engineTitle(fleet).c_str(), engineHeadings(), engines.size(),
+               [&](std::size_t i) {
+                 const std::string state = "state-" + html::cssName(latestText(engines[i]));
+                 return rowMarkup(engineCells(engines[i]), state, kEngineStateColumn);
+               });
   out += dayTablesMarkup(fleet, baseline);
   out += table("captures", "Captures, worst first", captureHeadings(), captures.size(),
                [&](std::size_t i) {
@@ -345,7 +353,9 @@ std::string summaryHtml(const FleetSummary& fleet, const Baseline* baseline) {
       "</style></head><body><main>";
   out += "<header id=\"headline\" class=\"" + std::string(tone) + "\"><h1>" +
          escaped(summaryHeadline(fleet)) + "</h1><p>" + escaped(sessionsLine(totals)) + "; " +
-         escaped(readLine(totals)) + "</p></header>";
+         escaped(readLine(totals)) + "</p>" +
+         (fleet.period() ? "<p id=\"period\">" + escaped(periodNote(fleet)) + "</p>" : "") +
+         "</header>";
   out += totalsMarkup(totals);
   out += tablesMarkup(fleet, baseline);
   out += troubleMarkup(fleet);

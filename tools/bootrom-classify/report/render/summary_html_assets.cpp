@@ -56,13 +56,16 @@ th, td { padding: 4px 8px; border-bottom: 1px solid var(--line); text-align: rig
   font-variant-numeric: tabular-nums; vertical-align: top; }
 /* A figure never wraps from its unit. Names wrap (a capture's, a file's, the captures' files
    that failed), the capture's name with the most room; a capture's first and last times
-   (its 5th and 6th columns) may wrap between date and time. The days' last column: the note. */
+   (its 5th and 6th columns) may wrap between date and time. The days' last column: the note.
+   The engines' name, state and time read as text, their files that failed wrap. */
 td { white-space: nowrap; }
 th:first-child, td:first-child, #captures :is(th, td):last-child { text-align: left;
   white-space: normal; overflow-wrap: anywhere; }
 #captures th:first-child { width: 34%; } #captures th:last-child { width: 20%; }
 #captures td:nth-child(5), #captures td:nth-child(6) { white-space: normal; }
 #days :is(th, td):last-child { text-align: left; } #days td:last-child { color: var(--trouble); }
+#engines :is(th, td):nth-child(-n+3), #engines :is(th, td):last-child { text-align: left; }
+#engines td:last-child { white-space: normal; overflow-wrap: anywhere; }
 #files-by-day :is(th, td):is(:nth-child(2), :last-child),
 [id^="baseline-"] :is(th, td):last-child { text-align: left; }
 #files-by-day td:last-child { color: var(--trouble); }

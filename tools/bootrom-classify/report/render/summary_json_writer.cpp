@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine_table.h"
 #include "enum_names.h"
 #include "escaped_name.h"
 #include "overall_verdict.h"
@@ -12,6 +13,7 @@
 #include "rounded_share.h"
 #include "summary_day_tables.h"
 #include "summary_json.h"
+#include "utc_time.h"
 
 namespace bootrom_classify {
 
@@ -203,6 +205,70 @@ void identity(PrettyJson& json, const CaptureSummary& capture) {
   json.close();
 }
 
+void bound(PrettyJson& json, const std::optional<std::int64_t>& ms) {
+  if (ms) {
+    json.string(utcMillisText(*ms));
+  } else {
+    json.null();
+  }
+}
+
+// --since, --until: the period and the sessions it left out.
+void period(PrettyJson& json, const FleetSummary& fleet) {
+  json.key("period").object();
+  json.key("since");
+  bound(json, fleet.period()->sinceMs);
+  json.key("before");
+  bound(json, fleet.period()->untilMs);
+  json.key("sessions_without_dated_start").number(fleet.periodLeftOut().undated);
+  json.key("sessions_outside").number(fleet.periodLeftOut().outside);
+  json.close();
+}
+
+// A capture's engine, and what the engines table takes from it; nothing without one.
+void engineOf(PrettyJson& json, const CaptureSummary& capture) {
+  if (!capture.engine) return;
+  json.key("engine").string(*capture.engine);
+  json.key("latest_dated");
+  if (capture.latestDated) {
+    json.object();
+    json.key("start_ms").number(capture.latestDated->startMs);
+    json.key("verdict").string(verdictName(capture.latestDated->verdict));
+    json.close();
+  } else {
+    json.null();
+  }
+}
+
+void engineRow(PrettyJson& json, const EngineRow& row) {
+  json.object();
+  json.key("engine").string(row.engine);
+  json.key("latest_verdict");
+  if (row.latest) {
+    json.string(verdictName(*row.latest));
+  } else {
+    json.null();
+  }
+  json.key("latest_start");
+  if (row.latestStartMs) {
+    json.string(utcMillisText(*row.latestStartMs));
+  } else {
+    json.null();
+  }
+  json.key("latest_capture").string(escapedName(row.latestCapture));
+  json.key("visits").number(row.visits);
+  json.key("failing_visits").number(row.failingVisits);
+  json.key("failed_files").array();
+  for (const auto& [path, failed] : row.failedFiles) {
+    json.item().object();
+    json.key("path").string(path);
+    json.key("failed").number(failed);
+    json.close();
+  }
+  json.close();
+  json.close();
+}
+
 void capture(PrettyJson& json, const CaptureSummary& capture) {
   json.object();
   identity(json, capture);
@@ -235,6 +301,7 @@ void capture(PrettyJson& json, const CaptureSummary& capture) {
   strings(json, capture.problems);
   json.key("unnamed_files").number(capture.unnamedFiles);
   json.key("unnamed_error_codes").number(capture.unnamedErrorCodes);
+  engineOf(json, capture);
   captureTables(json, capture);
   dayTables(json, capture.byDay);
   json.close();
@@ -328,6 +395,13 @@ void tables(PrettyJson& json, std::string& out, const FleetSummary& fleet,
     json.close();
   }
   json.close();
+  // Only a summary of captures with engines has the table.
+  const std::vector<EngineRow> engines = engineRows(fleet);
+  if (!engines.empty()) {
+    json.key("engines").array();
+    for (const EngineRow& row : engines) engineRow(json.item(), row);
+    json.close();
+  }
   json.key("files_by_day").array();
   for (const FileDayRow& row : fileDayRows(fleet)) {
     json.item().object();
@@ -354,6 +428,7 @@ void writeSummaryJson(const FleetSummary& fleet, const std::function<void(std::s
   strings(json, fleet.cutShortBy());
   json.key("totals");
   totals(json, fleet.totals());
+  if (fleet.period()) period(json, fleet);
   tables(json, out, fleet, write);
   if (baseline != nullptr) {
     json.key("baseline");
@@ -371,6 +446,7 @@ void writeSummaryJson(const FleetSummary& fleet, const std::function<void(std::s
     identity(json, entry.second);
     json.key("problems");
     strings(json, entry.second.problems);
+    if (entry.second.engine) json.key("engine").string(*entry.second.engine);
     json.close();
   }
   json.close();

@@ -1,6 +1,8 @@
 #include "summary_text.h"
 
+#include "engine_cells.h"
 #include "few_sessions.h"
+#include "period_note.h"
 #include "report_phrases.h"
 #include "sgr_colours.h"
 #include "summary_day_tables.h"
@@ -71,6 +73,14 @@ std::string tablesText(const FleetSummary& fleet, bool colour, const Baseline* b
     if (colour && tooFewToCompare(row.stats)) days.colour(kDayNoteColumn, kColourWarning);
   }
   appendSection(out, "Sessions by day", days);
+  TextTable engines(engineHeadings());
+  for (const std::size_t column : {1, 2, 5}) engines.alignLeft(column);
+  for (const EngineRow& row : engineRows(fleet)) {
+    engines.row(engineCells(row));
+    if (colour)
+      engines.colour(kEngineStateColumn, row.latest ? verdictColour(*row.latest) : kColourWarning);
+  }
+  appendSection(out, engineTitle(fleet).c_str(), engines);
   dayTablesText(out, fleet, baseline, colour);
   TextTable captures(captureHeadings());
   for (const std::size_t column : {3, 4, 5, 6}) captures.alignLeft(column);
@@ -97,6 +107,7 @@ std::string summaryText(const FleetSummary& fleet, bool colour, const Baseline* 
     out += headline;
   }
   out += "\n  " + sessionsLine(totals) + "\n  " + readLine(totals) + "\n";
+  if (fleet.period()) out += "  " + periodNote(fleet) + "\n";
   if (totals.unnamedFiles + totals.unnamedErrorCodes > 0) {
     out += "  not named (past the detail kept of one session): " +
            std::to_string(totals.unnamedFiles) + " files that ended ok, " +

@@ -1,6 +1,7 @@
 #include "capture_summary.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -77,6 +78,17 @@ std::optional<std::string> dayOf(const Point& point) {
   return day;
 }
 
+std::optional<std::int64_t> datedMillis(const Point& point) {
+  if (!point.seconds || point.scale != TimeScale::Dated) return std::nullopt;
+  return epochMillis(*point.seconds);
+}
+
+std::optional<std::int64_t> epochMillis(double seconds) {
+  // Past some 292,000 years either way a stamp is no moment a boot ROM wrote.
+  if (!(std::fabs(seconds) < 9.2e12)) return std::nullopt;
+  return std::llround(seconds * 1000.0);
+}
+
 void CaptureSummary::addSession(const Session& session) {
   if (keepSessionRows) sessionRows.push_back(sessionRowOf(session));
   verdicts.push_back(session.verdict);
@@ -105,6 +117,9 @@ void CaptureSummary::addSession(const Session& session) {
     if (failed) ++code.failedSessions;
   }
   unnamedErrorCodes += unlistedErrorCodes(session.unlistedEvents);
+  if (const std::optional<std::int64_t> ms = datedMillis(session.start)) {
+    if (!latestDated || *ms >= latestDated->startMs) latestDated = {*ms, session.verdict};
+  }
   if (const std::optional<std::string> day = dayOf(session.start)) {
     DayStats& stats = days[*day];
     ++stats.sessions;
@@ -137,7 +152,8 @@ bool CaptureSummary::operator==(const CaptureSummary& other) const {
          lastTime == other.lastTime && firstEpoch == other.firstEpoch &&
          lastEpoch == other.lastEpoch && byDay == other.byDay && files == other.files &&
          codes == other.codes && days == other.days && unnamedFiles == other.unnamedFiles &&
-         unnamedErrorCodes == other.unnamedErrorCodes && problems == other.problems;
+         unnamedErrorCodes == other.unnamedErrorCodes && problems == other.problems &&
+         engine == other.engine && latestDated == other.latestDated;
 }
 
 }  // namespace bootrom_classify

@@ -50,6 +50,15 @@ struct DayStats {
   bool operator==(const DayStats& other) const;
 };
 
+// A session known by when it began (a dated start) and how it ended.
+struct DatedVerdict {
+  std::int64_t startMs = 0;  // UTC milliseconds since 1970
+  Verdict verdict = Verdict::InProgress;
+  bool operator==(const DatedVerdict& other) const {
+    return startMs == other.startMs && verdict == other.verdict;
+  }
+};
+
 struct CaptureSummary {
   std::string name;  // as the run names the input, byte for byte (JSON: escaped_name.h)
   ContentId content;
@@ -70,6 +79,11 @@ struct CaptureSummary {
   std::uint64_t unnamedFiles = 0;
   std::uint64_t unnamedErrorCodes = 0;
   std::vector<std::string> problems;  // the run's trouble with this input, as worded
+  // The engine it came from (--engine, from its path); empty: not known.
+  std::optional<std::string> engine;
+  // Of its sessions with a dated start, the one that began last (the later of equal
+  // starts): what an engine's latest state is taken from.
+  std::optional<DatedVerdict> latestDated;
   // Its sessions and the error codes outside them, row by row, kept only for the fleet's
   // database (keepSessionRows): not part of the summary, nor of its comparisons.
   bool keepSessionRows = false;
@@ -98,5 +112,9 @@ std::string wellFormedUtf8(std::string_view text);
 // The UTC day of a point whose time carries a date ("2026-12-22"), else empty. A time of
 // day, a kernel time or a syslog time (no year) carries none.
 std::optional<std::string> dayOf(const Point& point);
+// The UTC milliseconds of a point whose time carries a date, else empty; of epoch seconds
+// (empty when no moment could be that far out).
+std::optional<std::int64_t> datedMillis(const Point& point);
+std::optional<std::int64_t> epochMillis(double seconds);
 
 }  // namespace bootrom_classify

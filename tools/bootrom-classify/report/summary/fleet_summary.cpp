@@ -23,6 +23,7 @@ CaptureSummary damagedPart(CaptureSummary&& capture) {
   kept.name = std::move(capture.name);
   kept.content = capture.content;
   kept.problems = std::move(capture.problems);
+  kept.engine = std::move(capture.engine);
   return kept;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "capture_summary.h"
+#include "session_period.h"
 
 namespace bootrom_classify {
 
@@ -92,6 +93,12 @@ class FleetSummary {
   const std::vector<std::string>& cutShortBy() const { return cuts; }
   bool complete() const { return cuts.empty(); }
   const std::vector<std::string>& notRead() const { return unread; }
+  // --since, --until: the summary is of the sessions that began in the period; what the
+  // period left out is counted here (periodShare).
+  void choosePeriod(const SessionPeriod& period) { chosenPeriod = period; }
+  void leftOutOfPeriod(const PeriodCounts& left) { periodLeft += left; }
+  const std::optional<SessionPeriod>& period() const { return chosenPeriod; }
+  const PeriodCounts& periodLeftOut() const { return periodLeft; }
 
   SummaryTotals totals() const;
   // Worst first: by the last session's verdict (failed, incomplete, in progress, no
@@ -110,6 +117,8 @@ class FleetSummary {
   std::vector<UnreadableInput> cannotRead;  // sorted, each once
   std::vector<std::string> cuts;            // sorted, each once
   std::vector<std::string> unread;          // sorted, each once
+  std::optional<SessionPeriod> chosenPeriod;
+  PeriodCounts periodLeft;
 };
 
 // The exit status a summary gives, with the download report's codes (report_exit.h): 2

@@ -9,7 +9,8 @@ namespace bootrom_classify {
 
 namespace {
 
-constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kDaySeconds = 86400;
+constexpr std::int64_t kDay = kDaySeconds * 1000;  // in milliseconds
 // Days of 0000-01-01 and 10000-01-01: the years a four-digit date can name.
 constexpr std::int64_t kFirstDay = -719528;
 constexpr std::int64_t kPastLastDay = 2932897;
@@ -49,7 +50,7 @@ class Reader {
     at += width;
     return value;
   }
-  std::string_view rest() const { return text.substr(at); }
+  bool atDigit() const { return at < text.size() && text[at] >= '0' && text[at] <= '9'; }
 
  private:
   std::string_view text;
@@ -82,7 +83,8 @@ void readZone(Reader& in, std::string_view text) {
 }  // namespace
 
 UtcSpan parseUtcSpan(std::string_view text) {
-  static constexpr const char* kForm = "YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS";
+  static constexpr const char* kForm =
+      "YYYY-MM-DD, YYYY-MM-DDTHH:MM, YYYY-MM-DDTHH:MM:SS or YYYY-MM-DDTHH:MM:SS.sss";
   Reader in(text);
   const std::optional<unsigned> year = in.digits(4);
   std::optional<unsigned> month, day;
@@ -98,17 +100,29 @@ UtcSpan parseUtcSpan(std::string_view text) {
   std::optional<unsigned> minute, second;
   if (hour && in.take(':')) minute = in.digits(2);
   if (!minute) refuse(text, kForm);
+  std::int64_t length = 60000;
+  std::int64_t fraction = 0;
   if (in.take(':')) {
     second = in.digits(2);
     if (!second) refuse(text, kForm);
-    if (in.takeAny(".,")) refuse(text, "whole seconds");
+    length = 1000;
+    if (in.takeAny(".,")) {
+      // Each decimal a tenth of the span before it, down to milliseconds.
+      int decimals = 0;
+      for (; in.atDigit(); ++decimals) {
+        if (decimals == 3) refuse(text, "at most milliseconds");
+        length /= 10;
+        fraction += *in.digits(1) * length;
+      }
+      if (decimals == 0) refuse(text, kForm);
+    }
   }
   if (*hour > 23 || *minute > 59 || (second && *second > 59)) refuse(text, "no such time");
   readZone(in, text);
   if (!in.done()) refuse(text, kForm);
   const std::int64_t begin =
-      dayStart + std::int64_t{*hour} * 3600 + std::int64_t{*minute} * 60 + second.value_or(0);
-  return {begin, begin + (second ? 1 : 60)};
+      dayStart + (*hour * 3600 + *minute * 60 + second.value_or(0)) * std::int64_t{1000} + fraction;
+  return {begin, begin + length};
 }
 
 Period parsePeriod(std::string_view text) {
@@ -126,8 +140,9 @@ Period parsePeriod(std::string_view text) {
 
 bool Period::holds(double epoch) const {
   // Open bounds hold every moment, however far.
-  return (begin == kOpenStart || epoch >= static_cast<double>(begin)) &&
-         (end == kOpenEnd || epoch < static_cast<double>(end));
+  const double ms = epoch * 1000.0;
+  return (begin == kOpenStart || ms >= static_cast<double>(begin)) &&
+         (end == kOpenEnd || ms < static_cast<double>(end));
 }
 
 bool Period::wholeDays() const {
@@ -142,11 +157,11 @@ bool Period::holdsDay(const std::string& day) const {
 
 std::string dayTextOf(double epoch) {
   // Outside the four-digit years (or not a number) a moment has no day that a date names.
-  if (!(epoch >= static_cast<double>(kFirstDay * kDay) &&
-        epoch < static_cast<double>(kPastLastDay * kDay))) {
+  if (!(epoch >= static_cast<double>(kFirstDay * kDaySeconds) &&
+        epoch < static_cast<double>(kPastLastDay * kDaySeconds))) {
     return std::string();
   }
-  return utcDateText(floorDiv(static_cast<std::int64_t>(std::floor(epoch)), kDay));
+  return utcDateText(floorDiv(static_cast<std::int64_t>(std::floor(epoch)), kDaySeconds));
 }
 
 }  // namespace bootrom_classify

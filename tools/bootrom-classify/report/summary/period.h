@@ -1,9 +1,11 @@
-// A span of UTC time as an analyst names it on the command line: a time in ISO 8601,
-// UTC ("2026-12-22T10:15:00Z", "2026-12-22T10:15", "2026-12-22 10:15:30"), or a date
-// alone, meaning its whole day ("2026-12-22"). Each text names a span as long as its
-// finest figure: a date its day, a time to the minute that minute, to the second that
-// second. A period runs from the start of its first text's span to the end of its last's,
-// so that "2026-12-01..2026-12-07" holds the whole of the 7th.
+// A span of UTC time as an analyst names it on the command line (--baseline, --since,
+// --until): a time in ISO 8601, UTC ("2026-12-22T10:15:00Z", "2026-12-22T10:15",
+// "2026-12-22 10:15:30.25"), or a date alone, meaning its whole day ("2026-12-22"). Each
+// text names a span as long as its finest figure: a date its day, a time to the minute
+// that minute, to the second that second, and so on down to milliseconds (at most three
+// decimals, after "." or ","). A period runs from the start of its first text's span to
+// the end of its last's, so that "2026-12-01..2026-12-07" holds the whole of the 7th.
+// Bounds are UTC milliseconds since 1970, as a session's dated start is compared.
 //
 //   const Period week = parsePeriod("2026-12-01..2026-12-07");   // throws PeriodError
 //   if (week.holds(session.start.epoch)) ...
@@ -29,7 +31,7 @@ class PeriodError : public std::invalid_argument {
   const std::string text;
 };
 
-// [begin, end) in whole seconds since 1970-01-01T00:00:00Z.
+// [begin, end) in milliseconds since 1970-01-01T00:00:00Z.
 struct UtcSpan {
   std::int64_t begin = 0;
   std::int64_t end = 0;
@@ -39,8 +41,8 @@ inline constexpr std::int64_t kOpenStart = std::numeric_limits<std::int64_t>::mi
 inline constexpr std::int64_t kOpenEnd = std::numeric_limits<std::int64_t>::max();
 
 struct Period {
-  std::int64_t begin = kOpenStart;  // the first second in it
-  std::int64_t end = kOpenEnd;      // the first second past it
+  std::int64_t begin = kOpenStart;  // the first millisecond in it
+  std::int64_t end = kOpenEnd;      // the first millisecond past it
   // Whether a moment (epoch seconds, fractions too) lies in it.
   bool holds(double epoch) const;
   // Whether it is made of whole UTC days (its bounds at midnight, or open).
@@ -51,7 +53,7 @@ struct Period {
 };
 
 // The span one time names; throws PeriodError for anything else (another zone, a month
-// 13, a 30 February, text after it).
+// 13, a 30 February, a fourth decimal, text after it).
 UtcSpan parseUtcSpan(std::string_view text);
 // "FROM..TO": from the start of FROM's span to the end of TO's; throws PeriodError, also
 // when TO ends before FROM begins.

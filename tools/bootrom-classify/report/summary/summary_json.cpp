@@ -317,6 +317,25 @@ void checkCapture(const CaptureSummary& capture, const Fields& f, const Place& p
 
 CaptureSummary checkedCaptureFrom(const Json& in, const Place& place);
 
+// A capture's engine and its latest dated session, which come together or not at all;
+// that session is one of the capture's.
+void engineFrom(const Fields& f, const Place& place, CaptureSummary& capture) {
+  if (f.has("engine") != f.has("latest_dated"))
+    place.refuse("engine and latest_dated come together");
+  if (!f.has("engine")) return;
+  capture.engine = textFrom(f["engine"]);
+  const Member latest = f["latest_dated"];
+  if (latest.value.is_null()) return;
+  const Fields l(latest.value, latest.place, {"start_ms", "verdict"});
+  const Member start = l["start_ms"];
+  const std::optional<std::int64_t> ms = wholeFrom<std::int64_t>(start.value, INT64_MIN);
+  if (!ms) start.place.refuse(shownValue(start.value) + " is not a whole number of milliseconds");
+  const Verdict verdict = verdictFrom(l["verdict"]);
+  if (capture.sessionsWith(verdict) == 0)
+    latest.place.refuse("its verdict is none of its capture's sessions'");
+  capture.latestDated = DatedVerdict{*ms, verdict};
+}
+
 // A capture's name and content.
 CaptureSummary identityFrom(const Fields& f, const Place& place) {
   CaptureSummary capture;
@@ -336,9 +355,10 @@ std::vector<std::string> textsFrom(const Member& at) {
 
 // A capture whose read ended in trouble: only who it is and what went wrong count.
 CaptureSummary damagedFrom(const Json& in, const Place& place) {
-  const Fields f(in, place, {"name", "content", "problems"});
+  const Fields f(in, place, {"name", "content", "problems", "engine"});
   CaptureSummary capture = identityFrom(f, place);
   capture.problems = textsFrom(f["problems"]);
+  if (f.has("engine")) capture.engine = textFrom(f["engine"]);
   if (capture.problems.empty()) place.refuse("a damaged capture without its problem");
   return capture;
 }
@@ -372,7 +392,16 @@ CaptureSummary checkedCaptureFrom(const Json& in, const Place& place) {
                   "first_epoch",
                   "last_epoch",
                   "files_by_day",
-                  "codes_by_day"});
+                  "codes_by_day",
+                  "engine",
+                  "latest_dated"});
+  // Keys that every summary has had since its tables by day: without them it is older.
+  for (const char* key : {"first_epoch", "last_epoch", "files_by_day", "codes_by_day"}) {
+    if (!f.has(key)) {
+      place.refuse("no \"" + std::string(key) +
+                   "\": written by an older bootrom-classify; summarise its captures again");
+    }
+  }
   CaptureSummary capture = identityFrom(f, place);
   // Older summaries kept a capture with trouble among the others; its tables are not sound.
   capture.problems = textsFrom(f["problems"]);
@@ -399,6 +428,7 @@ CaptureSummary checkedCaptureFrom(const Json& in, const Place& place) {
   each("files_by_day", fileDayFrom);
   each("codes_by_day", codeDayFrom);
   checkCapture(capture, f, place);
+  engineFrom(f, place, capture);
   checkDayTables(capture, place);
   return capture;
 }
@@ -425,8 +455,13 @@ void checkTopMember(const std::string& key, const Json& value) {
   } else if (key == "totals" || key == "baseline") {
     if (!value.is_object()) place.refuse("not an object");
   } else if (key == "files" || key == "error_codes" || key == "days" || key == "files_by_day" ||
+             key == "engines" ||
              std::find(kStreamed.begin(), kStreamed.end(), key) != kStreamed.end()) {
     if (!value.is_array()) place.refuse("not an array");
+  } else if (key == "period") {
+    place.refuse(
+        "a summary of a period (--since, --until) is not merged: summarise that period of the "
+        "captures or the database");
   } else if (key == "complete") {
     if (!value.is_boolean()) place.refuse(shownValue(value) + " is not true or false");
   } else if (key == "cut_short") {

@@ -87,6 +87,11 @@ def check_schema(program, schema, captures, work):
     outputs = {
         "samples": run(program, ["--summary", "json", *samples], work).stdout,
         "unreadable": run(program, ["--summary", "json", samples[0], "no-such.log"], work).stdout,
+        # Engines from the sample folders' names, and a period of the dated sessions.
+        "engines": run(program, ["--summary", "json", "--engine", "[^/]+(?=/[^/]+$)", *samples],
+                       work).stdout,
+        "period": run(program, ["--summary", "json", "--engine", "[^/]+(?=/[^/]+$)",
+                                "--since", "2026-12-22", *samples], work).stdout,
     }
     (work / "a.json").write_text(outputs["samples"])
     (work / "b.json").write_text(outputs["unreadable"])
@@ -97,6 +102,10 @@ def check_schema(program, schema, captures, work):
         errors = sorted(validator.iter_errors(document), key=lambda e: list(e.path))
         if errors:
             fail(f"{name}: {errors[0].message} at {list(errors[0].path)}")
+    if not json.loads(outputs["engines"]).get("engines"):
+        fail("no engines table with --engine")
+    if "period" not in json.loads(outputs["period"]):
+        fail("no period in a summary of one")
     if json.loads(outputs["unreadable"])["unreadable"][0]["name"] != "no-such.log":
         fail("the unreadable input is not named")
     # The checker itself must catch a fault: a count that is not a count.
