@@ -34,6 +34,28 @@ void insertOnce(std::vector<Value>& sorted, Value value) {
   sorted.insert(at, std::move(value));
 }
 
+// One row per key of a capture's table (`table`: its files, its codes), the key's stats
+// summed over the captures and the number of captures that have it, in key order.
+template <typename Row, typename Table>
+std::vector<Row> summedRows(const std::map<std::string, CaptureSummary>& captures,
+                            Table CaptureSummary::*table, std::string Row::*key) {
+  std::map<std::string, Row> byKey;
+  for (const auto& entry : captures) {
+    for (const auto& [name, stats] : entry.second.*table) {
+      Row& row = byKey[name];
+      row.stats += stats;
+      ++row.captures;
+    }
+  }
+  std::vector<Row> rows;
+  rows.reserve(byKey.size());
+  for (auto& [name, row] : byKey) {
+    row.*key = name;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 }  // namespace
 
 const CaptureSummary* FleetSummary::add(CaptureSummary&& capture) {
@@ -111,20 +133,7 @@ std::vector<const CaptureSummary*> FleetSummary::captureRows() const {
 }
 
 std::vector<FileRow> FleetSummary::fileRows() const {
-  std::map<std::string, FileRow> byPath;
-  for (const auto& entry : byName) {
-    for (const auto& [path, stats] : entry.second.files) {
-      FileRow& row = byPath[path];
-      row.stats += stats;
-      ++row.captures;
-    }
-  }
-  std::vector<FileRow> rows;
-  rows.reserve(byPath.size());
-  for (auto& [path, row] : byPath) {
-    row.path = path;
-    rows.push_back(std::move(row));
-  }
+  std::vector<FileRow> rows = summedRows(byName, &CaptureSummary::files, &FileRow::path);
   std::stable_sort(rows.begin(), rows.end(), [](const FileRow& a, const FileRow& b) {
     return std::make_tuple(a.stats.failed, a.stats.cutOff, a.stats.afterRetry) >
            std::make_tuple(b.stats.failed, b.stats.cutOff, b.stats.afterRetry);
@@ -133,20 +142,7 @@ std::vector<FileRow> FleetSummary::fileRows() const {
 }
 
 std::vector<CodeRow> FleetSummary::codeRows() const {
-  std::map<std::string, CodeRow> byCode;
-  for (const auto& entry : byName) {
-    for (const auto& [code, stats] : entry.second.codes) {
-      CodeRow& row = byCode[code];
-      row.stats += stats;
-      ++row.captures;
-    }
-  }
-  std::vector<CodeRow> rows;
-  rows.reserve(byCode.size());
-  for (auto& [code, row] : byCode) {
-    row.code = code;
-    rows.push_back(std::move(row));
-  }
+  std::vector<CodeRow> rows = summedRows(byName, &CaptureSummary::codes, &CodeRow::code);
   std::stable_sort(rows.begin(), rows.end(), [](const CodeRow& a, const CodeRow& b) {
     return std::make_tuple(a.stats.failedSessions, a.stats.sessions, a.captures) >
            std::make_tuple(b.stats.failedSessions, b.stats.sessions, b.captures);
