@@ -383,7 +383,9 @@ void checkDatabase(const Options& options, const IsSet& set) {
 }
 
 // The values CLI11 read as text, read as what they choose; a usage error for a bad one.
-void readChoices(Options& options, const GivenOptions& given, const IsSet& set) {
+// --report, --summary and what goes with them: --merge, --db, --engine, the summary's
+// tables and choices, --output.
+void readReportChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   if (!given.report.empty()) {
     options.report = reportForm("--report", given.report, kReportFormats);
     if (options.count || set("--format")) {
@@ -421,6 +423,11 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
         "--output is where --report writes the report (or --summary the summary): give one of "
         "them too"};
   }
+}
+
+// How the records are read and written: --format, --lines, --color, --jobs, --baud,
+// --max-line, --prefix.
+void readRecordChoices(Options& options, const GivenOptions& given, const IsSet& set) {
   if (set("--format")) options.format = chosen<RecordFormat>("--format", given.format, kFormats);
   if (set("--lines")) options.lines = chosen<LineMode>("--lines", given.lines, kLineModes);
   if (set("--color")) {
@@ -447,6 +454,11 @@ void readChoices(Options& options, const GivenOptions& given, const IsSet& set) 
     }
     options.prefix.mode = PrefixSetting::Mode::Custom;
   }
+}
+
+void readChoices(Options& options, const GivenOptions& given, const IsSet& set) {
+  readReportChoices(options, given, set);
+  readRecordChoices(options, given, set);
 }
 
 // A usage error for options that do nothing together.

@@ -48,8 +48,8 @@ inline std::string uniqueFolder(const std::string& prefix) {
   std::mt19937_64 random(seed());
   const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   for (;;) {
-    const std::string name = ::testing::TempDir() + prefix + "_" + test + "_" +
-                             std::to_string(random() % 1000000000000u);
+    std::string name = ::testing::TempDir() + prefix + "_" + test + "_" +
+                       std::to_string(random() % 1000000000000u);
     std::error_code taken;
     if (std::filesystem::create_directory(std::filesystem::u8path(name), taken)) return name;
     if (taken) throw std::filesystem::filesystem_error("no temporary folder", taken);
