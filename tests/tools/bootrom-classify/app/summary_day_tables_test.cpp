@@ -127,7 +127,8 @@ TEST(FilesByDay, EachFormCountsTheUploadsOfTheDayTheirSessionBegan) {
             "\"2026-12-22\",\"/fw/ui.bin\",2,1,0.5\r\n"
             "\"2026-12-23\",\"/fw/ui.bin\",1,1,1.0\r\n");
   const ToolRun captures = fleet.summary({"csv", "--table", "captures"});
-  EXPECT_THAT(captures.out, HasSubstr("/e.log\",1,1,\"failed\",\"\",,\"\",\r\n"));
+  // The capture without a dated session: no time, no epoch (its folder as the system writes it).
+  EXPECT_THAT(captures.out, HasSubstr("e.log\",1,1,\"failed\",\"\",,\"\",\r\n"));
 }
 
 // The day tables and epochs merge as the rest does: the merge of the summaries of two
