@@ -32,12 +32,7 @@ using testing::ToolRun;
 
 class Folder {
  public:
-  Folder()
-      : path(fs::temp_directory_path() /
-             ("fleet-db-" + std::to_string(getpid()) + "-" +
-              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
-    fs::create_directories(path / "captures");
-  }
+  Folder() : path(testing::uniqueFolder("fleet-db")) { fs::create_directories(path / "captures"); }
   ~Folder() { fs::remove_all(path); }
   std::string capture(const std::string& name, const std::string& text) const {
     const fs::path at = path / "captures" / name;

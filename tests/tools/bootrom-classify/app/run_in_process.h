@@ -5,6 +5,7 @@
 //   EXPECT_EQ(run.status, 0);
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -46,7 +47,9 @@ inline ToolRun runInProcess(std::vector<std::string> args, const std::string& st
 inline std::string uniqueFolder(const std::string& prefix) {
   std::random_device seed;
   std::mt19937_64 random(seed());
-  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  // A parameterised test's name holds a slash ("Case/1"): not a folder's name.
+  std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(test.begin(), test.end(), '/', '-');
   for (;;) {
     std::string name = ::testing::TempDir() + prefix + "_" + test + "_" +
                        std::to_string(random() % 1000000000000u);

@@ -30,12 +30,7 @@ using testing::ToolRun;
 // A folder of its own for each test (ctest runs tests in parallel processes).
 class Folder {
  public:
-  explicit Folder(const std::string& test)
-      : path(fs::temp_directory_path() /
-             ("summary-" + test + "-" + std::to_string(getpid()) + "-" +
-              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
-    fs::create_directories(path);
-  }
+  explicit Folder(const std::string& test) : path(testing::uniqueFolder("summary-" + test)) {}
   ~Folder() { fs::remove_all(path); }
   std::string file(const std::string& name, const std::string& text) const {
     const fs::path at = path / name;

@@ -31,12 +31,7 @@ using testing::ToolRun;
 
 class Scratch {
  public:
-  Scratch()
-      : path(fs::temp_directory_path() /
-             ("summary-trouble-" + std::to_string(getpid()) + "-" +
-              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
-    fs::create_directories(path);
-  }
+  Scratch() : path(testing::uniqueFolder("summary-trouble")) {}
   ~Scratch() { fs::remove_all(path); }
   std::string put(const std::string& name, const std::string& bytes) const {
     std::string at = (path / name).string();
