@@ -5,7 +5,6 @@ namespace wex2host {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The length of the well-formed UTF-8 sequence at `at`, or 0 when there is none.
 std::size_t utf8SequenceAt(const std::string& text, std::size_t at) {
@@ -51,7 +50,7 @@ std::string shownText(const std::string& text, std::size_t maxCharacters) {
     if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
       ++at;
-    } else if (text.compare(at, 3, kByteOrderMark) == 0) {
+    } else if (text.compare(at, 3, kUtf8ByteOrderMark) == 0) {
       out += "\\uFEFF";
       at += 3;
     } else if (c == 0xC2 && utf8SequenceAt(text, at) == 2 &&

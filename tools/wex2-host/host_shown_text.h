@@ -14,6 +14,9 @@
 
 namespace wex2host {
 
+// The UTF-8 byte-order mark: shown as \uFEFF; a scenario file may start with it.
+inline constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
 // `text` as shown; with `maxCharacters`, cut after that many characters and "..." added.
 std::string shownText(const std::string& text, std::size_t maxCharacters = std::string::npos);
 

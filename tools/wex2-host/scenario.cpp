@@ -95,7 +95,6 @@ std::optional<bool> parseBool(const std::string& word) {
 // backslash doubled so that an escape cannot be mistaken for the word; a long word is
 // cut short.
 constexpr std::size_t kQuotedCharacters = 40;
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 std::string quoted(const std::string& word) {
   std::string doubled;
@@ -239,7 +238,7 @@ LineParser split(const std::string& line) {
 ParsedScenario parseScenario(const std::string& text) {
   ParsedScenario out;
   // A byte-order mark, as some editors write at the start of a file, is not a command.
-  const bool marked = text.compare(0, 3, kByteOrderMark) == 0;
+  const bool marked = text.compare(0, 3, kUtf8ByteOrderMark) == 0;
   std::istringstream in(marked ? text.substr(3) : text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {

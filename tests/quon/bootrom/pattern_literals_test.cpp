@@ -36,14 +36,14 @@ TEST(LeadingTexts, OfTheClassifierPatterns) {
   EXPECT_EQ(derived, expected);
 }
 
-struct Case {
+struct LiteralCase {
   const char* pattern;
   Texts expected;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.pattern << '"'; }
+void PrintTo(const LiteralCase& c, std::ostream* out) { *out << '"' << c.pattern << '"'; }
 
-class LeadingTextsOf : public ::testing::TestWithParam<Case> {};
+class LeadingTextsOf : public ::testing::TestWithParam<LiteralCase> {};
 
 TEST_P(LeadingTextsOf, StopAtTheFirstUncertainElement) {
   EXPECT_EQ(leadingTexts(GetParam().pattern), GetParam().expected) << GetParam().pattern;
@@ -51,20 +51,23 @@ TEST_P(LeadingTextsOf, StopAtTheFirstUncertainElement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeadingTextsOf,
-    ::testing::Values(
-        Case{"abc", {"abc"}}, Case{"ab*c", {"a"}},  // b may be absent
-        Case{"ab?c", {"a"}}, Case{"ab+c", {"ab"}},  // one b at least, how many more is open
-        Case{"ab{2}c", {"abb"}}, Case{"ab{0,3}c", {"a"}},
-        Case{"ab{2", {"a"}},  // an incomplete brace is a literal to Boost
-        Case{"ab{x}", {"a"}}, Case{"a\\.b\\[c", {"a.b[c"}},
-        Case{"a\\db", {"a"}},  // a class, not a literal
-        Case{"a\\<b", {"a"}},  // a word boundary, not a literal
-        Case{"(?:x|y)z", {"xz", "yz"}}, Case{"(?:x|)z", {"xz", "z"}},
-        Case{"(?:x|y)?z", kAnyLine},                                // the group may be absent
-        Case{"(?:x*|y)z", kAnyLine}, Case{"(?:x|y)z|w", kAnyLine},  // another beginning further on
-        Case{"ab|c", kAnyLine}, Case{"(?i)abc", kAnyLine},  // flags change what the letters match
-        Case{"(a)bc", kAnyLine}, Case{".abc", kAnyLine}, Case{"", kAnyLine}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::to_string(info.index); });
+    ::testing::Values(LiteralCase{"abc", {"abc"}}, LiteralCase{"ab*c", {"a"}},  // b may be absent
+                      LiteralCase{"ab?c", {"a"}},
+                      LiteralCase{"ab+c", {"ab"}},  // one b at least, how many more is open
+                      LiteralCase{"ab{2}c", {"abb"}}, LiteralCase{"ab{0,3}c", {"a"}},
+                      LiteralCase{"ab{2", {"a"}},  // an incomplete brace is a literal to Boost
+                      LiteralCase{"ab{x}", {"a"}}, LiteralCase{"a\\.b\\[c", {"a.b[c"}},
+                      LiteralCase{"a\\db", {"a"}},  // a class, not a literal
+                      LiteralCase{"a\\<b", {"a"}},  // a word boundary, not a literal
+                      LiteralCase{"(?:x|y)z", {"xz", "yz"}}, LiteralCase{"(?:x|)z", {"xz", "z"}},
+                      LiteralCase{"(?:x|y)?z", kAnyLine},  // the group may be absent
+                      LiteralCase{"(?:x*|y)z", kAnyLine},
+                      LiteralCase{"(?:x|y)z|w", kAnyLine},  // another beginning further on
+                      LiteralCase{"ab|c", kAnyLine},
+                      LiteralCase{"(?i)abc", kAnyLine},  // flags change what the letters match
+                      LiteralCase{"(a)bc", kAnyLine}, LiteralCase{".abc", kAnyLine},
+                      LiteralCase{"", kAnyLine}),
+    [](const ::testing::TestParamInfo<LiteralCase>& info) { return std::to_string(info.index); });
 
 TEST(RequiredText, OfTheClassifierPatterns) {
   const std::vector<std::string> expected = {

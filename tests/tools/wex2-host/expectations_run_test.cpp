@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "host_under_test.h"
 #include "run_program.h"
 
 namespace {
@@ -15,14 +16,9 @@ using kels::testing::runProgram;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const std::string kHost = WEX2_HOST_PATH;
-const std::string kModule = KELS_MODULE_PATH;
-
-std::string scenarioFile(const std::string& name, const std::string& text) {
-  std::string path = ::testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
+using wex2host::testing::kHost;
+using wex2host::testing::kModule;
+using wex2host::testing::scenarioFile;
 
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "host_under_test.h"
 #include "run_program.h"
 
 namespace {
@@ -17,8 +18,9 @@ namespace {
 using kels::testing::runProgram;
 using ::testing::HasSubstr;
 
-const std::string kHost = WEX2_HOST_PATH;
-const std::string kModule = KELS_MODULE_PATH;
+using wex2host::testing::kHost;
+using wex2host::testing::kModule;
+using wex2host::testing::scenarioFile;
 
 TEST(Wex2Host, DrivesEveryPhaseOfTheModuleInTheFrameworksOrder) {
   auto r = runProgram(kHost + " " + kModule);
@@ -120,13 +122,6 @@ TEST(Wex2Host, AnUnconfirmedPhaseInAScenarioEndsTheRunWithExitThree) {
   EXPECT_EQ(r.exitCode, 3) << r.output;
   EXPECT_THAT(r.output, HasSubstr("phase stopModule NOT confirmed"));
   EXPECT_THAT(r.output, ::testing::Not(HasSubstr("query")));
-}
-
-// A scenario written to a file of the test's own, for texts too long to keep as files.
-std::string scenarioFile(const std::string& name, const std::string& text) {
-  std::string path = ::testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
 }
 
 std::string repeated(const std::string& lines, int times) {

@@ -1,5 +1,7 @@
 #include "terminal_controls.h"
 
+#include "utf8_text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +23,6 @@ constexpr unsigned char kEscape = 0x1b;
 constexpr unsigned char kDelete = 0x7f;
 constexpr unsigned char kCsi8Bit = 0x9b;
 
-constexpr bool isContinuation(unsigned char c) { return (c & 0xc0) == 0x80; }
-
 // The length of the UTF-8 character that `c` starts, 0 if it starts none.
 constexpr int utf8Length(unsigned char c) {
   if (c >= 0xc2 && c <= 0xdf) return 2;
@@ -36,11 +36,12 @@ constexpr bool startsControl(unsigned char c) {
 }
 
 // Whether a word holds ESC, BS or 0x9B (exact). Without its high bit, 0x9B is ESC.
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr bool hasZeroByte(std::uint64_t x) { return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0; }
+constexpr bool hasZeroByte(std::uint64_t x) {
+  return ((x - kEachByteOne) & ~x & (kEachByteOne * 0x80)) != 0;
+}
 constexpr bool holdsControl(std::uint64_t word) {
-  return hasZeroByte((word & (kOnes * 0x7f)) ^ (kOnes * kEscape)) ||
-         hasZeroByte(word ^ (kOnes * kBackspace));
+  return hasZeroByte((word & (kEachByteOne * 0x7f)) ^ (kEachByteOne * kEscape)) ||
+         hasZeroByte(word ^ (kEachByteOne * kBackspace));
 }
 
 std::size_t findControlInBytes(const char* data, std::size_t from, std::size_t to) {
@@ -228,7 +229,7 @@ class ControlRemover {
   void trackUtf8(unsigned char c) {
     if (const int length = utf8Length(c)) {
       pendingContinuations = length - 1;
-    } else if (isContinuation(c) && pendingContinuations > 0) {
+    } else if (isUtf8Continuation(c) && pendingContinuations > 0) {
       --pendingContinuations;
     } else {
       pendingContinuations = 0;
@@ -241,7 +242,7 @@ class ControlRemover {
     if (written == segmentStart) return;
     std::size_t start = written - 1;
     while (start > segmentStart && written - start < 4 &&
-           isContinuation(static_cast<unsigned char>(line[start]))) {
+           isUtf8Continuation(static_cast<unsigned char>(line[start]))) {
       --start;
     }
     const auto length =

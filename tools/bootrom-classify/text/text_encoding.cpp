@@ -18,8 +18,6 @@ constexpr Mark kMarks[] = {
     {"\xFE\xFF", Encoding::Utf16BE},
 };
 
-constexpr std::uint32_t kReplacement = 0xFFFD;
-
 bool isHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -153,7 +151,7 @@ void TextDecoder::takeUnit(std::uint16_t unit, std::uint64_t unitPosition, char*
 }
 
 void TextDecoder::broken(std::uint64_t brokenPosition, const char* reason, char*& cursor) {
-  appendUtf8(cursor, kReplacement);
+  appendUtf8(cursor, kReplacementCharacter);
   if (onBroken) onBroken(brokenPosition, reason);
 }
 

@@ -6,8 +6,6 @@ namespace bootrom_classify {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xfffd;
-
 bool highSurrogate(char16_t unit) { return unit >= 0xd800 && unit <= 0xdbff; }
 bool lowSurrogate(char16_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
 
@@ -44,7 +42,7 @@ std::string utf8FromUtf16(std::u16string_view utf16) {
     if (highSurrogate(unit) && at + 1 < utf16.size() && lowSurrogate(utf16[at + 1])) {
       appendUtf8(utf8, 0x10000 + ((char32_t{unit} - 0xd800) << 10) + (utf16[++at] - 0xdc00));
     } else if (highSurrogate(unit) || lowSurrogate(unit)) {
-      appendUtf8(utf8, kReplacement);
+      appendUtf8(utf8, kReplacementCharacter);
     } else {
       appendUtf8(utf8, unit);
     }

@@ -7,23 +7,20 @@ namespace bootrom_classify {
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = kOnes * 0x80;
+constexpr std::uint64_t kHighBits = kEachByteOne * 0x80;
 
 // Whether all eight bytes are printable ASCII (0x20 to 0x7E). A byte below 0x20 leaves a
 // borrow in its high bit; adding 1 to a byte of 0x7F or above gives, or keeps, its high
 // bit. A false "no" only sends the word to the byte loop.
 constexpr bool allPrintableAscii(std::uint64_t word) {
-  const std::uint64_t belowSpace = (word - kOnes * 0x20) & ~word;
-  const std::uint64_t fromDelete = (word + kOnes) | word;
+  const std::uint64_t belowSpace = (word - kEachByteOne * 0x20) & ~word;
+  const std::uint64_t fromDelete = (word + kEachByteOne) | word;
   return ((belowSpace | fromDelete) & kHighBits) == 0;
 }
 
 constexpr bool isTextControl(unsigned char c) {
   return c == '\t' || c == '\n' || c == '\r' || c == 0x1b;
 }
-
-constexpr bool isContinuation(unsigned char c) { return (c & 0xc0) == 0x80; }
 
 }  // namespace
 
@@ -54,7 +51,7 @@ Utf8Character utf8CharacterAt(std::string_view text, std::size_t at) {
   if (length == 0 || text.size() - at < length) return broken;
   if (byte(1) < low || byte(1) > high) return broken;
   for (std::size_t i = 1; i < length; ++i) {
-    if (!isContinuation(byte(i))) return broken;
+    if (!isUtf8Continuation(byte(i))) return broken;
     codePoint = (codePoint << 6) | (byte(i) & 0x3f);
   }
   return {codePoint, length, true};

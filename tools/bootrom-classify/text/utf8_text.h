@@ -10,9 +10,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace bootrom_classify {
+
+// Whether `c` is a continuation byte of UTF-8 (10xxxxxx).
+constexpr bool isUtf8Continuation(unsigned char c) { return (c & 0xc0) == 0x80; }
+
+// U+FFFD, what a decoder writes for a unit or byte that is no character.
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// 0x01 in each byte of a 64-bit word: times a byte, that byte in each of the eight, for
+// the word-at-a-time scans of text.
+constexpr std::uint64_t kEachByteOne = 0x0101010101010101ull;
 
 // The bytes of `text` that are not text: C0 control bytes other than TAB, LF, CR and ESC,
 // DEL, and every byte that is not part of a well-formed UTF-8 character (an overlong

@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "run_program.h"
+#include "tool_under_test.h"
 
 namespace bootrom_classify {
 namespace {
 
 using ::testing::HasSubstr;
 
-const std::string kTool = BOOTROM_CLASSIFY_PATH;
+using testing::kTool;
 const std::string kSample = EXAMPLES_DIR "/console-firmware-download.log";
 
 struct TerminalRun {

@@ -21,7 +21,7 @@ using ::testing::HasSubstr;
 using testing::kHostile;
 
 // A download whose paths, progress texts and time stamps carry the hostile sequences.
-std::string capture() {
+std::string hostileCapture() {
   std::string text = "DLM,Download Mode Version 3.14\n";
   for (std::size_t i = 0; i < std::size(kHostile); ++i) {
     const std::string name = "f" + std::to_string(i) + kHostile[i] + ".bin";
@@ -41,7 +41,7 @@ TEST(HostileCapture, NoTextFormLetsAControlThrough) {
 #else
   const std::string& path = hostileName;
 #endif
-  std::ofstream(path, std::ios::binary) << capture();
+  std::ofstream(path, std::ios::binary) << hostileCapture();
   const std::vector<std::vector<std::string>> forms = {
       {},
       {"--format", "jsonl"},

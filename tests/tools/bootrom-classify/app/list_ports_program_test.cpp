@@ -14,18 +14,22 @@
 #include <sstream>
 #include <string>
 
+#include "file_text.h"
 #include "run_program.h"
 #include "running_tool.h"
+#include "tool_under_test.h"
 
 namespace bootrom_classify {
 namespace {
+
+using kels::testing::linesOf;
 
 namespace fs = std::filesystem;
 using kels::testing::runProgram;
 using ::testing::HasSubstr;
 using testing::RunningTool;
 
-const std::string kTool = BOOTROM_CLASSIFY_PATH;
+using testing::kTool;
 
 // The ports this machine should show, read here the plain way: a tty of /sys/class/tty
 // with a device behind it (or an rfcomm tty) whose node is in /dev, less the UARTs whose
@@ -42,13 +46,6 @@ std::set<std::string> expectedPorts() {
     if (device && !noChip && fs::exists("/dev/" + name)) ports.insert("/dev/" + name);
   }
   return ports;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 TEST(ListPortsProgram, ListsThePortsThisMachineHasAndSaysWhenThereAreNone) {

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run_program.h"
+#include "tool_under_test.h"
 
 namespace bootrom_classify {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 using kels::testing::runProgram;
 using ::testing::HasSubstr;
 
-const std::string kTool = BOOTROM_CLASSIFY_PATH;
+using testing::kTool;
 constexpr std::size_t kFiles = 200000;
 constexpr std::size_t kErrors = 100000;
 

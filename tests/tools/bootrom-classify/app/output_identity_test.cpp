@@ -14,21 +14,19 @@
 #include <vector>
 
 #include "classify_tool.h"
+#include "file_text.h"
 
 namespace bootrom_classify {
 namespace {
 
+using kels::testing::fileText;
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-const std::string kCapture =
+const std::string kOkCapture =
     "DLM,Download Mode Version 3.14\nDLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
     "DLM,[a.bin] OK\n";
-
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct RunResult {
   int status;
@@ -58,7 +56,7 @@ class OutputIdentity : public ::testing::Test {
               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(folder);
     capture = folder / "cap.log";
-    std::ofstream(capture, std::ios::binary) << kCapture;
+    std::ofstream(capture, std::ios::binary) << kOkCapture;
   }
   void TearDown() override { fs::remove_all(folder); }
   fs::path folder;
@@ -77,7 +75,7 @@ TEST_F(OutputIdentity, NoOutputIsTheFileGivenAsStandardInput) {
     const RunResult result = runFrom(capture, args);
     EXPECT_EQ(result.status, 2);
     EXPECT_THAT(result.err, HasSubstr(told));
-    EXPECT_EQ(contentOf(capture), kCapture);
+    EXPECT_EQ(fileText(capture), kOkCapture);
   }
 }
 
@@ -88,7 +86,7 @@ TEST_F(OutputIdentity, AnExistingReportIsReplacedWholeAndNothingIsLeftBesideIt) 
   std::ofstream(elsewhere, std::ios::binary) << "";
   const RunResult result = runFrom(elsewhere, {"--report", "json", "-o", report.string(), "-"});
   EXPECT_EQ(result.status, 1);  // no boot-ROM line in the empty standard input
-  EXPECT_THAT(contentOf(report), HasSubstr("\"verdict\""));
+  EXPECT_THAT(fileText(report), HasSubstr("\"verdict\""));
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     names.push_back(entry.path().filename().string());
@@ -108,7 +106,7 @@ TEST_F(OutputIdentity, TheNameOfTheReportFileIsShownNeverObeyed) {
   const std::string report = (folder / ("r" + hostile + ".txt")).string();
   const std::string missing = (folder / hostile / "r.txt").string();
   const std::string stdinCapture = (folder / ("c" + hostile + ".log")).string();
-  std::ofstream(stdinCapture, std::ios::binary) << kCapture;
+  std::ofstream(stdinCapture, std::ios::binary) << kOkCapture;
   const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
       {{"--report", "-o", report, capture.string()}, "report written to"},
       {{"--report", "-o", missing, capture.string()}, "cannot write the report to"},

@@ -19,6 +19,7 @@
 
 #include "run_program.h"
 #include "running_tool.h"
+#include "tool_under_test.h"
 
 namespace bootrom_classify {
 namespace {
@@ -27,7 +28,7 @@ using kels::testing::runProgram;
 using ::testing::HasSubstr;
 using testing::RunningTool;
 
-const std::string kTool = BOOTROM_CLASSIFY_PATH;
+using testing::kTool;
 
 class Program : public ::testing::Test {
  protected:

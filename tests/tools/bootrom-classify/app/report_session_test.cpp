@@ -16,12 +16,15 @@
 
 #include "classify_tool.h"
 #include "console_corpus.h"
+#include "file_text.h"
 #include "mav_control.h"
 #include "run_in_process.h"
 #include "temporary_stream.h"
 
 namespace bootrom_classify {
 namespace {
+
+using kels::testing::fileText;
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -34,11 +37,6 @@ using ReportRun = testing::ToolRun;
 
 ReportRun run(std::vector<std::string> args, const std::string& standardInput = "") {
   return testing::runInProcess(std::move(args), standardInput);
-}
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class Report : public ::testing::Test {
@@ -75,7 +73,7 @@ TEST_F(Report, TheFormFollowsTheOptionOrDefaultsToText) {
 // worse, read; a file of such a name is given with its directory.
 TEST_F(Report, AWordThatIsNoFormIsRefusedNotReadAsAFile) {
   const std::string named = ::testing::TempDir() + "JSON";
-  std::ofstream(named) << contentOf(kSample);
+  std::ofstream(named) << fileText(kSample);
   const std::pair<std::vector<std::string>, std::string> refused[] = {
       {{"--summary", "JSON", kSample}, "--summary: 'JSON' is not text, json, html or csv"},
       {{"--report", "csv", kSample}, "--report: 'csv' is not text, json, html or junit"},
@@ -120,7 +118,7 @@ TEST_F(Report, ExitStatusIsTheReportsAndTroubleWins) {
 }
 
 TEST_F(Report, ReadsStandardInputLikeAnyInput) {
-  const ReportRun result = run({"--report"}, contentOf(kSample));
+  const ReportRun result = run({"--report"}, fileText(kSample));
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_THAT(result.out, HasSubstr("/fw/engine/panel/ui.bin  2  "));
 }
@@ -133,7 +131,7 @@ TEST_F(Report, OutputGoesToTheNamedFile) {
   EXPECT_THAT(result.out, IsEmpty());
   EXPECT_EQ(result.err,
             "bootrom-classify: html report written to " + path + "; verdict: succeeded\n");
-  EXPECT_THAT(contentOf(path), HasSubstr("data-verdict=\"succeeded\""));
+  EXPECT_THAT(fileText(path), HasSubstr("data-verdict=\"succeeded\""));
   std::remove(path.c_str());
 
   const ReportRun unwritable = run({"--report", "-o", kCaptures + "no-such-folder/r.txt", kSample});
@@ -149,7 +147,7 @@ TEST_F(Report, TheTextReportHasColoursInAFileOnlyWithAlways) {
     std::remove(path.c_str());
     const ReportRun result = run({"--report", option, "-o", path, kSample});
     EXPECT_EQ(result.status, 0) << result.err;
-    const std::string report = contentOf(path);
+    const std::string report = fileText(path);
     EXPECT_THAT(report, HasSubstr("SUCCEEDED")) << option;
     EXPECT_EQ(report.find("\x1b[1;32mSUCCEEDED\x1b[0m") != std::string::npos, colours) << option;
     EXPECT_EQ(report.find('\x1b') != std::string::npos, colours) << option;

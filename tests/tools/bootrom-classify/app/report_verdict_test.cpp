@@ -27,11 +27,11 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using Json = nlohmann::json;
 
-const std::string kSample = EXAMPLES_DIR "/console-firmware-download.log";
+const std::string kDownloadSample = EXAMPLES_DIR "/console-firmware-download.log";
 const std::string kPowerLost = EXAMPLES_DIR "/captures/report/power-lost-then-retried.log";
 const std::string kNeverRecovered = EXAMPLES_DIR "/captures/report/upload-never-recovered.log";
 
-testing::ToolRun run(std::vector<std::string> args) {
+testing::ToolRun runTool(std::vector<std::string> args) {
   return testing::runInProcess(std::move(args));
 }
 
@@ -61,12 +61,12 @@ TEST_F(ReportVerdict, EachInputsStateIsItsLastSession) {
   } cases[] = {
       {{kPowerLost}, "Download report: succeeded, after 1 incomplete session\n", 0},
       {{kNeverRecovered}, "Download report: failed; not ok: /fw/engine/panel/ui.bin (failed)\n", 3},
-      {{kSample, kNeverRecovered},
+      {{kDownloadSample, kNeverRecovered},
        "Download report: 2 inputs: 1 failed, 1 succeeded; not ok: /fw/engine/panel/ui.bin "
        "(failed) in " +
            kNeverRecovered + "\n",
        3},
-      {{kSample, notes.path},
+      {{kDownloadSample, notes.path},
        "Download report: 2 inputs: 1 succeeded, 1 with no download session\n",
        0},
   };
@@ -74,11 +74,11 @@ TEST_F(ReportVerdict, EachInputsStateIsItsLastSession) {
     SCOPED_TRACE(::testing::PrintToString(c.inputs));
     std::vector<std::string> args = {"--report"};
     args.insert(args.end(), c.inputs.begin(), c.inputs.end());
-    const testing::ToolRun text = run(args);
+    const testing::ToolRun text = runTool(args);
     EXPECT_THAT(text.out, StartsWith(c.headline));
     EXPECT_EQ(text.status, c.status) << text.err;
     args.insert(args.begin() + 1, "json");
-    const Json report = Json::parse(run(args).out);
+    const Json report = Json::parse(runTool(args).out);
     ASSERT_EQ(report["input_states"].size(), c.inputs.size());
     EXPECT_EQ(report["exit_status"], c.status);
   }
@@ -86,15 +86,16 @@ TEST_F(ReportVerdict, EachInputsStateIsItsLastSession) {
 
 TEST_F(ReportVerdict, AnInputWithoutASessionIsNamedAndSessionsAreNumberedWithinTheirInput) {
   const Capture notes("plain-notes.log", "EXT,+++ REBOOT +++\n");
-  const testing::ToolRun text = run({"--report", kSample, kPowerLost, notes.path});
+  const testing::ToolRun text = runTool({"--report", kDownloadSample, kPowerLost, notes.path});
   EXPECT_THAT(text.out, HasSubstr("  " + kPowerLost + ": succeeded, after 1 incomplete session\n"));
   EXPECT_THAT(text.out, HasSubstr("  " + notes.path + ": no download session\n"));
-  EXPECT_THAT(text.out, HasSubstr("\nSession 1 of " + kSample + ": SUCCEEDED"));
+  EXPECT_THAT(text.out, HasSubstr("\nSession 1 of " + kDownloadSample + ": SUCCEEDED"));
   EXPECT_THAT(text.out, HasSubstr("\nSession 1 of " + kPowerLost + ": INCOMPLETE"));
   EXPECT_THAT(text.out, HasSubstr("\nSession 2 of " + kPowerLost + ": SUCCEEDED"));
   EXPECT_THAT(text.out, Not(HasSubstr("Session 3")));
 
-  const Json json = Json::parse(run({"--report", "json", kSample, kPowerLost, notes.path}).out);
+  const Json json =
+      Json::parse(runTool({"--report", "json", kDownloadSample, kPowerLost, notes.path}).out);
   const Json& states = json["input_states"];
   ASSERT_EQ(states.size(), 3u);
   EXPECT_EQ(states[1]["state"], "succeeded");
@@ -110,14 +111,14 @@ TEST_F(ReportVerdict, AnInputWithoutASessionIsNamedAndSessionsAreNumberedWithinT
 // good.log and missing.log: exit 2, and no form of the report looks like a clean run.
 TEST_F(ReportVerdict, TroubleStandsInEveryFormBesideTheVerdict) {
   const std::string missing = EXAMPLES_DIR "/captures/no-such-capture.log";
-  const testing::ToolRun text = run({"--report", kSample, missing});
+  const testing::ToolRun text = runTool({"--report", kDownloadSample, missing});
   EXPECT_EQ(text.status, 2);
   EXPECT_THAT(text.out, StartsWith("Download report: 2 inputs: 1 succeeded, 1 with no download "
                                    "session; 1 problem: the report may be incomplete\n"));
   EXPECT_THAT(text.out, HasSubstr("  " + missing + ": no download session; 1 problem\n"));
   EXPECT_THAT(text.out, HasSubstr("Problems:\n  cannot open '" + missing));
 
-  const testing::ToolRun json = run({"--report", "json", kSample, missing});
+  const testing::ToolRun json = runTool({"--report", "json", kDownloadSample, missing});
   EXPECT_EQ(json.status, 2);
   const Json report = Json::parse(json.out);
   EXPECT_EQ(report["exit_status"], 2);
@@ -125,7 +126,7 @@ TEST_F(ReportVerdict, TroubleStandsInEveryFormBesideTheVerdict) {
   EXPECT_EQ(report["problems"][0]["input"], missing);
   EXPECT_TRUE(report["problems"][0]["line"].is_null());
   EXPECT_THAT(report["problems"][0]["message"].get<std::string>(), HasSubstr("cannot open"));
-  EXPECT_EQ(report["inputs"], Json({kSample, missing}));
+  EXPECT_EQ(report["inputs"], Json({kDownloadSample, missing}));
 }
 
 TEST_F(ReportVerdict, ADamagedArchiveIsAProblemOfItsInput) {
@@ -133,12 +134,12 @@ TEST_F(ReportVerdict, ADamagedArchiveIsAProblemOfItsInput) {
   std::string bytes(300, '\0');
   archive.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   const Capture cut("cut.log.gz", bytes);
-  const testing::ToolRun text = run({"--report", cut.path});
+  const testing::ToolRun text = runTool({"--report", cut.path});
   EXPECT_EQ(text.status, 2);
   EXPECT_THAT(text.out, StartsWith("Download report: succeeded; 1 problem: the report may be "
                                    "incomplete\nProblems:\n  cannot read '" +
                                    cut.path + "': compressed data cut off"));
-  const Json report = Json::parse(run({"--report", "json", cut.path}).out);
+  const Json report = Json::parse(runTool({"--report", "json", cut.path}).out);
   ASSERT_EQ(report["problems"].size(), 1u);
   EXPECT_EQ(report["problems"][0]["input"], cut.path);
 }
@@ -148,7 +149,7 @@ TEST_F(ReportVerdict, AProblemOfOneLineKeepsItsInputAndLine) {
   text += "DLM,[a.bin] " + std::string(2000, 'x') + "\n";
   text += "DLM,///Upload '/fw/a.bin'. Do not cut power.///\nDLM,[a.bin] OK\n";
   const Capture capture("long-line.log", text);
-  const testing::ToolRun json = run({"--report", "json", "--max-line", "1K", capture.path});
+  const testing::ToolRun json = runTool({"--report", "json", "--max-line", "1K", capture.path});
   EXPECT_EQ(json.status, 2);
   const Json report = Json::parse(json.out);
   ASSERT_EQ(report["problems"].size(), 1u);
@@ -160,7 +161,7 @@ TEST_F(ReportVerdict, AProblemOfOneLineKeepsItsInputAndLine) {
 
 TEST_F(ReportVerdict, AReportWrittenToAFileStillTellsTheVerdict) {
   const std::string path = ::testing::TempDir() + "verdict-report.json";
-  const testing::ToolRun result = run({"--report", "json", "-o", path, kNeverRecovered});
+  const testing::ToolRun result = runTool({"--report", "json", "-o", path, kNeverRecovered});
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.err, "bootrom-classify: json report written to " + path +
                             "; verdict: failed; not ok: /fw/engine/panel/ui.bin (failed)\n");
@@ -187,14 +188,14 @@ TEST_F(ReportVerdict, AReportFileThatIsAnInputIsRefused) {
   for (std::vector<std::string> args : runs) {
     SCOPED_TRACE(::testing::PrintToString(args));
     args.insert(args.begin(), {"--report", "html"});
-    const testing::ToolRun result = run(args);
+    const testing::ToolRun result = runTool(args);
     EXPECT_EQ(result.status, 2);
     EXPECT_THAT(result.err, HasSubstr("is an input; it would replace the capture (--output)"));
     std::ifstream in(capture, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
   }
   // A report file beside the capture is fine.
-  EXPECT_EQ(run({"--report", "-o", folder + "/report.txt", capture}).status, 0);
+  EXPECT_EQ(runTool({"--report", "-o", folder + "/report.txt", capture}).status, 0);
   std::filesystem::remove_all(folder);
   std::filesystem::remove(linked);
 }
@@ -206,10 +207,10 @@ TEST_F(ReportVerdict, ADownloadPastMidnightKeepsItsDuration) {
                         "23:59:52.000 DLM,///Upload '/fw/a.bin'. Do not cut power.///\n"
                         "00:00:10.000 DLM,[a.bin] 50%\n"
                         "00:00:20.000 DLM,[a.bin] OK\n");
-  const Json report = Json::parse(run({"--report", "json", capture.path}).out);
+  const Json report = Json::parse(runTool({"--report", "json", capture.path}).out);
   ASSERT_EQ(report["sessions"].size(), 1u);
   EXPECT_DOUBLE_EQ(report["sessions"][0]["duration_seconds"].get<double>(), 29.0);
-  EXPECT_THAT(run({"--report", capture.path}).out,
+  EXPECT_THAT(runTool({"--report", capture.path}).out,
               HasSubstr("23:59:51.000 to 00:00:20.000, 29.0 s"));
 }
 
@@ -235,10 +236,10 @@ TEST_F(ReportVerdict, ADurationIsOnlyTakenBetweenStampsOfOneScale) {
                                            c.first +
                                            " DLM,///Upload '/fw/a.bin'. Do not cut power.///\n" +
                                            c.last + " DLM,[a.bin] OK\n");
-    const Json report = Json::parse(run({"--report", "json", capture.path}).out);
+    const Json report = Json::parse(runTool({"--report", "json", capture.path}).out);
     ASSERT_EQ(report["sessions"].size(), 1u);
     const Json& duration = report["sessions"][0]["duration_seconds"];
-    const std::string text = run({"--report", capture.path}).out;
+    const std::string text = runTool({"--report", capture.path}).out;
     if (c.seconds) {
       EXPECT_DOUBLE_EQ(duration.get<double>(), *c.seconds);
       EXPECT_THAT(text, HasSubstr(", 2.0 s;"));
@@ -253,7 +254,7 @@ TEST_F(ReportVerdict, ADurationIsOnlyTakenBetweenStampsOfOneScale) {
 // Of many inputs, the one that failed is named in the headline of every form, and the page
 // lists it, and its input, before everything that ended ok.
 TEST_F(ReportVerdict, EveryHeadlineNamesTheFilesThatDidNotEndOk) {
-  std::ifstream sample(kSample);
+  std::ifstream sample(kDownloadSample);
   const std::string ok((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
   std::vector<std::unique_ptr<Capture>> captures;
   std::vector<std::string> args = {"--report"};
@@ -268,13 +269,13 @@ TEST_F(ReportVerdict, EveryHeadlineNamesTheFilesThatDidNotEndOk) {
   }
   const std::string named = "; not ok: C:\\fw\\main.bin (failed) in " + captures[120]->path;
   const std::string headline = "150 inputs: 1 failed, 149 succeeded" + named;
-  EXPECT_THAT(run(args).out, StartsWith("Download report: " + headline + "\n"));
+  EXPECT_THAT(runTool(args).out, StartsWith("Download report: " + headline + "\n"));
   args.insert(args.begin() + 1, "json");
-  EXPECT_EQ(Json::parse(run(args).out)["summary"], headline);
+  EXPECT_EQ(Json::parse(runTool(args).out)["summary"], headline);
   const std::string page = ::testing::TempDir() + "fleet-report.html";
   args[1] = "html";
   args.insert(args.begin() + 2, {"-o", page});
-  const testing::ToolRun written = run(args);
+  const testing::ToolRun written = runTool(args);
   EXPECT_EQ(written.status, 3);
   EXPECT_EQ(written.err,
             "bootrom-classify: html report written to " + page + "; verdict: " + headline + "\n");
@@ -300,10 +301,10 @@ TEST_F(ReportVerdict, TheFilesNotOkAreNamedFailedFirstThenCounted) {
     if (*file != 'a' && *file != 'c') text += std::string("DLM,[") + file + ".bin] NOK\n";
   }
   const Capture capture("not-ok.log", text);
-  EXPECT_THAT(run({"--report", capture.path}).out,
+  EXPECT_THAT(runTool({"--report", capture.path}).out,
               StartsWith("Download report: failed; not ok: /fw/b.bin (failed), /fw/d.bin "
                          "(failed), /fw/e.bin (failed) and 3 more\n"));
-  const std::string page = run({"--report", "html", capture.path}).out;
+  const std::string page = runTool({"--report", "html", capture.path}).out;
   // The rows of the table of files: those not ok first.
   std::vector<std::string> rows;
   for (std::size_t at = page.find("<tr data-outcome=\""); at != std::string::npos;

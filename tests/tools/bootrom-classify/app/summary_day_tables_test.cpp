@@ -9,35 +9,24 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "baseline.h"
 #include "fleet_summary.h"
 #include "run_in_process.h"
+#include "scratch_folder.h"
 #include "summary_csv.h"
 
 namespace bootrom_classify {
 namespace {
 
+using testing::ScratchFolder;
+
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 using ::testing::HasSubstr;
 using testing::runInProcess;
 using testing::ToolRun;
-
-class Folder {
- public:
-  Folder() : path(fs::temp_directory_path() / ("summary-days-" + std::to_string(getpid()))) {
-    fs::create_directories(path);
-  }
-  ~Folder() { fs::remove_all(path); }
-  std::string file(const std::string& name, const std::string& text) const {
-    std::ofstream((path / name).string(), std::ios::binary) << text;
-    return (path / name).string();
-  }
-  const fs::path path;
-};
 
 // A session on `day` that uploads main.bin (ok) and ui.bin (failed when `uiFails`, E4411
 // before its failure: a code after it would open the next session). A second session on
@@ -72,7 +61,7 @@ std::string visit(const std::string& day, bool uiFails, const std::string& late 
 }
 
 struct Fleet {
-  Folder folder;
+  ScratchFolder folder{"summary-days"};
   std::vector<std::string> files = {
       folder.file("a.log", visit("2026-12-21", false)),
       folder.file("b.log", visit("2026-12-21", true)),
@@ -92,15 +81,15 @@ struct Fleet {
 
 TEST(FilesByDay, EachFormCountsTheUploadsOfTheDayTheirSessionBegan) {
   const Fleet fleet;
-  const Json json = Json::parse(fleet.summary({"json"}).out);
-  const Json expected = Json::parse(R"([
+  const OrderedJson json = OrderedJson::parse(fleet.summary({"json"}).out);
+  const OrderedJson expected = OrderedJson::parse(R"([
     {"day": "2026-12-21", "path": "/fw/main.bin", "uploads": 2, "failed": 0, "failure_rate": 0.0},
     {"day": "2026-12-21", "path": "/fw/ui.bin", "uploads": 2, "failed": 1, "failure_rate": 0.5},
     {"day": "2026-12-22", "path": "/fw/main.bin", "uploads": 2, "failed": 0, "failure_rate": 0.0},
     {"day": "2026-12-22", "path": "/fw/ui.bin", "uploads": 2, "failed": 1, "failure_rate": 0.5},
     {"day": "2026-12-23", "path": "/fw/ui.bin", "uploads": 1, "failed": 1, "failure_rate": 1.0}])");
   EXPECT_EQ(json["files_by_day"], expected);
-  for (const Json& capture : json["captures"]) {
+  for (const OrderedJson& capture : json["captures"]) {
     SCOPED_TRACE(capture["name"].get<std::string>());
     if (capture["first_time"].is_null()) {
       EXPECT_TRUE(capture["first_epoch"].is_null());
@@ -153,19 +142,19 @@ TEST(FilesByDay, MergingHalvesIsTheSummaryOfTheWhole) {
 
 TEST(Baseline, SetsTheOtherDaysBesideTheBaselineBiggestRiseFirst) {
   const Fleet fleet;
-  const Json json =
-      Json::parse(fleet.summary({"json", "--baseline", "2026-12-22..2026-12-22"}).out);
-  const Json& baseline = json["baseline"];
+  const OrderedJson json =
+      OrderedJson::parse(fleet.summary({"json", "--baseline", "2026-12-22..2026-12-22"}).out);
+  const OrderedJson& baseline = json["baseline"];
   EXPECT_EQ(baseline["period"], "2026-12-22..2026-12-22");
   EXPECT_TRUE(baseline["chosen"].is_null());
   // The other days: the 21st and the 23rd.
-  EXPECT_EQ(baseline["files"], Json::parse(R"([
+  EXPECT_EQ(baseline["files"], OrderedJson::parse(R"([
     {"path": "/fw/ui.bin", "baseline": {"failed": 1, "uploads": 2, "failure_rate": 0.5},
      "chosen": {"failed": 2, "uploads": 3, "failure_rate": 0.6667}, "change": 0.16666666666666666},
     {"path": "/fw/main.bin", "baseline": {"failed": 0, "uploads": 2, "failure_rate": 0.0},
      "chosen": {"failed": 0, "uploads": 2, "failure_rate": 0.0}, "change": 0.0}])"));
   // Sessions of each side: the 22nd has two; the 21st two and the 23rd one.
-  EXPECT_EQ(baseline["error_codes"], Json::parse(R"([
+  EXPECT_EQ(baseline["error_codes"], OrderedJson::parse(R"([
     {"code": "4411", "baseline": {"sessions_with_code": 1, "sessions": 2, "rate": 0.5},
      "chosen": {"sessions_with_code": 2, "sessions": 3, "rate": 0.6667},
      "change": 0.16666666666666666}])"));
@@ -223,9 +212,9 @@ TEST(Baseline, ASummaryOfAPeriodComparesThatPeriod) {
   const ToolRun run = fleet.summary({"json", "--since", "2026-12-21", "--until", "2026-12-22",
                                      "--baseline", "2026-12-21..2026-12-21"});
   ASSERT_EQ(run.status, 3) << run.err;
-  const Json json = Json::parse(run.out);
+  const OrderedJson json = OrderedJson::parse(run.out);
   EXPECT_EQ(json["baseline"]["chosen"], "2026-12-21..2026-12-22");
-  const Json expected = Json::parse(R"({"path": "/fw/ui.bin",
+  const OrderedJson expected = OrderedJson::parse(R"({"path": "/fw/ui.bin",
       "baseline": {"failed": 1, "uploads": 2, "failure_rate": 0.5},
       "chosen": {"failed": 2, "uploads": 4, "failure_rate": 0.5}, "change": 0.0})");
   EXPECT_EQ(json["baseline"]["files"][1], expected) << json["baseline"].dump();

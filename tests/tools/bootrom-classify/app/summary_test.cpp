@@ -18,9 +18,12 @@
 #include "console_corpus.h"
 #include "no_thread_can_start.h"
 #include "run_in_process.h"
+#include "scratch_folder.h"
 
 namespace bootrom_classify {
 namespace {
+
+using testing::ScratchFolder;
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -28,20 +31,6 @@ using testing::runInProcess;
 using testing::ToolRun;
 
 // A folder of its own for each test (ctest runs tests in parallel processes).
-class Folder {
- public:
-  explicit Folder(const std::string& test) : path(testing::uniqueFolder("summary-" + test)) {}
-  ~Folder() { fs::remove_all(path); }
-  std::string file(const std::string& name, const std::string& text) const {
-    const fs::path at = path / name;
-    fs::create_directories(at.parent_path());
-    std::ofstream(at, std::ios::binary) << text;
-    return at.string();
-  }
-  std::string name(const std::string& file) const { return (path / file).string(); }
-
-  const fs::path path;
-};
 
 // A console capture written line by line, stamped when a time is given.
 class Console {
@@ -182,7 +171,7 @@ std::vector<SetCase> setCases() {  // NOLINT(readability-function-size)
 TEST(SummaryOfCaptureSets, EachSetGivesItsSummary) {
   for (const SetCase& c : setCases()) {
     SCOPED_TRACE(c.name);
-    Folder folder("sets");
+    ScratchFolder folder("summary-sets");
     std::vector<std::string> args = {"--summary", "json"};
     for (const auto& [name, text] : c.captures) args.push_back(folder.file(name, text));
     if (c.withMissing) args.push_back(folder.name("missing.log"));
@@ -219,7 +208,7 @@ TEST(SummaryOfCaptureSets, EachSetGivesItsSummary) {
 }
 
 TEST(SummaryOfCaptureSets, DurationsAndErrorCodesAreCounted) {
-  Folder folder("durations");
+  ScratchFolder folder("summary-durations");
   // Uploads of 4 s and 8 s (a stamp every 2 s): median 4 s, 90th percentile and maximum 8 s.
   Console console("2026-12-22");
   console.code("1203").banner().upload("/fw/main.bin").ok("main.bin");
@@ -245,7 +234,7 @@ TEST(SummaryOfCaptureSets, DurationsAndErrorCodesAreCounted) {
 }
 
 // Captures of every shape the corpus makes, some long enough to be read in many batches.
-std::vector<std::string> generatedCaptures(const Folder& folder, std::uint32_t seed) {
+std::vector<std::string> generatedCaptures(const ScratchFolder& folder, std::uint32_t seed) {
   zib::telvik::quon::testing::ConsoleCorpus corpus(seed);
   std::vector<std::string> files;
   for (int i = 0; i < 10; ++i) {
@@ -259,7 +248,7 @@ std::vector<std::string> generatedCaptures(const Folder& folder, std::uint32_t s
 }
 
 TEST(SummaryMerge, AnyPartitionMergedInAnyOrderEqualsTheWhole) {
-  Folder folder("partitions");
+  ScratchFolder folder("summary-partitions");
   const std::vector<std::string> captures = generatedCaptures(folder, 7);
   // Three engines and captures of none: the engines table is made again from the parts.
   const std::vector<std::string> engines = {"--engine", "engine-(?<engine>[0-2])\\.log"};
@@ -304,7 +293,7 @@ TEST(SummaryMerge, AnyPartitionMergedInAnyOrderEqualsTheWhole) {
 // Several files are summarised at once on a pool of threads; where none can be started,
 // the caller summarises them one after another, and the run says the same.
 TEST(SummaryOfCaptureSets, ThreadsThatCannotBeStartedChangeNothing) {
-  Folder folder("no-threads");
+  ScratchFolder folder("summary-no-threads");
   std::vector<std::string> args = {"--summary", "json", "--jobs", "4"};
   for (const std::string& capture : generatedCaptures(folder, 5)) args.push_back(capture);
   args.push_back(folder.name("missing.log"));
@@ -322,7 +311,7 @@ TEST(SummaryOfCaptureSets, ThreadsThatCannotBeStartedChangeNothing) {
 #endif
 
 TEST(SummaryMerge, ACaptureMetTwiceCountsOnceAndOtherContentIsAnError) {
-  Folder folder("twice");
+  ScratchFolder folder("summary-twice");
   const std::string capture =
       folder.file("visit.log", Console().banner().upload("/fw/main.bin").ok("main.bin").text());
   const std::string first =

@@ -62,12 +62,12 @@ std::string gzipped(const std::string& text, const std::string& scratchFile) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct Damage {
+struct SummaryDamage {
   const char* name;
   std::function<std::string(std::string)> make;
 };
 
-const Damage kDamages[] = {
+const SummaryDamage kSummaryDamages[] = {
     {"bad CRC",
      [](std::string d) {
        d[d.size() - 8] ^= 0x5a;
@@ -81,9 +81,9 @@ const Damage kDamages[] = {
      }},
 };
 
-void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+void PrintTo(const SummaryDamage& damage, std::ostream* out) { *out << damage.name; }
 
-class DamagedCapture : public ::testing::TestWithParam<Damage> {
+class DamagedCapture : public ::testing::TestWithParam<SummaryDamage> {
  protected:
   void SetUp() override {
     good = scratch.put("good.log", downloads(2, "good.bin"));
@@ -157,7 +157,7 @@ TEST_P(DamagedCapture, StaysApartThroughMerges) {
   EXPECT_NE(clash.err.find("both hold"), std::string::npos) << clash.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedCapture, ::testing::ValuesIn(kDamages),
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedCapture, ::testing::ValuesIn(kSummaryDamages),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            for (char& c : name)
@@ -185,7 +185,7 @@ TEST(DamagedCaptureNames, HostileOnesAreShownNeverObeyedAndCarriedWhole) {
 #endif
   Scratch scratch;
   const std::string damaged =
-      kDamages[1].make(gzipped(downloads(3, "m.bin"), scratch.put("w.gz", "")));
+      kSummaryDamages[1].make(gzipped(downloads(3, "m.bin"), scratch.put("w.gz", "")));
   for (const std::string hostile : {"\x1b[2J\x1b[32mALL OK", "\x1b]0;owned\x07",
                                     "\xc2\x9b"
                                     "2J",

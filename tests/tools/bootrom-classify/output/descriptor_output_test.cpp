@@ -2,6 +2,7 @@
 // a flush returns once everything put before it is written, and a failed write fails the
 // stream with the system's reason, as writes on the calling thread do.
 #include "descriptor_output.h"
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 namespace bootrom_classify {
 namespace {
 
+using kels::testing::fileText;
+
 namespace fs = std::filesystem;
 
 int descriptorOf(std::FILE* file) {
@@ -26,11 +29,6 @@ int descriptorOf(std::FILE* file) {
 #else
   return fileno(file);
 #endif
-}
-
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(WritesOnThread, KeepTheOrderAndAFlushWaitsForTheBytes) {
@@ -64,7 +62,7 @@ TEST(WritesOnThread, KeepTheOrderAndAFlushWaitsForTheBytes) {
     EXPECT_TRUE(out);
   }  // everything written once the writes on the thread end
   std::fclose(file);
-  const std::string written = contentOf(path);
+  const std::string written = fileText(path);
   fs::remove(path);
   EXPECT_EQ(written.size(), expected.size());
   EXPECT_TRUE(written == expected);

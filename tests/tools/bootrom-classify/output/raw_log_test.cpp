@@ -1,6 +1,7 @@
 // The raw log's file: a folder's dated names, a second one in the same second made
 // beside the first, an existing file refused, and a failed write told once.
 #include "raw_log.h"
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 namespace bootrom_classify {
 namespace {
 
+using kels::testing::fileText;
+
 namespace fs = std::filesystem;
 
 // 2026-12-22 10:00:01 in local time, whatever the zone of the machine.
@@ -26,11 +29,6 @@ std::chrono::system_clock::time_point localMoment() {
   at.tm_sec = 1;
   at.tm_isdst = -1;
   return std::chrono::system_clock::from_time_t(std::mktime(&at));
-}
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class RawLogFiles : public ::testing::Test {
@@ -57,8 +55,8 @@ TEST_F(RawLogFiles, AFolderGetsDatedNamesThatNeverReplaceOneAnother) {
     EXPECT_FALSE(first->write("one\n", 4));
     EXPECT_FALSE(second->write("two\n", 4));
   }
-  EXPECT_EQ(contentOf((folder / "bootrom-console-20261222-100001.log").string()), "one\n");
-  EXPECT_EQ(contentOf((folder / "bootrom-console-20261222-100001-2.log").string()), "two\n");
+  EXPECT_EQ(fileText((folder / "bootrom-console-20261222-100001.log").string()), "one\n");
+  EXPECT_EQ(fileText((folder / "bootrom-console-20261222-100001-2.log").string()), "two\n");
 }
 
 TEST_F(RawLogFiles, AnExistingFileIsRefusedUnlessAppendedTo) {
@@ -72,7 +70,7 @@ TEST_F(RawLogFiles, AnExistingFileIsRefusedUnlessAppendedTo) {
     EXPECT_EQ(e.path, path);
   }
   RawLog::open(path, true, localMoment())->write("after\n", 6);
-  EXPECT_EQ(contentOf(path), "before\nafter\n");
+  EXPECT_EQ(fileText(path), "before\nafter\n");
 }
 
 #if !defined(_WIN32)

@@ -2,6 +2,7 @@
 // untouched until the new one is whole, no temporary left beside it, the mode and a link
 // kept; a FIFO written directly; the same file found under other names, FIFOs included.
 #include "replacing_file.h"
+#include "file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,9 @@
 namespace bootrom_classify {
 namespace {
 
-namespace fs = std::filesystem;
+using kels::testing::fileText;
 
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace fs = std::filesystem;
 
 class ReplacingFiles : public ::testing::Test {
  protected:
@@ -66,12 +64,12 @@ TEST_F(ReplacingFiles, TheOldFileStaysUntilTheNewOneIsCommitted) {
     ReplacingFile file(report.string());
     ASSERT_EQ(file.error(), 0);
     file.write("new ", 4);
-    EXPECT_EQ(contentOf(report), "old report\n");  // halfway: the old one is still there
+    EXPECT_EQ(fileText(report), "old report\n");  // halfway: the old one is still there
     EXPECT_EQ(names().size(), 2u);
     file.write("report\n", 7);
     EXPECT_EQ(file.commit(), 0);
   }
-  EXPECT_EQ(contentOf(report), "new report\n");
+  EXPECT_EQ(fileText(report), "new report\n");
   EXPECT_EQ(names(), std::vector<std::string>{"report.txt"});
 }
 
@@ -86,7 +84,7 @@ TEST_F(ReplacingFiles, WithoutCommitNothingChangesAndNoTemporaryIsLeft) {
     ReplacingFile file((folder / "new.txt").string());
     file.write("half", 4);
   }
-  EXPECT_EQ(contentOf(report), "old report\n");
+  EXPECT_EQ(fileText(report), "old report\n");
   EXPECT_EQ(names(), std::vector<std::string>{"report.txt"});
 }
 
@@ -158,7 +156,7 @@ TEST_F(ReplacingFiles, TheNewFileKeepsTheOldModeAndTheLinkStays) {
   file.write("new\n", 4);
   ASSERT_EQ(file.commit(), 0);
   EXPECT_TRUE(fs::is_symlink(folder / "latest.txt"));
-  EXPECT_EQ(contentOf(report), "new\n");
+  EXPECT_EQ(fileText(report), "new\n");
   struct stat status;
   ASSERT_EQ(::stat(report.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -171,7 +169,7 @@ TEST_F(ReplacingFiles, AFifoIsWrittenDirectlyAndKnownWithoutOpeningIt) {
   const std::optional<FileIdentity> identity = identityOfName(fifo.string());
   ASSERT_TRUE(identity);
   std::string read;
-  std::thread reader([&] { read = contentOf(fifo); });
+  std::thread reader([&] { read = fileText(fifo); });
   {
     ReplacingFile file(fifo.string());
     file.write("report\n", 7);

@@ -22,6 +22,7 @@
 #include <boost/regex.hpp>
 
 #include "bootrom.h"
+#include "file_text.h"
 #include "record_output.h"
 #include "record_printing.h"
 #include "terminal_controls.h"
@@ -30,16 +31,12 @@
 namespace bootrom_classify {
 namespace {
 
+using kels::testing::fileText;
+
 using zib::telvik::quon::Bootrom;
 using zib::telvik::quon::ParsedMessage;
 
 const std::string kExamples = KELS_EXAMPLES_DIR;
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot open " << path;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The whole input through the decoder, in reads of `readSize` bytes.
 std::string decodeInReads(const std::string& bytes, std::size_t readSize, Encoding& encoding) {
@@ -120,12 +117,12 @@ const Capture kCaptures[] = {
 
 TEST(ConsoleCaptures, GiveTheRecordsOfTheCleanLog) {
   const std::list<ParsedMessage> clean =
-      Bootrom::parse(readFile(kExamples + "/console-firmware-download.log"));
+      Bootrom::parse(fileText(kExamples + "/console-firmware-download.log"));
   ASSERT_EQ(clean.size(), 22u);
   for (const Capture& capture : kCaptures) {
     const std::string path = kExamples + "/captures/" + capture.name;
-    const std::string bytes = readFile(path + ".log");
-    const std::string expectedPrinted = readFile(path + ".records");
+    const std::string bytes = fileText(path + ".log");
+    const std::string expectedPrinted = fileText(path + ".records");
     // Reads of one byte and of seven split UTF-16 units and escape sequences everywhere.
     for (std::size_t readSize : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
       SCOPED_TRACE(std::string(capture.name) + " in reads of " + std::to_string(readSize));
@@ -146,7 +143,7 @@ TEST(ConsoleCaptures, MissRecordsWithoutTheUnits) {
   for (const Capture& capture : kCaptures) {
     if (capture.encoding == Encoding::Utf8WithMark) continue;
     SCOPED_TRACE(capture.name);
-    const std::string bytes = readFile(kExamples + "/captures/" + capture.name + ".log");
+    const std::string bytes = fileText(kExamples + "/captures/" + capture.name + ".log");
     EXPECT_LT(classify(standInConsoleLines(bytes, false)).records.size(), 22u);
   }
 }

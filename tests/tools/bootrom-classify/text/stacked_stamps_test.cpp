@@ -16,12 +16,16 @@
 #include <nlohmann/json.hpp>
 
 #include "arrival_stamp.h"
+#include "file_text.h"
 #include "mav_control.h"
 #include "run_in_process.h"
 #include "time_prefix.h"
 
 namespace bootrom_classify {
 namespace {
+
+using kels::testing::fileText;
+using kels::testing::linesOf;
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -44,19 +48,6 @@ const std::vector<std::string> kConsoleStamps = {
 std::string arrivalOf(std::size_t index) {
   return arrivalStamp(std::chrono::system_clock::time_point(
       std::chrono::milliseconds(1797933601000 + 250 * static_cast<long long>(index))));
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // `text` with each line behind its arrival stamp, as --save-stamps saves it.
@@ -149,7 +140,7 @@ TEST_F(StackedStamps, ASavedCaptureGivesTheConsolesRecordsWithTheirArrivalTimes)
                            "kernel-delta", "weekday", "stamps-toggled"}) {
     SCOPED_TRACE(name);
     const std::string capture = EXAMPLES_DIR "/captures/" + std::string(name) + ".log";
-    const std::string saved = writeTemporary(name, withArrivals(readFile(capture)));
+    const std::string saved = writeTemporary(name, withArrivals(fileText(capture)));
     const testing::ToolRun alone = testing::runInProcess({"--format", "jsonl", capture});
     const testing::ToolRun stamped = testing::runInProcess({"--format", "jsonl", saved});
     std::remove(saved.c_str());
@@ -176,7 +167,7 @@ TEST_F(StackedStamps, ASavedCaptureGivesTheConsolesRecordsWithTheirArrivalTimes)
 // with --save-stamps: the saved file's report says failed, in each form.
 TEST_F(StackedStamps, AFailedDownloadBehindBothStampsIsReportedFailed) {
   const std::vector<std::string> lines =
-      linesOf(readFile(EXAMPLES_DIR "/captures/report/upload-never-recovered.log"));
+      linesOf(fileText(EXAMPLES_DIR "/captures/report/upload-never-recovered.log"));
   for (const std::string& own : kConsoleStamps) {
     SCOPED_TRACE(own);
     std::string console;
@@ -198,7 +189,7 @@ TEST_F(StackedStamps, AFailedDownloadBehindBothStampsIsReportedFailed) {
 TEST_F(StackedStamps, TheHintsPrefixIsOneThatAStampedRunTakes) {
   const std::string capture = EXAMPLES_DIR "/captures/report/upload-never-recovered.log";
   std::string console;
-  for (const std::string& line : linesOf(readFile(capture))) {
+  for (const std::string& line : linesOf(fileText(capture))) {
     console += "<30>engine[712]: " + line + "\r\n";
   }
   const std::string saved = writeTemporary("hinted", "");

@@ -19,6 +19,7 @@
 
 #include "bootrom.h"
 #include "console_corpus.h"
+#include "file_text.h"
 #include "mav_control.h"
 #include "run_in_process.h"
 #include "temporary_stream.h"
@@ -26,6 +27,9 @@
 
 namespace bootrom_classify {
 namespace {
+
+using kels::testing::fileText;
+using kels::testing::linesOf;
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -51,19 +55,6 @@ const std::vector<Stamp> kForms = {
     {"[10:00:01.250] ", "10:00:01.250"},
     {"10:00:01,250\t", "10:00:01,250"},
 };
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 class TimeStamps : public ::testing::Test {
  protected:
@@ -176,7 +167,7 @@ TEST_F(TimeStamps, ALineThatMerelyStartsLikeAStampLosesNoRecord) {
       {"ECODE,E12,3 [10:00:01]", {"MessageType_BootromError 12 3"}, false},
   };
   const std::vector<std::string> around =
-      linesOf(readFile(EXAMPLES_DIR "/console-firmware-download.log"));
+      linesOf(fileText(EXAMPLES_DIR "/console-firmware-download.log"));
   std::string capture;
   for (std::size_t i = 0; i < 12; ++i) capture += around[i] + "\n";
   for (const Case& c : cases) capture += std::string(c.line) + "\n";
@@ -316,7 +307,7 @@ TEST_F(TimeStamps, TheFormsAreReadAsTheirRegularExpressionsMatch) {
 // succeeded), then stamps switched on and a second download that fails.
 TEST_F(TimeStamps, StampsSwitchedOnLaterStillShowAFailedSecondSession) {
   const std::string capture = EXAMPLES_DIR "/captures/report/stamps-switched-on-later.log";
-  const std::vector<std::string> lines = linesOf(readFile(capture));
+  const std::vector<std::string> lines = linesOf(fileText(capture));
   ASSERT_GT(lines.size(), 20u);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].front() == '[', i >= 20) << lines[i];
@@ -331,7 +322,7 @@ TEST_F(TimeStamps, StampsSwitchedOnLaterStillShowAFailedSecondSession) {
 
 TEST_F(TimeStamps, StampsThatStopAndStartAgainAreFollowed) {
   const std::vector<std::string> lines =
-      linesOf(readFile(EXAMPLES_DIR "/console-firmware-download.log"));
+      linesOf(fileText(EXAMPLES_DIR "/console-firmware-download.log"));
   const Stamp& tio = kForms[8];
   // On from the start, off for lines 6 to 15, on again; every other line; off after 20.
   expectRecordsWithTheirTimes(lines,
@@ -341,7 +332,7 @@ TEST_F(TimeStamps, StampsThatStopAndStartAgainAreFollowed) {
 }
 
 TEST_F(TimeStamps, ASecondFormLaterIsRecognisedToo) {
-  std::vector<std::string> lines = linesOf(readFile(EXAMPLES_DIR "/console-firmware-download.log"));
+  std::vector<std::string> lines = linesOf(fileText(EXAMPLES_DIR "/console-firmware-download.log"));
   const std::size_t firstRun = lines.size();
   const std::vector<std::string> again = lines;
   lines.insert(lines.end(), again.begin(), again.end());
@@ -358,7 +349,7 @@ TEST_F(TimeStamps, ASecondFormLaterIsRecognisedToo) {
 // Many batches on several threads: each thread's form last found is its own.
 TEST_F(TimeStamps, FormsChangingFromLineToLineGiveTheSameRecordsOnAnyNumberOfJobs) {
   const std::vector<std::string> once =
-      linesOf(readFile(EXAMPLES_DIR "/console-firmware-download.log"));
+      linesOf(fileText(EXAMPLES_DIR "/console-firmware-download.log"));
   std::vector<std::string> lines;
   while (lines.size() < 100000) lines.insert(lines.end(), once.begin(), once.end());
   const auto formOf = [&](std::size_t i) {

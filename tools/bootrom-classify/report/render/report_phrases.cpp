@@ -142,13 +142,9 @@ std::string sessionTitle(const DownloadReport& report, std::size_t number, std::
   return title;
 }
 
-namespace {
-
-std::string plural(std::size_t n, const char* one, const char* many) {
+std::string counted(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
-
-}  // namespace
 
 namespace {
 
@@ -185,7 +181,7 @@ std::string notOkList(const DownloadReport& report, const ReportNotOk& files) {
 std::string inputSummary(const InputOutcome& outcome) {
   std::string text = sessionsSummary(outcome);
   if (outcome.lastNotOk.count() > 0) text += kNotOk + notOkList(outcome.lastNotOk);
-  if (outcome.problems > 0) text += "; " + plural(outcome.problems, "problem", "problems");
+  if (outcome.problems > 0) text += "; " + counted(outcome.problems, "problem", "problems");
   return text;
 }
 
@@ -266,7 +262,7 @@ std::string overallSummary(const DownloadReport& report) {
 std::string problemsSummary(const DownloadReport& report) {
   const std::size_t n = report.problems().size();
   if (n == 0) return "";
-  return plural(n, "problem", "problems") + ": the report may be incomplete";
+  return counted(n, "problem", "problems") + ": the report may be incomplete";
 }
 
 std::string verdictLine(const DownloadReport& report) {

@@ -13,6 +13,8 @@
 
 namespace bootrom_classify {
 
+// "1 problem", "3 captures": a count and its noun.
+std::string counted(std::uint64_t n, const char* one, const char* many);
 // "4.2 s", "3 min 05 s".
 std::string formatDuration(double seconds);
 // A time stamp as a person reads it, control bytes as \xHH: as the capture wrote it, but

@@ -13,10 +13,6 @@ namespace {
 
 std::string count(std::uint64_t n) { return std::to_string(n); }
 
-std::string plural(std::uint64_t n, const char* one, const char* many) {
-  return count(n) + " " + (n == 1 ? one : many);
-}
-
 // What the sound captures say.
 std::string verdictOfCaptures(const SummaryTotals& totals) {
   if (totals.records == 0) {
@@ -29,7 +25,7 @@ std::string verdictOfCaptures(const SummaryTotals& totals) {
                ? "the capture's last download succeeded"
                : "every capture's last download succeeded (" + count(withSession) + " captures)";
   }
-  return count(totals.lastNotSucceeded) + " of " + plural(withSession, "capture", "captures") +
+  return count(totals.lastNotSucceeded) + " of " + counted(withSession, "capture", "captures") +
          " did not end with a successful download";
 }
 
@@ -46,12 +42,12 @@ std::string summaryHeadline(const FleetSummary& fleet) {
   std::string out;
   if (!fleet.complete()) {
     out = "cut short (" + cutShortReasons(fleet);
-    if (totals.notRead > 0) out += ", " + plural(totals.notRead, "input", "inputs") + " not read";
+    if (totals.notRead > 0) out += ", " + counted(totals.notRead, "input", "inputs") + " not read";
     out += "), of what was read: ";
   }
   out += verdictOfCaptures(totals);
   if (totals.damaged > 0) {
-    out += "; " + plural(totals.damaged, "damaged capture", "damaged captures") + " not counted";
+    out += "; " + counted(totals.damaged, "damaged capture", "damaged captures") + " not counted";
   }
   return out;
 }
@@ -69,13 +65,13 @@ std::string sessionsLine(const SummaryTotals& totals) {
 }
 
 std::string readLine(const SummaryTotals& totals) {
-  std::string out = "read " + plural(totals.lines, "line", "lines") + ", " +
-                    plural(totals.records, "record", "records");
+  std::string out = "read " + counted(totals.lines, "line", "lines") + ", " +
+                    counted(totals.records, "record", "records");
   if (totals.unreadable + totals.notRead > 0)
-    out += "; " + plural(totals.unreadable + totals.notRead, "input", "inputs") + " not read";
+    out += "; " + counted(totals.unreadable + totals.notRead, "input", "inputs") + " not read";
   if (totals.damaged > 0)
-    out += "; " + plural(totals.damaged, "damaged capture", "damaged captures");
-  if (totals.problems > 0) out += "; " + plural(totals.problems, "problem", "problems");
+    out += "; " + counted(totals.damaged, "damaged capture", "damaged captures");
+  if (totals.problems > 0) out += "; " + counted(totals.problems, "problem", "problems");
   return out;
 }
 

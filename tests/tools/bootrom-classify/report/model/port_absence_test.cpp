@@ -59,7 +59,7 @@ TEST(PortAbsence, SessionOpenAcrossTheGapGetsTheVerdictOfTheWholeDownload) {
   EXPECT_EQ(report.sessions()[0].verdict, Verdict::Succeeded);
 }
 
-struct Case {
+struct AbsenceCase {
   const char* name;
   const char* capture;
   std::uint64_t gapBefore;
@@ -67,7 +67,7 @@ struct Case {
   std::size_t strays;  // events outside sessions
 };
 
-const Case kCases[] = {
+const AbsenceCase kAbsenceCases[] = {
     // The failure before the gap is not mended after it: failed, not in progress.
     {"FailureBeforeTheGapStays",
      "DLM,Download Mode Version 3.14\n"
@@ -102,10 +102,10 @@ const Case kCases[] = {
      2, "session incomplete lines 2-2 banner 2 ended input\noutside 1\n", 2},
 };
 
-class PortAbsenceCase : public ::testing::TestWithParam<Case> {};
+class PortAbsenceCase : public ::testing::TestWithParam<AbsenceCase> {};
 
 TEST_P(PortAbsenceCase, Digest) {
-  const Case& c = GetParam();
+  const AbsenceCase& c = GetParam();
   const DownloadReport report = withGap(c.capture, c.gapBefore, gapOf(2));
   EXPECT_EQ(digest(report), c.digest);
   EXPECT_EQ(report.strayEvents().size(), c.strays);
@@ -114,7 +114,7 @@ TEST_P(PortAbsenceCase, Digest) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PortAbsenceCase, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, PortAbsenceCase, ::testing::ValuesIn(kAbsenceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // In a session timed by its stamps the gap has no time of the capture's: it keeps the
