@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The lint leg: clang-format (--dry-run -Werror) on every C/C++ source and header of the
 # project, clang-tidy with the root .clang-tidy over the sources the "default" preset
-# compiles (its compile_commands.json; warnings are errors), pyflakes over the Python
+# compiles (its compile_commands.json, batch by batch of its unity build; warnings are
+# errors), pyflakes over the Python
 # files, the layer check scripts/check_layers.py, and mypy over the Python package. Fails
 # on the first step that finds anything.
 #
@@ -41,21 +42,34 @@ echo "${#sources[@]} files formatted as .clang-format says"
 step "clang-tidy (configure build/default)"
 cmake --preset default >/dev/null
 
-# Splits the compiled sources of the project into the two runs, and gives each run the
-# regular expression of the project's header folders it reports on: a header is checked
-# in the run whose folder it lives in, so nothing is reported twice.
-# Prints four NUL-terminated fields: the enforced files, their header filter, the
-# report-only files, theirs. Files are given one a line, as run-clang-tidy's patterns
-# (Python regular expressions that match the one path).
+# The default preset is a unity build: its compilation database names batch files
+# (build/default/.../Unity/unity_N_cxx.cxx), each including some sources of one target.
+# clang-tidy goes over the same batches, so that the heavy headers are parsed and matched
+# once a batch rather than once a source: each batch is written again under
+# build/default/lint/batches, its includes marked as meant (bugprone-suspicious-include)
+# and without the sources the build generates, in a compilation database of its own.
+#
+# Splits the batches into the two runs, and gives each run the regular expression of the
+# project's folders it reports on: a source or header is checked in the run whose folder
+# it lives in, so nothing is reported twice; a batch with a source of a report-only tree
+# goes to the report-only run.
+# Prints four NUL-terminated fields: the enforced files, their filter, the report-only
+# files, theirs. Files are given one a line, as run-clang-tidy's patterns (Python regular
+# expressions that match the one path).
 tidy_plan() {
   "$python" - "$root" "${tidy_report_only[@]}" <<'EOF'
 import json, os, re, sys
 
 root, report_only = sys.argv[1], sys.argv[2:]
+build = os.path.join(root, "build/default")
+lint = os.path.join(build, "lint")
 
 def under(path, trees):
     rel = os.path.relpath(path, root)
     return any(rel == t or rel.startswith(t.rstrip("/") + "/") for t in trees)
+
+def ours(path):
+    return path.startswith(root + "/") and not under(path, ["build"])
 
 def ere(text):
     return "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in text)
@@ -66,23 +80,53 @@ def header_filter(dirs):
         return "^$"
     return "^" + ere(root) + "/(" + "|".join(ere(d) for d in sorted(dirs)) + ")/[^/]+$"
 
-with open(os.path.join(root, "build/default/compile_commands.json")) as f:
+with open(os.path.join(build, "compile_commands.json")) as f:
     entries = json.load(f)
-files = sorted({os.path.normpath(os.path.join(e["directory"], e["file"])) for e in entries})
-files = [p for p in files if not under(p, ["build"]) and p.startswith(root + "/")]
 
-header_dirs = set()
+batches = os.path.join(lint, "batches")
+os.makedirs(batches, exist_ok=True)
+include = re.compile(r'^#include "(.+)"$')
+runs = []  # (the file clang-tidy reads, the project's sources in it)
+database = []
+for e in entries:
+    path = os.path.normpath(os.path.join(e["directory"], e["file"]))
+    if ours(path):
+        sources = [path]
+    elif "/Unity/" in path:
+        with open(path) as f:
+            sources = [m.group(1) for m in map(include.match, f.read().splitlines()) if m]
+        sources = [s for s in sources if ours(s)]
+        if not sources:
+            continue
+        name = os.path.relpath(path, build).replace("/", "_").replace(".cxx", ".cpp")
+        batch = os.path.join(batches, name)
+        with open(batch, "w") as f:
+            f.write("// A batch of the unity build, for clang-tidy (scripts/test-lint.sh).\n")
+            for s in sources:
+                f.write('#include "%s"  // NOLINT(bugprone-suspicious-include)\n' % s)
+        e = dict(e, command=e["command"].replace(e["file"], batch), file=batch)
+        path = batch
+    else:
+        continue
+    # A GCC warning option that clang does not know would be an error of its own there.
+    e = dict(e, command=e["command"].replace(" -Wno-subobject-linkage", ""))
+    database.append(e)
+    runs.append((path, sources))
+with open(os.path.join(lint, "compile_commands.json"), "w") as f:
+    json.dump(database, f, indent=1)
+
+source_dirs = set()
 for top, dirs, names in os.walk(root):
     dirs[:] = [d for d in dirs if not (top == root and d in ("build", "out", ".git"))]
-    if any(n.endswith((".h", ".hh", ".hpp")) for n in names):
-        header_dirs.add(os.path.relpath(top, root))
+    if any(n.endswith((".h", ".hh", ".hpp", ".c", ".cc", ".cpp")) for n in names):
+        source_dirs.add(os.path.relpath(top, root))
 
-enforced = [p for p in files if not under(p, report_only)]
-reported = [p for p in files if under(p, report_only)]
-enforced_dirs = {d for d in header_dirs if not under(os.path.join(root, d), report_only)}
-reported_dirs = header_dirs - enforced_dirs
+enforced = [p for p, sources in runs if not any(under(s, report_only) for s in sources)]
+reported = [p for p, sources in runs if any(under(s, report_only) for s in sources)]
+enforced_dirs = {d for d in source_dirs if not under(os.path.join(root, d), report_only)}
+reported_dirs = source_dirs - enforced_dirs
 def patterns(paths):
-    return "\n".join("^" + re.escape(p) + "$" for p in paths)
+    return "\n".join("^" + re.escape(p) + "$" for p in sorted(paths))
 
 for field in (patterns(enforced), header_filter(enforced_dirs),
               patterns(reported), header_filter(reported_dirs)):
@@ -102,7 +146,7 @@ tidy() {
   local filter=$1 output=$2
   shift 2
   local status=0
-  run-clang-tidy -clang-tidy-binary /usr/bin/clang-tidy -p build/default -j "$jobs" -quiet \
+  run-clang-tidy -clang-tidy-binary /usr/bin/clang-tidy -p build/default/lint -j "$jobs" -quiet \
     -header-filter="$filter" "$@" >"$output.raw" 2>&1 || status=$?
   local ran
   ran=$(grep -c '^/usr/bin/clang-tidy ' "$output.raw" || true)
@@ -122,7 +166,7 @@ mapfile -t reported <<<"${plan[2]}"
 tidy_out=build/default/lint
 mkdir -p "$tidy_out"
 
-step "clang-tidy: ${#enforced[@]} sources, $jobs at a time"
+step "clang-tidy: ${#enforced[@]} batches of sources, $jobs at a time"
 tidy_start=$SECONDS
 if ! tidy "${plan[1]}" "$tidy_out/clang-tidy.txt" "${enforced[@]}" ||
   grep -qE '^/.+:[0-9]+:[0-9]+: (warning|error): ' "$tidy_out/clang-tidy.txt"; then
