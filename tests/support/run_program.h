@@ -13,12 +13,8 @@
 #include <string>
 
 #include "sanitizer_reports.h"
+#include "under_sanitizer.h"
 
-// Set in a sanitizer's build, which reserves more address space than a test's memory
-// limit (ulimit -v) allows: such tests skip there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KELS_UNDER_SANITIZER 1
-#endif
 
 #if !defined(_WIN32)
 #include <sys/wait.h>

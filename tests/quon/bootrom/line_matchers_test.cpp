@@ -16,6 +16,7 @@
 #include "console_corpus.h"
 #include "line_matchers.h"
 #include "matcher_difference.h"
+#include "under_sanitizer.h"
 
 namespace zib::telvik::quon {
 namespace {
@@ -161,19 +162,28 @@ TEST(LineMatchers, AgreeWithBoostOnTheGeneratedCorpora) {
   for (const std::string& line : lines) ASSERT_EQ(matcherDifference(line), "");
 }
 
+// Mutated lines per pattern: a tenth under a sanitizer, where Boost.Regex runs thirty times
+// slower and the fuzz leg makes the same comparison.
+#if defined(KELS_UNDER_SANITIZER)
+constexpr std::size_t kMutatedLines = 4000;
+#else
+constexpr std::size_t kMutatedLines = 40000;
+#endif
+
 TEST(LineMatchers, AgreeWithBoostOnMutatedLinesOfEveryPattern) {
   Mutator mutator(7);
   for (MessageType type : ConsoleCorpus::patternTypes()) {
     std::size_t stillMatching = 0;
-    for (int i = 0; i < 40000; ++i) {
+    for (std::size_t i = 0; i < kMutatedLines; ++i) {
       const std::string line = mutator.line(type);
       ASSERT_EQ(matcherDifference(line), "") << Bootrom::typeName(type) << " #" << i;
       LineMatchers::instance().forEachType(line,
                                            [&](MessageType t) { stillMatching += t == type; });
     }
-    // Both sides of the pattern's edge are reached.
-    EXPECT_GT(stillMatching, 400u) << Bootrom::typeName(type);
-    EXPECT_LT(stillMatching, 38000u) << Bootrom::typeName(type);
+    // Both sides of the pattern's edge are reached: more than 1% of the lines still match,
+    // fewer than 95%.
+    EXPECT_GT(stillMatching, kMutatedLines / 100) << Bootrom::typeName(type);
+    EXPECT_LT(stillMatching, kMutatedLines / 100 * 95) << Bootrom::typeName(type);
   }
 }
 
