@@ -43,13 +43,14 @@ step "clang-tidy (configure build/default)"
 cmake --preset default >/dev/null
 
 # The default preset is a unity build: its compilation database names batch files
-# (build/default/.../Unity/unity_N_cxx.cxx), each including some sources of one target.
-# clang-tidy goes over the same batches, so that the heavy headers are parsed and matched
-# once a batch rather than once a source: each batch is written again under
-# build/default/lint/batches, its includes marked as meant (bugprone-suspicious-include)
-# and without the sources the build generates, in a compilation database of its own.
+# (build/default/.../<target>.dir/Unity/unity_N_cxx.cxx), each including some sources of
+# one target. clang-tidy goes over each target's sources at once, so that the heavy
+# headers are parsed and matched once a target rather than once a source: the target's
+# batches are joined in one file under build/default/lint/batches, its includes marked as
+# meant (bugprone-suspicious-include) and without the sources the build generates, in a
+# compilation database of its own. A source outside the unity build is read alone.
 #
-# Splits the batches into the two runs, and gives each run the regular expression of the
+# Splits the files into the two runs, and gives each run the regular expression of the
 # project's folders it reports on: a source or header is checked in the run whose folder
 # it lives in, so nothing is reported twice; a batch with a source of a report-only tree
 # goes to the report-only run.
@@ -86,32 +87,32 @@ with open(os.path.join(build, "compile_commands.json")) as f:
 batches = os.path.join(lint, "batches")
 os.makedirs(batches, exist_ok=True)
 include = re.compile(r'^#include "(.+)"$')
-runs = []  # (the file clang-tidy reads, the project's sources in it)
+runs = []  # (its entry, the file clang-tidy reads, the project's sources in it)
 database = []
+targets = {}  # a target's folder of batches: its first entry, the project's sources in all
 for e in entries:
     path = os.path.normpath(os.path.join(e["directory"], e["file"]))
     if ours(path):
-        sources = [path]
+        runs.append((e, path, [path]))
     elif "/Unity/" in path:
         with open(path) as f:
             sources = [m.group(1) for m in map(include.match, f.read().splitlines()) if m]
-        sources = [s for s in sources if ours(s)]
-        if not sources:
-            continue
-        name = os.path.relpath(path, build).replace("/", "_").replace(".cxx", ".cpp")
-        batch = os.path.join(batches, name)
-        with open(batch, "w") as f:
-            f.write("// A batch of the unity build, for clang-tidy (scripts/test-lint.sh).\n")
-            for s in sources:
-                f.write('#include "%s"  // NOLINT(bugprone-suspicious-include)\n' % s)
-        e = dict(e, command=e["command"].replace(e["file"], batch), file=batch)
-        path = batch
-    else:
+        _, so_far = targets.setdefault(os.path.dirname(path), (e, []))
+        so_far += [s for s in sources if ours(s)]
+for unity, (e, sources) in sorted(targets.items()):
+    if not sources:
         continue
+    name = os.path.relpath(unity, build).replace("/", "_") + ".cpp"
+    batch = os.path.join(batches, name)
+    with open(batch, "w") as f:
+        f.write("// The sources of one target, for clang-tidy (scripts/test-lint.sh).\n")
+        for s in sources:
+            f.write('#include "%s"  // NOLINT(bugprone-suspicious-include)\n' % s)
+    runs.append((dict(e, command=e["command"].replace(e["file"], batch), file=batch), batch,
+                 sources))
+for e, path, sources in runs:
     # A GCC warning option that clang does not know would be an error of its own there.
-    e = dict(e, command=e["command"].replace(" -Wno-subobject-linkage", ""))
-    database.append(e)
-    runs.append((path, sources))
+    database.append(dict(e, command=e["command"].replace(" -Wno-subobject-linkage", "")))
 with open(os.path.join(lint, "compile_commands.json"), "w") as f:
     json.dump(database, f, indent=1)
 
@@ -121,8 +122,8 @@ for top, dirs, names in os.walk(root):
     if any(n.endswith((".h", ".hh", ".hpp", ".c", ".cc", ".cpp")) for n in names):
         source_dirs.add(os.path.relpath(top, root))
 
-enforced = [p for p, sources in runs if not any(under(s, report_only) for s in sources)]
-reported = [p for p, sources in runs if any(under(s, report_only) for s in sources)]
+enforced = [p for _, p, sources in runs if not any(under(s, report_only) for s in sources)]
+reported = [p for _, p, sources in runs if any(under(s, report_only) for s in sources)]
 enforced_dirs = {d for d in source_dirs if not under(os.path.join(root, d), report_only)}
 reported_dirs = source_dirs - enforced_dirs
 def patterns(paths):
@@ -166,7 +167,7 @@ mapfile -t reported <<<"${plan[2]}"
 tidy_out=build/default/lint
 mkdir -p "$tidy_out"
 
-step "clang-tidy: ${#enforced[@]} batches of sources, $jobs at a time"
+step "clang-tidy: ${#enforced[@]} targets' sources, $jobs at a time"
 tidy_start=$SECONDS
 if ! tidy "${plan[1]}" "$tidy_out/clang-tidy.txt" "${enforced[@]}" ||
   grep -qE '^/.+:[0-9]+:[0-9]+: (warning|error): ' "$tidy_out/clang-tidy.txt"; then

@@ -15,7 +15,6 @@
 #include "sanitizer_reports.h"
 #include "under_sanitizer.h"
 
-
 #if !defined(_WIN32)
 #include <sys/wait.h>
 #endif

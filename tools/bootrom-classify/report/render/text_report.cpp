@@ -180,7 +180,7 @@ const char* headlineColour(const DownloadReport& report) {
   return verdictColour(verdict);
 }
 
-void appendHeadline(std::string& out, const DownloadReport& report, bool colour) {
+void appendTextHeadline(std::string& out, const DownloadReport& report, bool colour) {
   out += "Download report: ";
   if (colour) out += headlineColour(report);
   out += printable(verdictLine(report));
@@ -229,7 +229,7 @@ constexpr std::string_view kCutShort =
 void writeText(const DownloadReport& report, bool colour, unsigned threads,
                const std::function<void(std::string_view)>& write, bool verdictAtEnd) {
   std::string head;
-  appendHeadline(head, report, colour);
+  appendTextHeadline(head, report, colour);
   appendInputsAndProblems(head, report, colour);
   write(head);
   const std::vector<EndedSession>& ended = report.endedSessions();
@@ -263,7 +263,7 @@ void writeText(const DownloadReport& report, bool colour, unsigned threads,
   if (const auto note = timeLimitNote(report)) tail += "\n" + printable(*note) + "\n";
   if (verdictAtEnd) {
     tail += "\n";
-    appendHeadline(tail, report, colour);
+    appendTextHeadline(tail, report, colour);
   }
   write(tail);
 }
