@@ -88,13 +88,43 @@ def test_save_file_that_is_also_the_report_file(folder):
     check(not os.path.exists(same), "the log made for the refused run removed")
 
 
+def save_name_clash(folder, made):
+    """Runs --follow MADE --save FOLDER: its exit status and standard error when it ends,
+    None when it started saving under another name (its second was not MADE's), and then
+    is stopped; a run that does neither within PATIENCE fails."""
+    with open(os.path.join(folder, "..", os.path.basename(folder) + ".err"), "w+b") as err:
+        tool = subprocess.Popen([TOOL, "--follow", made, "--save", folder],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+        deadline = time.monotonic() + PATIENCE
+        while tool.poll() is None and time.monotonic() < deadline:
+            err.seek(0)
+            if b"saving the input to" in err.read():
+                tool.kill()
+                tool.wait()
+                return None
+            time.sleep(0.02)
+        if tool.poll() is None:
+            tool.kill()
+            tool.wait()
+            check(False, "--follow %s --save %s hung" % (made, folder))
+        err.seek(0)
+        return tool.returncode, err.read()
+
+
 def test_name_made_in_a_save_folder_that_is_the_followed_file(folder):
     """--follow waits for a file that --save FOLDER then makes: the log would read itself."""
-    for _ in range(3):  # the name has the second in it: again when the second turned
+    # The name has the tool's second in it: each try starts just after a second turns, and
+    # one whose tool made its name in a later second (a loaded machine) is tried again.
+    for _ in range(10):
+        time.sleep(1 - time.time() % 1 + 0.01)
         made = os.path.join(folder, time.strftime("bootrom-console-%Y%m%d-%H%M%S.log"))
-        status, err = run(["--follow", made, "--save", folder])
-        if b"saving the input to" not in err:
+        ended = save_name_clash(folder, made)
+        if ended is not None:
             break
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+    check(ended is not None, "the tool never made its name in the second it started")
+    status, err = ended if ended is not None else (None, b"")
     check(status == 2, "refused with exit 2, not %s" % status)
     check(b"--save: '" + made.encode() + b"' is what the run reads" in err,
           "the clash told: %r" % err)
