@@ -59,7 +59,7 @@ cmake --preset default >/dev/null
 # expressions that match the one path).
 tidy_plan() {
   "$python" - "$root" "${tidy_report_only[@]}" <<'EOF'
-import json, os, re, sys
+import json, os, re, shutil, sys
 
 root, report_only = sys.argv[1], sys.argv[2:]
 build = os.path.join(root, "build/default")
@@ -85,7 +85,8 @@ with open(os.path.join(build, "compile_commands.json")) as f:
     entries = json.load(f)
 
 batches = os.path.join(lint, "batches")
-os.makedirs(batches, exist_ok=True)
+shutil.rmtree(batches, ignore_errors=True)  # none left of an earlier plan
+os.makedirs(batches)
 include = re.compile(r'^#include "(.+)"$')
 runs = []  # (its entry, the file clang-tidy reads, the project's sources in it)
 database = []

@@ -11,9 +11,14 @@ and renders. The time to render it, beside the time for the sample's page in the
 browser, is printed and written to OUT_DIR/render-times.txt; the only bound on it is a
 generous one for "renders at all", as the machine is shared.
 
+With KELS_BROWSER=off (the sanitizers' builds, whose tool makes the same pages as the
+default build's) only the tool's runs and the page's size are checked: what the page does
+in the browser is the default build's test.
+
     browser_long_report_test.py BOOTROM_CLASSIFY STATION_CAPTURE SAMPLE OUT_DIR
 """
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -151,6 +156,11 @@ def main():
     if size > MAX_BYTES_PER_SESSION * LONG_SESSIONS:
         fail(f"{size} bytes of page for {LONG_SESSIONS} sessions: "
              f"{size / LONG_SESSIONS:.0f} a session, more than {MAX_BYTES_PER_SESSION}")
+
+    if os.environ.get("KELS_BROWSER") == "off":
+        print(f"{LONG_SESSIONS} sessions: {size} bytes ({size / LONG_SESSIONS:.0f} a session); "
+              "not rendered (KELS_BROWSER=off)")
+        return
 
     with tempfile.TemporaryDirectory() as profile:
         driver = start_browser(profile)
