@@ -21,6 +21,7 @@
 
 #include "hostile_strings.h"
 #include "run_in_process.h"
+#include "under_sanitizer.h"
 
 namespace bootrom_classify {
 namespace {
@@ -140,13 +141,15 @@ const std::vector<std::vector<std::string>> kChoices = {
 std::vector<std::string> expectSameSummaries(
     const std::string& db, const std::vector<std::string>& files,
     const std::vector<std::vector<std::string>>& choices = {{}}, const std::string& engine = "") {
-  const std::vector<std::vector<std::string>> forms = {
-      {"json"},
+  // The text form first: the one returned, and the one run under ThreadSanitizer.
+  std::vector<std::vector<std::string>> forms = {
       {"text"},
+      {"json"},
       {"html"},
       {"csv", "--table", "files-by-day"},
       {"json", "--baseline", "2026-12-20..2026-12-21"},
       {"csv", "--table", "baseline-codes", "--baseline", "2026-12-22..2026-12-22"}};
+  forms.resize(kels::testing::repeats(forms.size()));
   std::vector<std::string> texts;
   for (const std::vector<std::string>& choice : choices) {
     for (const std::vector<std::string>& form : forms) {
@@ -252,7 +255,9 @@ TEST_P(RandomFleet, SummaryFromTheDatabaseIsTheSummaryOfTheCaptures) {
             std::vector<std::string>{"0"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomFleet, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomFleet,
+                         ::testing::Range(1u,
+                                          1u + static_cast<unsigned>(kels::testing::repeats(5))));
 
 const char kDownload[] =
     "DLM,Download Mode Version 3.14\n"

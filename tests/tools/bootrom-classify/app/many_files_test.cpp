@@ -17,6 +17,7 @@
 #include "mav_control.h"
 #include "run_in_process.h"
 #include "temporary_stream.h"
+#include "under_sanitizer.h"
 
 namespace bootrom_classify {
 namespace {
@@ -113,7 +114,7 @@ const std::vector<std::vector<std::string>> kModes = {
 };
 
 TEST_F(ManyFiles, AnyJobsGiveTheOutputOfOneJobInEveryMode) {
-  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+  for (std::uint32_t seed = 1; seed <= kels::testing::repeats(3); ++seed) {
     const std::vector<std::string> files = randomSet(seed, "set" + std::to_string(seed));
     for (const std::vector<std::string>& mode : kModes) {
       std::vector<std::string> args = mode;

@@ -19,6 +19,7 @@
 #include "no_thread_can_start.h"
 #include "run_in_process.h"
 #include "scratch_folder.h"
+#include "under_sanitizer.h"
 
 namespace bootrom_classify {
 namespace {
@@ -263,7 +264,7 @@ TEST(SummaryMerge, AnyPartitionMergedInAnyOrderEqualsTheWhole) {
   EXPECT_EQ(runInProcess(oneJob).out, whole.out);
 
   std::mt19937 random(11);
-  for (int trial = 0; trial < 6; ++trial) {
+  for (std::size_t trial = 0; trial < kels::testing::repeats(6); ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     // Each capture to one of k parts (some empty), a few captures in two parts at once.
     const std::size_t k = 1 + random() % 4;
