@@ -36,7 +36,9 @@ script_leg() {
     echo "leg $1: $script is missing or not executable" >&2
     exit 1
   fi
+  local start=$SECONDS
   "$script"
+  echo "=== $1: leg done in $((SECONDS - start)) s"
 }
 
 legs=(lint default asan tsan fuzz windows package)
@@ -48,4 +50,4 @@ for preset in "${legs[@]}"; do
     *) echo "unknown leg: $preset (lint, default, asan, tsan, fuzz, windows, package)" >&2; exit 2 ;;
   esac
 done
-echo "all legs passed"
+echo "all legs passed in $SECONDS s"
