@@ -7,17 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "descriptor_calls.h"
 #include "file_names.h"
 #include "quoted_name.h"
 #include "stop_signal.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace bootrom_classify {
 

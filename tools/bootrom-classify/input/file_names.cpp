@@ -2,15 +2,8 @@
 
 #include <cerrno>
 
+#include "descriptor_calls.h"
 #include "utf16_text.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace bootrom_classify {
 

@@ -7,18 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "descriptor_calls.h"
 #include "descriptor_source.h"
 #include "file_names.h"
 #include "quoted_name.h"
 #include "stop_signal.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace bootrom_classify {
 
