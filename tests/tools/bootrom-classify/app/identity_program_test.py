@@ -15,6 +15,7 @@ import signal
 import stat
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -92,7 +93,7 @@ def save_name_clash(folder, made):
     """Runs --follow MADE --save FOLDER: its exit status and standard error when it ends,
     None when it started saving under another name (its second was not MADE's), and then
     is stopped; a run that does neither within PATIENCE fails."""
-    with open(os.path.join(folder, "..", os.path.basename(folder) + ".err"), "w+b") as err:
+    with tempfile.TemporaryFile() as err:  # outside FOLDER, which must stay empty
         tool = subprocess.Popen([TOOL, "--follow", made, "--save", folder],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
         deadline = time.monotonic() + PATIENCE
